@@ -1,0 +1,48 @@
+#pragma once
+// Input as the engine receives it: one pointer (touch and mouse alike) and the back key, in
+// reference-stage pixels (origin top-left, y down). The platform converts window positions.
+#include <cstdint>
+#include <vector>
+
+#include "Math.h"
+
+namespace tt {
+
+struct PointerEvent {
+    enum class Type : uint8_t { Down, Move, Up } type = Type::Down;
+    int32_t id = 0;   // finger or mouse; the game treats every id as the same kind of pointer
+    Vec2 stage;       // stage pixels
+};
+
+class Input {
+public:
+    void push_pointer(PointerEvent e) { queue_.push_back(e); }
+    void push_back_key() { back_pending_ = true; }
+
+    // For behaviours: the back key went down during this frame.
+    bool back_key_down() const { return back_this_frame_; }
+    // The last known pointer position and whether a pointer is held.
+    Vec2 pointer_position() const { return position_; }
+    bool pointer_held() const { return held_; }
+
+    // Engine side: taken at the start of a frame.
+    std::vector<PointerEvent> take_events() {
+        std::vector<PointerEvent> out;
+        out.swap(queue_);
+        return out;
+    }
+    void begin_frame() {
+        back_this_frame_ = back_pending_;
+        back_pending_ = false;
+    }
+    void note_position(Vec2 p, bool held) { position_ = p; held_ = held; }
+
+private:
+    std::vector<PointerEvent> queue_;
+    bool back_pending_ = false;
+    bool back_this_frame_ = false;
+    Vec2 position_;
+    bool held_ = false;
+};
+
+}  // namespace tt

@@ -1,0 +1,42 @@
+#pragma once
+// The sprites the data names (data/sprites.json): an emoji glyph, a generated shape, or a PNG.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Math.h"
+
+namespace tt {
+
+struct SpriteDef {
+    enum class Kind { Emoji, Shape, Png } kind = Kind::Shape;
+    std::string name;
+    Vec2 size{100, 100};   // natural size in pixels
+    std::string emoji;     // Emoji: the glyph, UTF-8
+    std::string shape;     // Shape: "panel", "circle", "note", "coin", "star", "hand", "belt", ...
+    std::string file;      // Png: path relative to the data folder
+    nlohmann::json params; // shape parameters: colours, radius, label, border...
+};
+
+class SpriteTable {
+public:
+    static constexpr float kPixelsPerUnit = 100.f;
+
+    // Parses the table; on failure returns false with a message.
+    bool load(const nlohmann::json& doc, std::string& error);
+    std::optional<int32_t> find(const std::string& name) const;
+    const SpriteDef& at(int32_t id) const { return defs_.at(static_cast<size_t>(id)); }
+    size_t size() const { return defs_.size(); }
+    const std::vector<SpriteDef>& all() const { return defs_; }
+    int32_t add(SpriteDef def);
+
+private:
+    std::vector<SpriteDef> defs_;
+    std::unordered_map<std::string, int32_t> by_name_;
+};
+
+}  // namespace tt
