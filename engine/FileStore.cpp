@@ -1,0 +1,322 @@
+#include "FileStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "Crc32.h"
+
+namespace tt {
+
+namespace {
+
+constexpr std::string_view header_line = "# tinytill progress v1\n";
+constexpr std::string_view crc_prefix = "# crc32 ";
+constexpr size_t crc_line_size = crc_prefix.size() + 8 + 1;
+
+std::string errno_text(int err) { return std::generic_category().message(err); }
+
+// Keys go into log lines; a control byte there would make the line unreadable.
+std::string printable(std::string_view key) {
+    std::string out;
+    for (unsigned char c : key) {
+        if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+// Only the canonical form is accepted, so parse and serialize are exact inverses.
+const char* parse_value(std::string_view s, int32_t& out) {
+    const bool negative = !s.empty() && s[0] == '-';
+    const std::string_view digits = s.substr(negative ? 1 : 0);
+    if (digits.empty()) return "no value after the tab";
+    for (char c : digits)
+        if (c < '0' || c > '9') return "the value is not a decimal integer";
+    if (digits[0] == '0' && (digits.size() > 1 || negative))
+        return "the value has a leading zero or is -0";
+    if (digits.size() > 10) return "the value is out of the 32-bit range";
+    int64_t v = 0;
+    for (char c : digits) v = v * 10 + (c - '0');
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return "the value is out of the 32-bit range";
+    out = static_cast<int32_t>(v);
+    return nullptr;
+}
+
+bool parse_hex32(std::string_view s, uint32_t& out) {
+    if (s.size() != 8) return false;
+    out = 0;
+    for (char c : s) {
+        uint32_t d;
+        if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
+        else return false;
+        out = out << 4 | d;
+    }
+    return true;
+}
+
+std::string hex32(uint32_t v) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08x", v);
+    return buf;
+}
+
+// Best effort: makes a rename in `folder` survive a crash.
+bool sync_folder(const std::string& folder, int& err) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    err = ok ? 0 : errno;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool valid_file_store_key(std::string_view key) {
+    if (key.empty()) return false;
+    for (char c : key)
+        if (c == '\t' || c == '\r' || c == '\n') return false;
+    return true;
+}
+
+std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view bytes,
+                                                             std::string* why) {
+    auto fail = [why](std::string reason) -> std::optional<std::map<std::string, int32_t>> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (bytes.size() > max_progress_file_bytes) return fail("the file is too large");
+    if (bytes.empty()) return fail("the file is empty");
+    if (!bytes.starts_with(header_line))
+        return fail("line 1 is not \"# tinytill progress v1\"");
+    if (bytes.back() != '\n') return fail("the last line has no line end (truncated)");
+    if (bytes.size() < header_line.size() + crc_line_size)
+        return fail("there is no checksum line (truncated)");
+
+    const std::string_view body = bytes.substr(0, bytes.size() - crc_line_size);
+    const std::string_view crc_line = bytes.substr(body.size());
+    // body always ends in the header's '\n' or a later one; anything else means the last
+    // line is longer or shorter than a checksum line.
+    if (body.back() != '\n' || !crc_line.starts_with(crc_prefix))
+        return fail("the last line is not a checksum line");
+    uint32_t stored;
+    if (!parse_hex32(crc_line.substr(crc_prefix.size(), 8), stored))
+        return fail("the checksum is not 8 lowercase hex digits");
+    const uint32_t actual = crc32(body);
+    if (stored != actual)
+        return fail("checksum mismatch: the file says " + hex32(stored) + ", its bytes give " +
+                    hex32(actual));
+
+    std::map<std::string, int32_t> values;
+    std::string_view rest = body.substr(header_line.size());
+    int line_no = 1;
+    const std::string* previous = nullptr;
+    while (!rest.empty()) {
+        ++line_no;
+        const size_t end = rest.find('\n');  // present: body ends in '\n'
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        const std::string at = "line " + std::to_string(line_no) + ": ";
+
+        const size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) return fail(at + "no tab between key and value");
+        const std::string_view key = line.substr(0, tab);
+        if (!valid_file_store_key(key)) return fail(at + "the key is empty or holds a CR");
+        int32_t value;
+        if (const char* bad = parse_value(line.substr(tab + 1), value)) return fail(at + bad);
+        if (previous && !(*previous < key))
+            return fail(at + (*previous == key ? "duplicate key" : "keys are not sorted"));
+        auto it = values.emplace_hint(values.end(), std::string(key), value);
+        previous = &it->first;
+    }
+    return values;
+}
+
+std::string serialize_progress(const std::map<std::string, int32_t>& values) {
+    std::string out(header_line);
+    for (const auto& [key, value] : values) {
+        out += key;
+        out.push_back('\t');
+        out += std::to_string(value);
+        out.push_back('\n');
+    }
+    const uint32_t crc = crc32(out);
+    out += crc_prefix;
+    out += hex32(crc);
+    out.push_back('\n');
+    return out;
+}
+
+FileStore::FileStore(std::string folder, Log& log)
+    : folder_(folder.empty() ? std::string(".") : std::move(folder)), log_(log) {
+    const std::filesystem::path dir(folder_);
+    path_ = (dir / "progress.txt").string();
+    tmp_path_ = path_ + ".tmp";
+    damaged_path_ = path_ + ".damaged";
+    load();
+}
+
+int32_t FileStore::get(const std::string& key, int32_t fallback) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+void FileStore::set(const std::string& key, int32_t value) {
+    if (!valid_file_store_key(key)) {
+        log_.error("progress store: refused the key \"" + printable(key) +
+                   "\": a key must not be empty or hold a tab or line break");
+        return;
+    }
+    auto [it, inserted] = values_.try_emplace(key, value);
+    if (inserted || it->second != value) {
+        it->second = value;
+        dirty_ = true;
+    }
+}
+
+void FileStore::load() {
+    values_.clear();
+    dirty_ = true;
+
+    // A tmp file is only ever an unfinished flush; progress.txt is still the last good state.
+    if (::unlink(tmp_path_.c_str()) == 0)
+        log_.info("progress store: removed " + tmp_path_ + " left by an unfinished flush");
+    else if (errno != ENOENT)
+        log_.warning("progress store: cannot remove the leftover " + tmp_path_ + ": " +
+                     errno_text(errno));
+
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return;
+        const int err = errno;
+        log_.error("progress store: cannot open " + path_ + ": " + errno_text(err));
+        set_aside_damaged("it cannot be opened");
+        return;
+    }
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_size) > max_progress_file_bytes) {
+        ::close(fd);
+        set_aside_damaged("the file is too large");
+        return;
+    }
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            log_.error("progress store: cannot read " + path_ + ": " + errno_text(err));
+            set_aside_damaged("it cannot be read");
+            return;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+        if (bytes.size() > max_progress_file_bytes) break;  // the file grew after fstat
+    }
+    ::close(fd);
+
+    std::string why;
+    auto parsed = parse_progress(bytes, &why);
+    if (!parsed) {
+        set_aside_damaged(why);
+        return;
+    }
+    values_ = std::move(*parsed);
+    dirty_ = false;
+}
+
+void FileStore::set_aside_damaged(const std::string& why) {
+    if (::rename(path_.c_str(), damaged_path_.c_str()) != 0) {
+        // The next flush will replace it; nothing better is possible without a second name.
+        log_.error("progress store: " + path_ + " is damaged (" + why + ") and cannot be moved to " +
+                   damaged_path_ + ": " + errno_text(errno) + "; starting empty");
+        return;
+    }
+    int err = 0;
+    sync_folder(folder_, err);
+    log_.warning("progress store: " + path_ + " is damaged (" + why + "); moved it to " +
+                 damaged_path_ + " and started empty");
+}
+
+bool FileStore::flush() {
+    if (!dirty_) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (ec) {
+        log_.error("progress store: flush failed making the folder " + folder_ + ": " +
+                   ec.message());
+        return false;
+    }
+    if (!write_durably(serialize_progress(values_))) return false;
+    dirty_ = false;
+    return true;
+}
+
+bool FileStore::write_durably(const std::string& bytes) {
+    auto fail = [this](const std::string& step, int err) {
+        log_.error("progress store: flush failed " + step + ": " + errno_text(err));
+        return false;
+    };
+    // Never leave a partial tmp behind: the next open would remove it anyway, but a tidy
+    // folder makes a failure easier to read.
+    auto drop_tmp = [this] { ::unlink(tmp_path_.c_str()); };
+
+    const int fd = ::open(tmp_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("opening " + tmp_path_ + " for writing", errno);
+
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            drop_tmp();
+            return fail("writing " + tmp_path_, err);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        drop_tmp();
+        return fail("syncing " + tmp_path_, err);
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        drop_tmp();
+        return fail("closing " + tmp_path_, err);
+    }
+    if (::rename(tmp_path_.c_str(), path_.c_str()) != 0) {
+        const int err = errno;
+        drop_tmp();
+        return fail("renaming " + tmp_path_ + " to " + path_, err);
+    }
+    // The new file is in place but its name may not survive a crash yet; reporting false keeps
+    // the store dirty so the next flush tries again.
+    int err = 0;
+    if (!sync_folder(folder_, err)) return fail("syncing the folder " + folder_, err);
+    return true;
+}
+
+}  // namespace tt

@@ -1,0 +1,400 @@
+#include "engine/FileStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Crc32.h"
+#include "tests/fuzz/StoreCheck.h"
+
+namespace fs = std::filesystem;
+using Values = std::map<std::string, int32_t>;
+
+namespace {
+
+const std::string header = "# tinytill progress v1\n";
+
+std::string seal(const std::string& body) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", tt::crc32(body));
+    return body + "# crc32 " + crc + "\n";
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::optional<std::string> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t count_kind(const tt::Log& log, tt::LogKind kind) {
+    size_t n = 0;
+    for (auto& l : log.lines()) n += l.kind == kind;
+    return n;
+}
+
+std::string all_lines(const tt::Log& log) {
+    std::string s;
+    for (auto& l : log.lines()) s += std::string(tt::to_string(l.kind)) + " " + l.text + "\n";
+    return s;
+}
+
+// A set of keys and values that touches every edge the file format has.
+const Values edge_values = {
+    {"a", 0},
+    {"bakery.level", 12},
+    {"max", INT32_MAX},
+    {"min", INT32_MIN},
+    {"minus one", -1},
+    {"#not a comment", 5},
+    {"# crc32 00000000", 6},
+    {"brötchen", 4},
+    {"ключ", -7},
+    {"🍞🥤", 1000000},
+    {"ctl\x01\x7f", 2},
+    {"\xff\xfe not utf-8", 3},
+    {std::string("nul\0inside", 10), 9},
+    {std::string(300, 'k'), -123456789},
+};
+
+class FileStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tt-filestore-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        log_.keep_in_memory(true);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string at(const std::string& name) const { return dir_ + "/" + name; }
+    std::string main_file() const { return at("progress.txt"); }
+    std::string tmp_file() const { return at("progress.txt.tmp"); }
+    std::string damaged_file() const { return at("progress.txt.damaged"); }
+
+    std::string dir_;
+    tt::Log log_;
+};
+
+}  // namespace
+
+TEST(Crc32, MatchesZlib) {
+    EXPECT_EQ(tt::crc32(""), 0u);
+    EXPECT_EQ(tt::crc32("123456789"), 0xcbf43926u);
+    EXPECT_EQ(tt::crc32("The quick brown fox jumps over the lazy dog"), 0x414fa339u);
+    EXPECT_EQ(tt::crc32("56789", tt::crc32("1234")), 0xcbf43926u);
+}
+
+TEST(FileStoreFormat, WritesTheExactBytesToolsRead) {
+    EXPECT_EQ(tt::serialize_progress({{"coins", INT32_MIN}, {"bakery.level", 12}}),
+              "# tinytill progress v1\nbakery.level\t12\ncoins\t-2147483648\n# crc32 3152da6a\n");
+    EXPECT_EQ(tt::serialize_progress({}), "# tinytill progress v1\n# crc32 0421af50\n");
+}
+
+TEST(FileStoreFormat, AcceptsOnlyWhatItWrites) {
+    const std::string good = tt::serialize_progress(edge_values);
+    ASSERT_EQ(tt::parse_progress(good), edge_values);
+
+    // Any cut of a good file is a damaged one.
+    for (size_t n = 0; n < good.size(); ++n)
+        EXPECT_FALSE(tt::parse_progress(good.substr(0, n))) << "prefix of " << n << " bytes";
+    // CRC-32 catches every single-bit error; the header and checksum line rules catch the rest.
+    for (size_t i = 0; i < good.size(); ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string flipped = good;
+            flipped[i] = static_cast<char>(flipped[i] ^ (1 << bit));
+            EXPECT_FALSE(tt::parse_progress(flipped)) << "byte " << i << " bit " << bit;
+        }
+}
+
+TEST(FileStoreFormat, RejectsEachBrokenRuleWithAReason) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;  // a piece of the reason
+    };
+    const Case cases[] = {
+        {"empty file", "", "empty"},
+        {"other version", seal("# tinytill progress v2\n"), "line 1"},
+        {"no header", seal("a\t1\n"), "line 1"},
+        {"CRLF line ends", "# tinytill progress v1\r\n# crc32 00000000\r\n", "line 1"},
+        {"no checksum line", header + "a\t1\n", "checksum line"},
+        {"wrong checksum", header + "a\t1\n# crc32 00000000\n", "checksum mismatch"},
+        {"upper-case checksum", header + "# crc32 0421AF50\n", "lowercase hex"},
+        {"checksum line too long", header + "# crc32 0421af500\n", "checksum line"},
+        {"no final line end", seal(header).substr(0, seal(header).size() - 1), "truncated"},
+        {"bytes after the checksum", seal(header) + "x\n", "checksum line"},
+        {"no tab", seal(header + "a 1\n"), "line 2: no tab"},
+        {"empty line", seal(header + "\n"), "line 2: no tab"},
+        {"empty key", seal(header + "\t1\n"), "line 2: the key"},
+        {"CR in key", seal(header + "a\rb\t1\n"), "line 2: the key"},
+        {"no value", seal(header + "a\t\n"), "line 2: no value"},
+        {"second tab", seal(header + "a\t1\t2\n"), "line 2: the value is not"},
+        {"plus sign", seal(header + "a\t+1\n"), "line 2: the value is not"},
+        {"space after value", seal(header + "a\t1 \n"), "line 2: the value is not"},
+        {"hex value", seal(header + "a\t0x10\n"), "line 2: the value is not"},
+        {"lone minus", seal(header + "a\t-\n"), "line 2: no value"},
+        {"leading zero", seal(header + "a\t007\n"), "line 2: the value has a leading zero"},
+        {"minus zero", seal(header + "a\t-0\n"), "line 2: the value has a leading zero"},
+        {"above INT32_MAX", seal(header + "a\t2147483648\n"), "line 2: the value is out"},
+        {"below INT32_MIN", seal(header + "a\t-2147483649\n"), "line 2: the value is out"},
+        {"far too many digits", seal(header + "a\t99999999999999999999\n"), "out of the 32-bit"},
+        {"duplicate key", seal(header + "a\t1\nb\t2\nb\t3\n"), "line 4: duplicate key"},
+        {"unsorted", seal(header + "b\t1\na\t2\n"), "line 3: keys are not sorted"},
+        // Byte order, not signed-char order: 0xC3 sorts after 'z'.
+        {"unsorted bytes", seal(header + "\xc3\xa9\t1\nz\t2\n"), "line 3: keys are not sorted"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(tt::parse_progress(c.bytes, &why)) << c.name;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+    }
+    EXPECT_TRUE(tt::parse_progress(seal(header + "z\t2\n\xc3\xa9\t1\n")));
+}
+
+// Replays the fuzzer's seed inputs and every crash it ever found through the same checks.
+TEST(FileStoreFormat, FuzzCorpusKeepsItsProperties) {
+    size_t files = 0;
+    for (const char* folder : {"store_corpus", "store_regressions"}) {
+        const fs::path dir = fs::path(TT_SOURCE_DIR) / "tests/fuzz" / folder;
+        if (!fs::exists(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            auto bytes = read_bytes(entry.path().string());
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(tt::fuzz::check_store_input(*bytes), "") << entry.path();
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 0u);
+}
+
+TEST_F(FileStoreTest, RoundTripsEveryKeyAndValue) {
+    {
+        tt::FileStore store(dir_, log_);
+        for (const auto& [k, v] : edge_values) store.set(k, v);
+        ASSERT_TRUE(store.flush());
+    }
+    EXPECT_EQ(read_bytes(main_file()), tt::serialize_progress(edge_values));
+    {
+        tt::FileStore store(dir_, log_);
+        EXPECT_EQ(store.snapshot(), edge_values);
+        EXPECT_EQ(store.get("min"), INT32_MIN);
+        EXPECT_TRUE(store.has(std::string("nul\0inside", 10)));
+        EXPECT_FALSE(store.has("nul"));
+        EXPECT_EQ(store.get("missing", -5), -5);
+        // A second flush of changes replaces the first.
+        store.set("max", 1);
+        store.set("new", 2);
+        ASSERT_TRUE(store.flush());
+    }
+    Values expected = edge_values;
+    expected["max"] = 1;
+    expected["new"] = 2;
+    EXPECT_EQ(tt::FileStore(dir_, log_).snapshot(), expected);
+    EXPECT_EQ(count_kind(log_, tt::LogKind::Warning) + count_kind(log_, tt::LogKind::Error), 0u)
+        << all_lines(log_);
+    EXPECT_FALSE(fs::exists(tmp_file()));
+}
+
+TEST_F(FileStoreTest, MissingFileAndFolderStartEmptyAndAreMadeOnFlush) {
+    const std::string folder = dir_ + "/not/yet/made";
+    tt::FileStore store(folder, log_);
+    EXPECT_TRUE(store.snapshot().empty());
+    EXPECT_TRUE(log_.lines().empty()) << all_lines(log_);
+    EXPECT_FALSE(fs::exists(folder));  // opening alone writes nothing
+
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(read_bytes(folder + "/progress.txt"), tt::serialize_progress({}));
+}
+
+TEST_F(FileStoreTest, DamagedFileIsSetAsideWithAWarning) {
+    const std::string good = seal(header + "a\t1\nb\t2\n");
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"bad header", seal("# tinytill progress v0\na\t1\n")},
+        {"bad line", seal(header + "a=1\n")},
+        {"duplicate key", seal(header + "a\t1\na\t1\n")},
+        {"unsorted", seal(header + "b\t1\na\t1\n")},
+        {"out of range", seal(header + "a\t4294967296\n")},
+        {"wrong checksum", header + "a\t1\n# crc32 deadbeef\n"},
+        {"missing checksum", header + "a\t1\n"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"not text", std::string("\0\xff\x80\n", 4)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        log_.clear();
+        write_bytes(main_file(), bytes);
+        write_bytes(damaged_file(), "an older damaged file");
+
+        tt::FileStore store(dir_, log_);
+        EXPECT_TRUE(store.snapshot().empty());
+        EXPECT_FALSE(fs::exists(main_file()));
+        EXPECT_EQ(read_bytes(damaged_file()), bytes);
+        ASSERT_EQ(count_kind(log_, tt::LogKind::Warning), 1u) << all_lines(log_);
+        EXPECT_TRUE(log_.contains("damaged", tt::LogKind::Warning));
+        EXPECT_TRUE(log_.contains("progress.txt.damaged", tt::LogKind::Warning));
+
+        // Starting over works and leaves the set-aside file alone.
+        store.set("fresh", 1);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(tt::FileStore(dir_, log_).snapshot(), (Values{{"fresh", 1}}));
+        EXPECT_EQ(read_bytes(damaged_file()), bytes);
+        fs::remove(main_file());
+    }
+}
+
+// A crash can stop a flush after any step, and the disk may have kept any part of the last
+// step's writes. Each row is what the folder holds on the next start.
+TEST_F(FileStoreTest, CrashDuringFlushLeavesOldOrNewValues) {
+    const Values before = {{"a", 1}, {"b", 2}};
+    const Values after = {{"a", 5}, {"c", -3}};
+    const std::string old_file = tt::serialize_progress(before);
+    const std::string new_file = tt::serialize_progress(after);
+    const std::optional<std::string> none;
+    struct Case {
+        const char* moment;
+        std::optional<std::string> main, tmp;
+        Values expected;
+    };
+    const Case cases[] = {
+        {"tmp created, nothing written", old_file, "", before},
+        {"tmp half written", old_file, new_file.substr(0, new_file.size() / 2), before},
+        {"tmp written, all but the last byte kept", old_file,
+         new_file.substr(0, new_file.size() - 1), before},
+        {"tmp written, not synced: size kept, data lost", old_file,
+         std::string(new_file.size(), '\0'), before},
+        {"tmp synced, not renamed", old_file, new_file, before},
+        {"renamed, folder not synced: old name kept", old_file, new_file, before},
+        {"renamed", new_file, none, after},
+        {"first flush: tmp half written", none, new_file.substr(0, 10), {}},
+        {"first flush: tmp synced, not renamed", none, new_file, {}},
+        {"first flush: renamed", new_file, none, after},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        log_.clear();
+        fs::remove(main_file());
+        if (c.main) write_bytes(main_file(), *c.main);
+        if (c.tmp) write_bytes(tmp_file(), *c.tmp);
+
+        tt::FileStore store(dir_, log_);
+        EXPECT_EQ(store.snapshot(), c.expected);
+        EXPECT_FALSE(fs::exists(tmp_file()));
+        EXPECT_FALSE(fs::exists(damaged_file()));
+        EXPECT_EQ(read_bytes(main_file()), c.main);
+        EXPECT_EQ(count_kind(log_, tt::LogKind::Warning) + count_kind(log_, tt::LogKind::Error),
+                  0u)
+            << all_lines(log_);
+    }
+}
+
+TEST_F(FileStoreTest, FailedFlushKeepsTheOldFileAndTriesAgain) {
+    const std::string old_file = tt::serialize_progress({{"a", 1}});
+    struct Case {
+        const char* step;
+        std::function<void()> break_it, mend_it;
+        const char* error;  // errno text
+    };
+    rlimit saved_limit{};
+    getrlimit(RLIMIT_FSIZE, &saved_limit);
+    const Case cases[] = {
+        {"opening", [&] { fs::create_directory(tmp_file()); }, [&] { fs::remove(tmp_file()); },
+         "Is a directory"},
+        // A file size limit stops the write halfway, as a full disk would.
+        {"writing",
+         [&] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit small = saved_limit;
+             small.rlim_cur = 30;
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [&] { setrlimit(RLIMIT_FSIZE, &saved_limit); }, "File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        write_bytes(main_file(), old_file);
+        log_.clear();
+        tt::FileStore store(dir_, log_);
+        store.set("a", 2);
+        c.break_it();
+        const bool ok = store.flush();
+        c.mend_it();
+
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(count_kind(log_, tt::LogKind::Error), 1u) << all_lines(log_);
+        EXPECT_TRUE(log_.contains(std::string("flush failed ") + c.step, tt::LogKind::Error));
+        EXPECT_TRUE(log_.contains(c.error, tt::LogKind::Error)) << all_lines(log_);
+        EXPECT_EQ(read_bytes(main_file()), old_file);
+        EXPECT_FALSE(fs::exists(tmp_file()));
+
+        // The change is still pending, so the next flush writes it.
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(tt::FileStore(dir_, log_).get("a"), 2);
+    }
+}
+
+TEST_F(FileStoreTest, FailedRenameRemovesTheTmpFile) {
+    tt::FileStore store(dir_, log_);
+    store.set("a", 1);
+    fs::create_directories(main_file() + "/in the way");
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(log_.contains("flush failed renaming", tt::LogKind::Error)) << all_lines(log_);
+    EXPECT_FALSE(fs::exists(tmp_file()));
+}
+
+TEST_F(FileStoreTest, FolderThatCannotBeMadeIsAnError) {
+    write_bytes(at("a file"), "x");
+    tt::FileStore store(at("a file") + "/save", log_);
+    store.set("a", 1);
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(log_.contains("flush failed making the folder", tt::LogKind::Error))
+        << all_lines(log_);
+    EXPECT_TRUE(log_.contains("Not a directory", tt::LogKind::Error)) << all_lines(log_);
+}
+
+TEST_F(FileStoreTest, FlushWithoutChangesLeavesTheDiskAlone) {
+    write_bytes(main_file(), tt::serialize_progress({{"a", 1}}));
+    tt::FileStore store(dir_, log_);
+    // Any write would now fail, so a true result proves nothing was written.
+    fs::create_directory(tmp_file());
+    EXPECT_TRUE(store.flush());
+    store.set("a", 1);
+    EXPECT_TRUE(store.flush());
+    store.set("a", 3);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(log_.lines().size(), 1u) << all_lines(log_);
+}
+
+TEST_F(FileStoreTest, RefusesKeysTheFileCannotHold) {
+    tt::FileStore store(dir_, log_);
+    store.set("kept", 1);
+    for (const std::string key : {"tab\there", "cr\rhere", "lf\nhere", ""}) {
+        SCOPED_TRACE(key);
+        log_.clear();
+        store.set(key, 7);
+        EXPECT_FALSE(store.has(key));
+        ASSERT_EQ(count_kind(log_, tt::LogKind::Error), 1u);
+        EXPECT_TRUE(log_.contains("refused the key", tt::LogKind::Error));
+        // The log line shows the key but stays one line.
+        EXPECT_EQ(log_.lines()[0].text.find_first_of("\t\r\n"), std::string::npos);
+    }
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(tt::FileStore(dir_, log_).snapshot(), (Values{{"kept", 1}}));
+}
