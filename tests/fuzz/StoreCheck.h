@@ -26,11 +26,17 @@ inline std::string check_parse(std::string_view bytes, const char* what) {
 inline std::string check_store_input(std::string_view bytes) {
     if (auto bad = check_parse(bytes, "raw"); !bad.empty()) return bad;
 
-    // Random bytes almost never carry a right checksum; sealing them lets the line rules be
-    // explored past the checksum test.
+    // Random bytes almost never carry a right checksum; resealing them (their own checksum
+    // line, if any, replaced by a right one) lets the line rules be explored past that test.
+    std::string_view body = bytes;
+    if (!body.empty() && body.back() == '\n') {
+        const size_t last = body.find_last_of('\n', body.size() - 2);
+        const size_t start = last == std::string_view::npos ? 0 : last + 1;
+        if (body.substr(start).starts_with("# crc32 ")) body = body.substr(0, start);
+    }
     char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", crc32(bytes));
-    std::string sealed(bytes);
+    std::snprintf(crc, sizeof crc, "%08x", crc32(body));
+    std::string sealed(body);
     sealed += "# crc32 ";
     sealed += crc;
     sealed += "\n";
