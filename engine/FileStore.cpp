@@ -19,20 +19,21 @@ constexpr std::string_view header_line = "# tinytill progress v1\n";
 constexpr std::string_view crc_prefix = "# crc32 ";
 constexpr size_t crc_line_size = crc_prefix.size() + 8 + 1;
 
-std::string errno_text(int err) { return std::generic_category().message(err); }
+std::string errno_text(int err) {
+    return std::generic_category().message(err);
+}
 
 // Keys go into log lines; a control byte there would make the line unreadable.
 std::string printable(std::string_view key) {
     std::string out;
     for (unsigned char c : key) {
-        if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else out.push_back(static_cast<char>(c));
+        if (c >= 0x20 && c != 0x7F) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
     }
     return out;
 }
@@ -60,9 +61,12 @@ bool parse_hex32(std::string_view s, uint32_t& out) {
     out = 0;
     for (char c : s) {
         uint32_t d;
-        if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<uint32_t>(c - 'a' + 10);
+        else
+            return false;
         out = out << 4 | d;
     }
     return true;
@@ -104,8 +108,7 @@ std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view by
     };
     if (bytes.size() > max_progress_file_bytes) return fail("the file is too large");
     if (bytes.empty()) return fail("the file is empty");
-    if (!bytes.starts_with(header_line))
-        return fail("line 1 is not \"# tinytill progress v1\"");
+    if (!bytes.starts_with(header_line)) return fail("line 1 is not \"# tinytill progress v1\"");
     if (bytes.back() != '\n') return fail("the last line has no line end (truncated)");
     if (bytes.size() < header_line.size() + crc_line_size)
         return fail("there is no checksum line (truncated)");
@@ -196,11 +199,13 @@ void FileStore::load() {
     dirty_ = true;
 
     // A tmp file is only ever an unfinished flush; progress.txt is still the last good state.
-    if (::unlink(tmp_path_.c_str()) == 0)
+    // errno is read at once: building the message may allocate and change it.
+    const int unlink_err = ::unlink(tmp_path_.c_str()) == 0 ? 0 : errno;
+    if (unlink_err == 0)
         log_.info("progress store: removed " + tmp_path_ + " left by an unfinished flush");
-    else if (errno != ENOENT)
+    else if (unlink_err != ENOENT)
         log_.warning("progress store: cannot remove the leftover " + tmp_path_ + ": " +
-                     errno_text(errno));
+                     errno_text(unlink_err));
 
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -247,13 +252,15 @@ void FileStore::load() {
 
 void FileStore::set_aside_damaged(const std::string& why) {
     if (::rename(path_.c_str(), damaged_path_.c_str()) != 0) {
+        const int err = errno;
         // The next flush will replace it; nothing better is possible without a second name.
-        log_.error("progress store: " + path_ + " is damaged (" + why + ") and cannot be moved to " +
-                   damaged_path_ + ": " + errno_text(errno) + "; starting empty");
+        log_.error("progress store: " + path_ + " is damaged (" + why +
+                   ") and cannot be moved to " + damaged_path_ + ": " + errno_text(err) +
+                   "; starting empty");
         return;
     }
-    int err = 0;
-    sync_folder(folder_, err);
+    int sync_err = 0;
+    sync_folder(folder_, sync_err);
     log_.warning("progress store: " + path_ + " is damaged (" + why + "); moved it to " +
                  damaged_path_ + " and started empty");
 }
@@ -282,7 +289,10 @@ bool FileStore::write_durably(const std::string& bytes) {
     auto drop_tmp = [this] { ::unlink(tmp_path_.c_str()); };
 
     const int fd = ::open(tmp_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("opening " + tmp_path_ + " for writing", errno);
+    if (fd < 0) {
+        const int err = errno;
+        return fail("opening " + tmp_path_ + " for writing", err);
+    }
 
     size_t done = 0;
     while (done < bytes.size()) {

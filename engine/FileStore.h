@@ -36,7 +36,7 @@ std::string serialize_progress(const std::map<std::string, int32_t>& values);
 bool valid_file_store_key(std::string_view key);
 
 class FileStore : public ProgressStore {
-public:
+  public:
     // Reads `folder`/progress.txt now. The folder is made (mkdir -p) on the first flush.
     FileStore(std::string folder, Log& log);
 
@@ -51,7 +51,7 @@ public:
     const std::string& path() const { return path_; }
     const std::string& folder() const { return folder_; }
 
-private:
+  private:
     void load();
     void set_aside_damaged(const std::string& why);
     bool write_durably(const std::string& bytes);

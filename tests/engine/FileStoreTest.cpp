@@ -1,5 +1,3 @@
-#include "engine/FileStore.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -7,11 +5,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/Crc32.h"
+#include "engine/FileStore.h"
 #include "tests/fuzz/StoreCheck.h"
 
 namespace fs = std::filesystem;
@@ -72,7 +71,7 @@ const Values edge_values = {
 };
 
 class FileStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/tt-filestore-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -299,8 +298,7 @@ TEST_F(FileStoreTest, CrashDuringFlushLeavesOldOrNewValues) {
         EXPECT_FALSE(fs::exists(tmp_file()));
         EXPECT_FALSE(fs::exists(damaged_file()));
         EXPECT_EQ(read_bytes(main_file()), c.main);
-        EXPECT_EQ(count_kind(log_, tt::LogKind::Warning) + count_kind(log_, tt::LogKind::Error),
-                  0u)
+        EXPECT_EQ(count_kind(log_, tt::LogKind::Warning) + count_kind(log_, tt::LogKind::Error), 0u)
             << all_lines(log_);
     }
 }
