@@ -1,0 +1,144 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace tt {
+
+const char* usage_text() {
+    return "usage: tinytill [options]\n"
+           "  --headless                 no window, no audio device; frames as fast as possible\n"
+           "  --fixed-step SECONDS       frame time of every frame (default 1/60 when headless)\n"
+           "  --seed N                   seed of the game's random source\n"
+           "  --data DIR                 another data folder\n"
+           "  --save-dir DIR             where the progress store lives\n"
+           "  --log FILE                 every debug-log line\n"
+           "  --events FILE              every analytics event and advertising request\n"
+           "  --level SHOP:N             start level N of beverage | bakery | fastfood\n"
+           "  --autoplay MODE            child | idle | monkey\n"
+           "  --events-per-second N      the monkey's rate (default 8)\n"
+           "  --max-seconds S            stop after S seconds of unscaled game time\n"
+           "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
+           "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
+           "  --help                     this text\n";
+}
+
+namespace {
+
+bool to_float(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno || *end || !std::isfinite(v)) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool to_u64(const std::string& s, uint64_t& out) {
+    if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (errno || *end) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Options> parse_command_line(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    auto value = [&](size_t& i, std::string& out) {
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+            error = args[i] + " needs a value";
+            return false;
+        }
+        out = args[++i];
+        return true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--fixed-step") {
+            float f;
+            if (!value(i, v) || !to_float(v, f) || f <= 0 || f > 1) {
+                if (error.empty()) error = "--fixed-step takes seconds above 0 and at most 1, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.fixed_step = f;
+        } else if (a == "--seed") {
+            if (!value(i, v) || !to_u64(v, o.seed)) {
+                if (error.empty()) error = "--seed takes a whole number, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.seed_given = true;
+        } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events") {
+            if (!value(i, v) || v.empty()) return std::nullopt;
+            (a == "--data" ? o.data_dir : a == "--save-dir" ? o.save_dir : a == "--log" ? o.log_file : o.events_file) = v;
+        } else if (a == "--level") {
+            if (!value(i, v)) return std::nullopt;
+            const size_t colon = v.find(':');
+            uint64_t n = 0;
+            const std::string shop = v.substr(0, colon);
+            if (colon == std::string::npos || (shop != "beverage" && shop != "bakery" && shop != "fastfood") ||
+                !to_u64(v.substr(colon + 1), n) || n < 1 || n > 1000) {
+                error = "--level takes beverage:N, bakery:N or fastfood:N, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.level_shop = shop;
+            o.level_number = static_cast<int>(n);
+        } else if (a == "--autoplay") {
+            if (!value(i, v)) return std::nullopt;
+            if (v != "child" && v != "idle" && v != "monkey") {
+                error = "--autoplay takes child, idle or monkey, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.autoplay = v;
+        } else if (a == "--events-per-second") {
+            float f;
+            if (!value(i, v) || !to_float(v, f) || f <= 0 || f > 10000) {
+                if (error.empty()) error = "--events-per-second takes a rate above 0, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.events_per_second = f;
+        } else if (a == "--max-seconds") {
+            float f;
+            if (!value(i, v) || !to_float(v, f) || f < 0) {
+                if (error.empty()) error = "--max-seconds takes seconds, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.max_seconds = f;
+        } else if (a == "--dump" || a == "--screenshot") {
+            if (!value(i, v)) return std::nullopt;
+            o.captures.push_back({a == "--dump" ? Options::Capture::Kind::Dump : Options::Capture::Kind::Screenshot, v, -1});
+        } else if (a == "--at") {
+            float f;
+            if (o.captures.empty() || o.captures.back().at >= 0) {
+                error = "--at follows --dump FILE or --screenshot FILE";
+                return std::nullopt;
+            }
+            if (!value(i, v) || !to_float(v, f) || f < 0) {
+                if (error.empty()) error = "--at takes seconds, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.captures.back().at = f;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    for (auto& c : o.captures)
+        if (c.at < 0) {
+            error = (c.kind == Options::Capture::Kind::Dump ? "--dump " : "--screenshot ") + c.file + " needs --at S";
+            return std::nullopt;
+        }
+    return o;
+}
+
+}  // namespace tt

@@ -1,0 +1,37 @@
+#pragma once
+// The command line shared by the game, the tests and the tools (see DESIGN.md).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tt {
+
+struct Options {
+    bool headless = false;
+    std::optional<float> fixed_step;  // default 1/60 when headless
+    uint64_t seed = 0;
+    bool seed_given = false;
+    std::string data_dir;
+    std::string save_dir;
+    std::string log_file;
+    std::string events_file;
+    std::string level_shop;  // beverage | bakery | fastfood
+    int level_number = 0;
+    std::string autoplay;    // child | idle | monkey
+    float events_per_second = 8;
+    std::optional<float> max_seconds;
+    struct Capture {
+        enum class Kind { Dump, Screenshot } kind;
+        std::string file;
+        float at = 0;
+    };
+    std::vector<Capture> captures;
+    bool help = false;
+};
+
+const char* usage_text();
+
+// Parses argv; on a bad option or value returns nullopt and sets `error`.
+std::optional<Options> parse_command_line(const std::vector<std::string>& args, std::string& error);
+
+}  // namespace tt

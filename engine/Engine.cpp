@@ -1,0 +1,686 @@
+#include "Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+
+#include "AudioSource.h"
+#include "Physics.h"
+#include "Tween.h"
+#include "UI.h"
+
+namespace tt {
+
+namespace {
+thread_local Engine* g_current = nullptr;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine on this thread");
+    return *g_current;
+}
+Engine* Engine::current_or_null() { return g_current; }
+
+void register_builtin_components(Registry& r);
+
+Engine::Engine() {
+    previous_current_ = g_current;
+    g_current = this;
+    register_builtin_components(registry_);
+    services_.log.set_clock([this] { return time_.time; });
+    services_.events.set_clock([this] { return time_.time; });
+    services_.store = std::make_unique<MemoryStore>(&services_.log);
+    services_.audio = std::make_unique<HeadlessAudio>(clips_);
+    services_.ads = std::make_unique<EventAds>(services_.events);
+    services_.analytics = std::make_unique<EventAnalytics>(services_.events);
+    services_.browser = std::make_unique<RecordingBrowser>();
+    services_.metrics = std::make_unique<TextMetrics>();
+    persistent_.name = "DontDestroyOnLoad";
+}
+
+Engine::~Engine() {
+    // Scenes go first while every service still exists: behaviours may use them on the way out.
+    unload_active_scene();
+    for (auto it = persistent_.roots.rbegin(); it != persistent_.roots.rend(); ++it) destroy_now(it->get());
+    persistent_.roots.clear();
+    scheduler_.clear();
+    g_current = previous_current_;
+}
+
+// ---- components --------------------------------------------------------------------------
+
+void Engine::register_component(Component* c) {
+    if (!free_slots_.empty()) {
+        c->index_in_engine_ = free_slots_.back();
+        free_slots_.pop_back();
+        components_[c->index_in_engine_] = c;
+    } else {
+        c->index_in_engine_ = static_cast<uint32_t>(components_.size());
+        components_.push_back(c);
+    }
+}
+
+void Engine::unregister_component(Component* c) {
+    if (c->index_in_engine_ < components_.size() && components_[c->index_in_engine_] == c) {
+        components_[c->index_in_engine_] = nullptr;
+        free_slots_.push_back(c->index_in_engine_);
+    }
+    c->index_in_engine_ = UINT32_MAX;
+    if (c->start_queued_) std::erase(start_queue_, c);
+    std::erase(component_destroy_queue_, c);
+}
+
+void Engine::queue_start(Component* c) {
+    if (c->started_ || c->start_queued_) return;
+    c->start_queued_ = true;
+    start_queue_.push_back(c);
+}
+
+// ---- objects -----------------------------------------------------------------------------
+
+void Engine::add_root(std::unique_ptr<Object> o, Scene* scene) {
+    Scene& s = scene ? *scene : scene_;
+    Object* raw = o.get();
+    const int32_t slot = &s == &persistent_ ? 2 : 1;
+    std::function<void(Object*)> mark = [&](Object* x) {
+        x->scene_slot_ = slot;
+        for (auto& ch : x->children()) mark(ch.get());
+    };
+    mark(raw);
+    raw->dont_destroy_ = slot == 2;
+    s.roots.push_back(std::move(o));
+    raw->refresh_active(true);
+}
+
+Scene& Engine::scene_of_root(Object* o) { return o->scene_slot_ == 2 ? persistent_ : scene_; }
+
+std::unique_ptr<Object> Engine::release_root(Object* o) {
+    Scene& s = scene_of_root(o);
+    for (auto it = s.roots.begin(); it != s.roots.end(); ++it)
+        if (it->get() == o) {
+            std::unique_ptr<Object> out = std::move(*it);
+            s.roots.erase(it);
+            return out;
+        }
+    return nullptr;
+}
+
+Object* Engine::create_object(std::string name, Object* parent) {
+    auto o = std::make_unique<Object>(*this, std::move(name));
+    Object* raw = o.get();
+    if (parent)
+        parent->adopt_child(std::move(o));
+    else
+        add_root(std::move(o));
+    return raw;
+}
+
+void Engine::dont_destroy_on_load(Object* o) {
+    while (o->parent()) o = o->parent();
+    if (o->scene_slot_ == 2) return;
+    auto owned = release_root(o);
+    if (!owned) return;
+    std::function<void(Object*)> mark = [&](Object* x) {
+        x->scene_slot_ = 2;
+        for (auto& ch : x->children()) mark(ch.get());
+    };
+    mark(o);
+    o->dont_destroy_ = true;
+    persistent_.roots.push_back(std::move(owned));
+}
+
+void Engine::destroy(Object* o) {
+    if (!o || o->destroy_pending_) return;
+    std::function<void(Object*)> mark = [&](Object* x) {
+        x->destroy_pending_ = true;
+        for (auto& c : x->components()) c->destroy_pending_ = true;
+        for (auto& ch : x->children()) mark(ch.get());
+    };
+    mark(o);
+    destroy_queue_.push_back(o);
+}
+
+void Engine::destroy(Component* c) {
+    if (!c || c->destroy_pending_) return;
+    c->destroy_pending_ = true;
+    component_destroy_queue_.push_back(c);
+}
+
+void Engine::destroy_now(Object* o) {
+    // Children first: a behaviour's on_destroy may still look at its parent.
+    for (size_t i = o->child_count(); i-- > 0;) destroy_now(o->child(i));
+    for (auto& c : o->components()) {
+        if (c->enable_signalled_) {
+            c->enable_signalled_ = false;
+            c->on_disable();
+        }
+    }
+    for (auto& c : o->components())
+        if (c->awoken_) c->on_destroy();
+}
+
+void Engine::flush_destroyed() {
+    while (!component_destroy_queue_.empty()) {
+        Component* c = component_destroy_queue_.front();
+        component_destroy_queue_.erase(component_destroy_queue_.begin());
+        if (c->enable_signalled_) {
+            c->enable_signalled_ = false;
+            c->on_disable();
+        }
+        if (c->awoken_) c->on_destroy();
+        c->object().remove_component(c);
+    }
+    while (!destroy_queue_.empty()) {
+        std::vector<Object*> batch;
+        batch.swap(destroy_queue_);
+        // Keep only the tops: a child of a destroyed object goes with it.
+        std::vector<std::pair<Object*, std::weak_ptr<char>>> tops;
+        for (Object* o : batch) tops.emplace_back(o, o->token());
+        for (auto& [o, alive] : tops) {
+            if (alive.expired()) continue;
+            destroy_now(o);
+            if (alive.expired()) continue;
+            std::unique_ptr<Object> owned;
+            if (o->parent())
+                owned = o->parent()->release_child(o);
+            else
+                owned = release_root(o);
+            owned.reset();
+        }
+    }
+}
+
+void Engine::each_object(const std::function<void(Object&)>& fn) const {
+    std::function<void(Object&)> walk = [&](Object& o) {
+        if (o.destroy_pending_) return;
+        fn(o);
+        for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i));
+    };
+    for (auto& r : scene_.roots) walk(*r);
+    for (auto& r : persistent_.roots) walk(*r);
+}
+
+Object* Engine::find_with_tag(const std::string& tag) const {
+    Object* found = nullptr;
+    each_object([&](Object& o) {
+        if (!found && o.active_in_hierarchy() && o.tag() == tag) found = &o;
+    });
+    return found;
+}
+
+std::vector<Object*> Engine::find_all_with_tag(const std::string& tag) const {
+    std::vector<Object*> out;
+    each_object([&](Object& o) {
+        if (o.tag() == tag) out.push_back(&o);
+    });
+    return out;
+}
+
+Object* Engine::find_path(std::string_view path) const {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    const size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (const Scene* s : {&scene_, &persistent_})
+        for (auto& r : s->roots)
+            if (r->name() == head && !r->destroy_pending_) return rest.empty() ? r.get() : r->find(rest);
+    return nullptr;
+}
+
+// ---- scenes ------------------------------------------------------------------------------
+
+void Engine::unload_active_scene() {
+    // Roots in reverse, so later objects (which may refer to earlier ones) go first.
+    for (auto it = scene_.roots.rbegin(); it != scene_.roots.rend(); ++it) destroy_now(it->get());
+    scene_.roots.clear();
+    destroy_queue_.erase(std::remove_if(destroy_queue_.begin(), destroy_queue_.end(),
+                                        [](Object* o) { return o->scene_slot_ != 2; }),
+                         destroy_queue_.end());
+}
+
+bool Engine::load_scene_now(int32_t build_index, std::string& error) {
+    if (build_index < 0 || build_index >= static_cast<int32_t>(build_list.size()) || !scene_builder) {
+        error = "no scene with build index " + std::to_string(build_index);
+        return false;
+    }
+    unload_active_scene();
+    scene_.build_index = build_index;
+    return scene_builder(*this, build_index, error);
+}
+
+void Engine::load_scene(int32_t build_index) { pending_load_ = build_index; }
+
+// ---- the frame ---------------------------------------------------------------------------
+
+void Engine::step(float unscaled_dt) {
+    if (unscaled_dt < 0) unscaled_dt = 0;
+    time_.unscaled_delta = unscaled_dt;
+    time_.delta = unscaled_dt * time_.scale;
+    time_.time += time_.delta;
+    time_.unscaled_time += unscaled_dt;
+    ++time_.frame;
+
+    input_.begin_frame();
+    layout_canvases();
+    route_input();
+    run_starts();
+    run_updates();
+    scheduler_.run(time_.time, time_.delta, time_.frame);
+    run_tweens();
+    run_contacts();
+    flush_destroyed();
+    audio().advance(unscaled_dt);
+    if (pending_load_ >= 0) {
+        const int32_t index = pending_load_;
+        pending_load_ = -1;
+        std::string error;
+        if (!load_scene_now(index, error)) log().error("scene load failed: " + error);
+    }
+}
+
+void Engine::run_starts() {
+    while (!start_queue_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(start_queue_);
+        for (Component* c : batch) c->start_queued_ = false;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            Component* c = batch[i];
+            if (c->index_in_engine_ == UINT32_MAX) continue;  // gone meanwhile
+            if (c->started_ || !c->is_active_and_enabled()) continue;
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+void Engine::run_updates() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->started_ || !c->is_active_and_enabled()) continue;
+        c->update();
+    }
+}
+
+void Engine::run_tweens() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->is_tweener() || !c->is_active_and_enabled()) continue;
+        c->tween_step(time_.delta, time_.unscaled_delta);
+    }
+}
+
+void Engine::run_contacts() {
+    struct Entry {
+        BoxCollider2D* c;
+        float x0, y0, x1, y1;
+        uint64_t key;
+    };
+    std::vector<Entry> live;
+    for (Component* c : components_) {
+        if (!c || !c->is_active_and_enabled()) continue;
+        auto* box = dynamic_cast<BoxCollider2D*>(c);
+        if (!box) continue;
+        box->track(time_.delta);
+        Entry e{box, 0, 0, 0, 0, (box->object().id() << 8) | (box->object().component_index(box) & 0xff)};
+        box->world_box(e.x0, e.y0, e.x1, e.y1);
+        live.push_back(e);
+    }
+    std::sort(live.begin(), live.end(), [](const Entry& a, const Entry& b) { return a.x0 < b.x0; });
+    std::unordered_set<PairKey, PairHash> now;
+    struct Event {
+        BoxCollider2D *a, *b;
+        std::weak_ptr<char> la, lb;
+    };
+    std::vector<Event> began;
+    for (size_t i = 0; i < live.size(); ++i) {
+        for (size_t j = i + 1; j < live.size() && live[j].x0 < live[i].x1; ++j) {
+            const Entry &a = live[i], &b = live[j];
+            if (&a.c->object() == &b.c->object()) continue;
+            if (!(a.y0 < b.y1 && b.y0 < a.y1 && a.x0 < b.x1 && b.x0 < a.x1)) continue;
+            PairKey k{std::min(a.key, b.key), std::max(a.key, b.key)};
+            now.insert(k);
+            if (!contacts_.count(k)) began.push_back({a.c, b.c, a.c->token(), b.c->token()});
+        }
+    }
+    contacts_.swap(now);
+    // Handlers may destroy or hide what they touch: check both ends before each report.
+    for (auto& e : began) {
+        const bool trigger = e.a->isTrigger || e.b->isTrigger;
+        auto report = [&](BoxCollider2D* self, std::weak_ptr<char>& self_life, BoxCollider2D* other,
+                          std::weak_ptr<char>& other_life) {
+            if (self_life.expired() || other_life.expired()) return;
+            std::vector<std::pair<Component*, std::weak_ptr<char>>> comps;
+            for (auto& c : self->object().components()) comps.emplace_back(c.get(), c->token());
+            for (auto& [c, alive] : comps) {
+                if (alive.expired() || other_life.expired() || !c->is_active_and_enabled()) continue;
+                if (trigger)
+                    c->on_trigger_enter(*other);
+                else
+                    c->on_collision_enter({other, self->velocity() - other->velocity()});
+            }
+        };
+        report(e.a, e.la, e.b, e.lb);
+        report(e.b, e.lb, e.a, e.la);
+    }
+}
+
+// ---- camera and stage --------------------------------------------------------------------
+
+Camera* Engine::main_camera() const {
+    Camera* tagged = nullptr;
+    Camera* any = nullptr;
+    each_object([&](Object& o) {
+        if (tagged || !o.active_in_hierarchy()) return;
+        if (auto* c = o.get_component<Camera>(); c && c->enabled()) {
+            if (o.tag() == "MainCamera") tagged = c;
+            if (!any) any = c;
+        }
+    });
+    return tagged ? tagged : any;
+}
+
+namespace {
+struct View {
+    float cx = 0, cy = 0, ortho = 5.4f;
+    float px_per_unit() const { return (kStageHeight / 2) / ortho; }
+};
+View view_of(const Camera* cam) {
+    View v;
+    if (cam) {
+        const Vec3 p = cam->object().world_position();
+        v.cx = p.x;
+        v.cy = p.y;
+        v.ortho = cam->orthographicSize > 1e-4f ? cam->orthographicSize : 1e-4f;
+    }
+    return v;
+}
+}  // namespace
+
+Vec3 Engine::stage_to_world(Vec2 s) const {
+    const View v = view_of(main_camera());
+    const float k = 1.f / v.px_per_unit();
+    return {v.cx + (s.x - kStageWidth / 2) * k, v.cy + (kStageHeight / 2 - s.y) * k, 0};
+}
+
+Vec2 Engine::world_to_stage(Vec3 w) const {
+    const View v = view_of(main_camera());
+    const float k = v.px_per_unit();
+    return {kStageWidth / 2 + (w.x - v.cx) * k, kStageHeight / 2 - (w.y - v.cy) * k};
+}
+
+void Engine::layout_canvases() {
+    const View v = view_of(main_camera());
+    const float s = 1.f / v.px_per_unit();
+    for (const Scene* sc : {&scene_, &persistent_})
+        for (auto& r : sc->roots) {
+            auto* canvas = r->get_component<Canvas>();
+            if (!canvas || !canvas->enabled() || !canvas->follows_camera()) continue;
+            r->set_local_position({v.cx, v.cy, 0});
+            r->set_local_scale({s, s, 1});
+            r->set_local_rotation({});
+        }
+}
+
+namespace {
+
+// The world box of an object's rectangle, collider or sprite.
+bool world_box_of(const Object& o, float& x0, float& y0, float& x1, float& y1, bool prefer_collider) {
+    auto corners = [&](const Affine& m, float lx0, float ly0, float lx1, float ly1) {
+        const Vec3 p[4] = {m.apply({lx0, ly0, 0}), m.apply({lx1, ly0, 0}), m.apply({lx0, ly1, 0}),
+                           m.apply({lx1, ly1, 0})};
+        x0 = x1 = p[0].x;
+        y0 = y1 = p[0].y;
+        for (auto& q : p) {
+            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+        }
+    };
+    if (prefer_collider)
+        if (auto* box = o.get_component<BoxCollider2D>(); box && box->enabled()) {
+            box->world_box(x0, y0, x1, y1);
+            return true;
+        }
+    if (auto* r = o.get_component<Rect>()) {
+        const float lx0 = -r->pivot.x * r->width, ly0 = -r->pivot.y * r->height;
+        corners(o.world_matrix(), lx0, ly0, lx0 + r->width, ly0 + r->height);
+        return true;
+    }
+    if (auto* sr = o.get_component<SpriteRenderer>()) {
+        const Vec2 b = sr->bounds_size();
+        corners(o.world_matrix(), -b.x / 2, -b.y / 2, b.x / 2, b.y / 2);
+        return true;
+    }
+    if (auto* box = o.get_component<BoxCollider2D>()) {
+        box->world_box(x0, y0, x1, y1);
+        return true;
+    }
+    return false;
+}
+
+// Draw and hit order: interface above world, then sorting order, then hierarchy order.
+struct OrderKey {
+    int layer;
+    int32_t order;
+    uint32_t index;
+    bool operator<(const OrderKey& o) const {
+        if (layer != o.layer) return layer < o.layer;
+        if (order != o.order) return order < o.order;
+        return index < o.index;
+    }
+};
+
+template <class Fn>
+void walk_visible(const Engine& e, Fn&& fn) {
+    uint32_t index = 0;
+    std::function<void(Object&, bool, int32_t)> walk = [&](Object& o, bool ui, int32_t order) {
+        if (!o.active_in_hierarchy() || o.destroy_pending_) return;
+        if (auto* c = o.get_component<Canvas>(); c && c->enabled()) {
+            ui = true;
+            order = c->sortingOrder;
+        }
+        fn(o, OrderKey{ui ? 1 : 0, order, index++}, ui);
+        for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i), ui, order);
+    };
+    for (auto& r : e.active_scene().roots) walk(*r, false, 0);
+    for (auto& r : e.persistent_scene().roots) walk(*r, false, 0);
+}
+
+Object* handler_for(Object* hit) {
+    for (Object* o = hit; o; o = o->parent()) {
+        for (auto& c : o->components())
+            if (c->handles_pointer() && c->is_active_and_enabled()) return o;
+        // A canvas is the top of an interface tree: presses do not bubble past it.
+        if (o->get_component<Canvas>()) break;
+    }
+    return nullptr;
+}
+
+bool takes_hits(const Object& o) {
+    if (auto* im = o.get_component<Image>(); im && im->enabled() && im->raycastTarget) return true;
+    if (auto* t = o.get_component<Text>(); t && t->enabled() && t->raycastTarget) return true;
+    if (auto* l = o.get_component<LinkText>(); l && l->enabled()) return true;
+    if (auto* b = o.get_component<BoxCollider2D>(); b && b->enabled()) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Engine::stage_box(const Object& o, float& x, float& y, float& w, float& h) const {
+    float x0, y0, x1, y1;
+    if (!world_box_of(o, x0, y0, x1, y1, false)) return false;
+    const Vec2 a = world_to_stage({x0, y1, 0}), b = world_to_stage({x1, y0, 0});
+    x = a.x, y = a.y, w = b.x - a.x, h = b.y - a.y;
+    return true;
+}
+
+std::vector<Engine::Touchable> Engine::touchables() const {
+    std::vector<std::pair<OrderKey, Touchable>> found;
+    walk_visible(*this, [&](Object& o, OrderKey key, bool) {
+        if (!takes_hits(o)) return;
+        float x0, y0, x1, y1;
+        if (!world_box_of(o, x0, y0, x1, y1, true)) return;
+        const Vec2 a = world_to_stage({x0, y1, 0}), b = world_to_stage({x1, y0, 0});
+        found.push_back({key, {&o, handler_for(&o), a.x, a.y, b.x - a.x, b.y - a.y}});
+    });
+    std::stable_sort(found.begin(), found.end(),
+                     [](auto& l, auto& r) { return r.first < l.first; });
+    std::vector<Touchable> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+Object* Engine::pointer_target(Vec2 stage, Object** hit_out) const {
+    const Vec3 w = stage_to_world(stage);
+    Object* best = nullptr;
+    OrderKey best_key{-1, 0, 0};
+    walk_visible(*this, [&](Object& o, OrderKey key, bool) {
+        if (!takes_hits(o)) return;
+        float x0, y0, x1, y1;
+        if (!world_box_of(o, x0, y0, x1, y1, true)) return;
+        if (w.x < x0 || w.x > x1 || w.y < y0 || w.y > y1) return;
+        if (!best || best_key < key) {
+            best = &o;
+            best_key = key;
+        }
+    });
+    if (hit_out) *hit_out = best;
+    return best ? handler_for(best) : nullptr;
+}
+
+void Engine::route_input() {
+    auto handlers = [](Object* o) {
+        std::vector<std::pair<Component*, std::weak_ptr<char>>> out;
+        for (auto& c : o->components())
+            if (c->handles_pointer()) out.emplace_back(c.get(), c->token());
+        return out;
+    };
+    auto send = [&](Object* o, const PointerData& p, void (Component::*fn)(const PointerData&)) {
+        for (auto& [c, alive] : handlers(o))
+            if (!alive.expired() && c->is_active_and_enabled()) (c->*fn)(p);
+    };
+    for (const PointerEvent& ev : input_.take_events()) {
+        PointerData pd{ev.stage, stage_to_world(ev.stage), ev.id};
+        switch (ev.type) {
+            case PointerEvent::Type::Down: {
+                input_.note_position(ev.stage, true);
+                std::erase_if(presses_, [&](const Press& p) { return p.pointer == ev.id; });
+                Object* target = pointer_target(ev.stage);
+                if (!target) break;
+                presses_.push_back({ev.id, Ref<Object>(target)});
+                send(target, pd, &Component::on_pointer_down);
+                break;
+            }
+            case PointerEvent::Type::Move:
+                input_.note_position(ev.stage, input_.pointer_held());
+                break;
+            case PointerEvent::Type::Up: {
+                input_.note_position(ev.stage, false);
+                auto it = std::find_if(presses_.begin(), presses_.end(),
+                                       [&](const Press& p) { return p.pointer == ev.id; });
+                if (it == presses_.end()) break;
+                Ref<Object> pressed = it->target;
+                presses_.erase(it);
+                Object* target = pressed.get();
+                if (!target) break;
+                send(target, pd, &Component::on_pointer_up);
+                // A click is a press and a release on the same object.
+                if (pressed.get() && pointer_target(ev.stage) == target && target->active_in_hierarchy())
+                    send(target, pd, &Component::on_pointer_click);
+                break;
+            }
+        }
+    }
+    // Drags follow the pointer that pressed.
+    auto held = presses_;
+    for (auto& p : held) {
+        Object* target = p.target.get();
+        if (!target || !target->active_in_hierarchy()) continue;
+        const Vec2 s = input_.pointer_position();
+        send(target, PointerData{s, stage_to_world(s), p.pointer}, &Component::on_drag);
+    }
+}
+
+// ---- drawing -----------------------------------------------------------------------------
+
+void Engine::build_draw_list(DrawList& out) {
+    out.clear_items();
+    layout_canvases();
+    const Camera* cam = main_camera();
+    if (cam) out.clear = cam->background;
+    const View v = view_of(cam);
+    const float k = v.px_per_unit();
+    struct Pending {
+        OrderKey key;
+        DrawItem item;
+    };
+    std::vector<Pending> items;
+    walk_visible(*this, [&](Object& o, OrderKey key, bool ui) {
+        auto place = [&](DrawItem& d, float lx0, float ly0, float lw, float lh) {
+            const Affine m = o.world_matrix();
+            const Vec3 c = m.apply({lx0 + lw / 2, ly0 + lh / 2, 0});
+            const float w = lw * m.scale_x() * k, h = lh * m.scale_y() * k;
+            const Vec2 s = world_to_stage(c);
+            d.x = s.x - w / 2, d.y = s.y - h / 2, d.w = w, d.h = h;
+            d.rotation = -m.rotation_deg();
+        };
+        Rect* r = o.get_component<Rect>();
+        float lx0 = -50, ly0 = -50, lw = 100, lh = 100;
+        if (r) lx0 = -r->pivot.x * r->width, ly0 = -r->pivot.y * r->height, lw = r->width, lh = r->height;
+        if (auto* sr = o.get_component<SpriteRenderer>(); sr && sr->enabled()) {
+            DrawItem d;
+            const Vec2 b = sr->bounds_size();
+            place(d, -b.x / 2, -b.y / 2, b.x, b.y);
+            d.sprite = sr->sprite.id;
+            d.color = sr->color;
+            items.push_back({ui ? key : OrderKey{0, sr->sortingOrder, key.index}, d});
+        }
+        if (auto* im = o.get_component<Image>(); im && im->enabled()) {
+            DrawItem d;
+            if (!r && im->sprite) {
+                const Vec2 sz = sprites_.at(im->sprite.id).size;
+                lx0 = -sz.x / 2, ly0 = -sz.y / 2, lw = sz.x, lh = sz.y;
+            }
+            place(d, lx0, ly0, lw, lh);
+            d.sprite = im->sprite.id;
+            d.color = im->color;
+            if (auto* b = o.get_component<Button>(); b && b->enabled()) d.color = d.color * b->tint();
+            d.fill = im->fillMethod;
+            d.fill_amount = im->fillAmount();
+            if (d.color.a > 0.001f) items.push_back({key, d});
+        }
+        if (auto* t = o.get_component<Text>(); t && t->enabled() && !t->text.empty()) {
+            DrawItem d;
+            d.kind = DrawItem::Kind::Text;
+            place(d, lx0, ly0, lw, lh);
+            d.text = &t->text;
+            d.color = t->color;
+            d.font_size = t->fontSize * o.world_matrix().scale_y() * k;
+            d.align = t->alignment;
+            d.bold = t->bold;
+            items.push_back({key, d});
+        }
+        if (auto* l = o.get_component<LinkText>(); l && l->enabled()) {
+            const Affine m = o.world_matrix();
+            const float sc = m.scale_y() * k;
+            for (const auto& piece : l->layout(lw)) {
+                DrawItem d;
+                d.kind = DrawItem::Kind::Text;
+                place(d, lx0 + piece.x, ly0 + lh - piece.y - l->fontSize * 1.3f, piece.w, l->fontSize * 1.3f);
+                d.text = &piece.text;
+                d.color = piece.link.empty() ? l->color : l->linkColor;
+                d.font_size = l->fontSize * sc;
+                d.align = TextAlign::Left;
+                d.bold = !piece.link.empty();
+                items.push_back({key, d});
+            }
+        }
+    });
+    std::stable_sort(items.begin(), items.end(), [](const Pending& a, const Pending& b) { return a.key < b.key; });
+    out.items.reserve(items.size());
+    for (auto& p : items) out.items.push_back(p.item);
+}
+
+}  // namespace tt

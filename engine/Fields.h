@@ -1,0 +1,295 @@
+#pragma once
+// Fields are described once per component, in `describe`. The same list drives loading from
+// scene data, cloning and dumping the live state, so no field is ever listed twice.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "Math.h"
+
+namespace tt {
+
+class Object;
+class Component;
+class Describer;
+
+// Liveness token: a Ref holds a weak copy and sees the target die.
+class Lifetime {
+public:
+    Lifetime() : token_(std::make_shared<char>(0)) {}
+    Lifetime(const Lifetime&) : token_(std::make_shared<char>(0)) {}
+    Lifetime& operator=(const Lifetime&) { return *this; }
+    std::weak_ptr<char> token() const { return token_; }
+
+private:
+    std::shared_ptr<char> token_;
+};
+
+// A reference to an object, or to a component found on an object, that knows when its target
+// has been destroyed.
+class RefBase {
+public:
+    virtual ~RefBase() = default;
+    Object* object() const { return life_.expired() ? nullptr : obj_; }
+    // For component references: the component itself (nullptr for object references).
+    virtual Component* component() const { return nullptr; }
+    // Points at `o` (or at the first component of the wanted type on it). False when `o` does not
+    // carry that type; the reference is then cleared.
+    virtual bool assign(Object* o) = 0;
+    // Points at exactly this component (used by cloning to keep the same component index).
+    virtual bool assign_component(Component* c) { return false; }
+    virtual const char* wanted_type() const = 0;
+    void reset() { obj_ = nullptr; life_.reset(); }
+    explicit operator bool() const { return object() != nullptr; }
+
+protected:
+    Object* obj_ = nullptr;
+    std::weak_ptr<char> life_;
+};
+
+// Implemented in Object.h, where Object is complete.
+std::weak_ptr<char> lifetime_of(const Object* o);
+std::weak_ptr<char> lifetime_of(const Component* c);
+Object* object_of(const Component* c);
+
+template <class T>
+class Ref;
+
+template <>
+class Ref<Object> : public RefBase {
+public:
+    Ref() = default;
+    Ref(Object* o) { assign(o); }  // NOLINT: a Ref stands in for a pointer
+    bool assign(Object* o) override {
+        obj_ = o;
+        life_ = o ? lifetime_of(o) : std::weak_ptr<char>{};
+        return true;
+    }
+    const char* wanted_type() const override { return "Object"; }
+    Object* get() const { return object(); }
+    Object* operator->() const { return object(); }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+};
+
+template <class T>
+class Ref : public RefBase {
+public:
+    Ref() = default;
+    Ref(T* c) { set(c); }  // NOLINT
+    void set(T* c) {
+        comp_ = c;
+        obj_ = c ? object_of(c) : nullptr;
+        comp_life_ = c ? lifetime_of(c) : std::weak_ptr<char>{};
+        life_ = comp_life_;
+    }
+    bool assign(Object* o) override;  // defined in Object.h
+    bool assign_component(Component* c) override {
+        T* t = dynamic_cast<T*>(c);
+        set(t);
+        return t != nullptr;
+    }
+    Component* component() const override { return get(); }
+    const char* wanted_type() const override { return T::kTypeName; }
+    T* get() const { return comp_life_.expired() ? nullptr : comp_; }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    T* comp_ = nullptr;
+    std::weak_ptr<char> comp_life_;
+};
+
+using ObjRef = Ref<Object>;
+
+struct SpriteRef {
+    int32_t id = -1;
+    explicit operator bool() const { return id >= 0; }
+    friend bool operator==(SpriteRef, SpriteRef) = default;
+};
+
+struct ClipRef {
+    int32_t id = -1;
+    explicit operator bool() const { return id >= 0; }
+};
+
+// A list of calls to named operations, wired in the scene data (a button's click, a tween's end,
+// a link tap). Each call names a component on a target object and one of its operations.
+struct BoundCall {
+    enum class Arg : uint8_t { None, Object, String, Forwarded };
+    Ref<Object> target;
+    std::string component;  // the component's type name; empty: the first that has `op`
+    std::string op;
+    Arg arg = Arg::None;
+    Ref<Object> object_arg;
+    std::string string_arg;
+};
+
+class Binding {
+public:
+    std::vector<BoundCall> calls;
+    // Calls every bound operation; a call whose target died is skipped. `forwarded` fills the
+    // argument of calls whose argument comes from the event (a link name).
+    void invoke(const std::string* forwarded = nullptr) const;
+    bool empty() const { return calls.empty(); }
+};
+
+// Code-side subscriptions. A listener may disconnect itself or others while the signal is raised.
+template <class... Args>
+class Signal {
+public:
+    using Id = uint64_t;
+    Id connect(std::function<void(Args...)> fn) {
+        slots_.push_back({++next_, std::make_shared<std::function<void(Args...)>>(std::move(fn))});
+        return next_;
+    }
+    void disconnect(Id id) {
+        std::erase_if(slots_, [id](const Slot& s) { return s.id == id; });
+    }
+    void operator()(Args... args) const {
+        auto copy = slots_;  // a listener may change the list
+        for (auto& s : copy) {
+            bool still = false;
+            for (auto& live : slots_) still |= live.id == s.id;
+            if (still) (*s.fn)(args...);
+        }
+    }
+    size_t size() const { return slots_.size(); }
+
+private:
+    struct Slot {
+        Id id;
+        std::shared_ptr<std::function<void(Args...)>> fn;
+    };
+    std::vector<Slot> slots_;
+    Id next_ = 0;
+};
+
+// ---- the field visitor ---------------------------------------------------------------------
+
+struct FieldInfo {
+    const char* name;
+    bool persistent;  // true: scene data, cloned; false: working state, only dumped
+};
+
+class ListAccess {
+public:
+    virtual ~ListAccess() = default;
+    virtual size_t size() const = 0;
+    virtual void resize(size_t n) = 0;
+    virtual void visit(size_t i, Describer& d) = 0;  // describes element i under the name ""
+};
+
+class RecordAccess {
+public:
+    virtual ~RecordAccess() = default;
+    virtual void describe(Describer& d) = 0;
+};
+
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+    virtual void on_int(const FieldInfo&, int32_t&) = 0;
+    virtual void on_float(const FieldInfo&, float&) = 0;
+    virtual void on_bool(const FieldInfo&, bool&) = 0;
+    virtual void on_string(const FieldInfo&, std::string&) = 0;
+    virtual void on_vec2(const FieldInfo&, Vec2&) = 0;
+    virtual void on_vec3(const FieldInfo&, Vec3&) = 0;
+    virtual void on_color(const FieldInfo&, Color&) = 0;
+    virtual void on_enum(const FieldInfo&, int32_t&, std::span<const char* const> names) = 0;
+    virtual void on_ref(const FieldInfo&, RefBase&) = 0;
+    virtual void on_sprite(const FieldInfo&, SpriteRef&) = 0;
+    virtual void on_clip(const FieldInfo&, ClipRef&) = 0;
+    virtual void on_binding(const FieldInfo&, Binding&) = 0;
+    virtual void on_list(const FieldInfo&, ListAccess&) = 0;
+    virtual void on_record(const FieldInfo&, RecordAccess&) = 0;
+};
+
+// Records (plain structs in lists, such as a link's name and address) describe themselves too.
+template <class T>
+concept Describable = requires(T t, Describer& d) { t.describe(d); };
+
+class Describer {
+public:
+    explicit Describer(FieldVisitor& v, bool persistent = true) : v_(v), persistent_(persistent) {}
+
+    // Scene data: loaded, cloned and dumped.
+    template <class T>
+    Describer& operator()(const char* name, T& value) {
+        visit({name, persistent_}, value);
+        return *this;
+    }
+    // Working state: dumped only.
+    template <class T>
+    Describer& state(const char* name, T& value) {
+        visit({name, false}, value);
+        return *this;
+    }
+    template <class E>
+    Describer& enumeration(const char* name, E& value, std::span<const char* const> names) {
+        static_assert(sizeof(E) == sizeof(int32_t));
+        v_.on_enum({name, persistent_}, reinterpret_cast<int32_t&>(value), names);
+        return *this;
+    }
+    FieldVisitor& visitor() { return v_; }
+
+    void visit(const FieldInfo& f, int32_t& v) { v_.on_int(f, v); }
+    void visit(const FieldInfo& f, float& v) { v_.on_float(f, v); }
+    void visit(const FieldInfo& f, bool& v) { v_.on_bool(f, v); }
+    void visit(const FieldInfo& f, std::string& v) { v_.on_string(f, v); }
+    void visit(const FieldInfo& f, Vec2& v) { v_.on_vec2(f, v); }
+    void visit(const FieldInfo& f, Vec3& v) { v_.on_vec3(f, v); }
+    void visit(const FieldInfo& f, Color& v) { v_.on_color(f, v); }
+    void visit(const FieldInfo& f, RefBase& v) { v_.on_ref(f, v); }
+    void visit(const FieldInfo& f, SpriteRef& v) { v_.on_sprite(f, v); }
+    void visit(const FieldInfo& f, ClipRef& v) { v_.on_clip(f, v); }
+    void visit(const FieldInfo& f, Binding& v) { v_.on_binding(f, v); }
+    template <class E>
+        requires std::is_enum_v<E>
+    void visit(const FieldInfo& f, E& v) {
+        static_assert(sizeof(E) == sizeof(int32_t));
+        v_.on_enum(f, reinterpret_cast<int32_t&>(v), {});
+    }
+    template <Describable R>
+    void visit(const FieldInfo& f, R& r) {
+        struct Access : RecordAccess {
+            R& r;
+            explicit Access(R& x) : r(x) {}
+            void describe(Describer& d) override { r.describe(d); }
+        } a(r);
+        v_.on_record(f, a);
+    }
+    template <class T>
+    void visit(const FieldInfo& f, std::vector<T>& list) {
+        struct Access : ListAccess {
+            std::vector<T>& l;
+            bool persistent;
+            Access(std::vector<T>& x, bool p) : l(x), persistent(p) {}
+            size_t size() const override { return l.size(); }
+            void resize(size_t n) override { l.resize(n); }
+            void visit(size_t i, Describer& d) override { d.visit({"", persistent}, l[i]); }
+        } a(list, f.persistent);
+        v_.on_list(f, a);
+    }
+    // Grids such as a basket table are working state: dumped as arrays of arrays.
+    template <class T>
+    void visit(const FieldInfo& f, std::vector<std::vector<T>>& grid) {
+        struct Access : ListAccess {
+            std::vector<std::vector<T>>& g;
+            explicit Access(std::vector<std::vector<T>>& x) : g(x) {}
+            size_t size() const override { return g.size(); }
+            void resize(size_t n) override { g.resize(n); }
+            void visit(size_t i, Describer& d) override { d.visit({"", false}, g[i]); }
+        } a(grid);
+        v_.on_list(f, a);
+    }
+
+private:
+    FieldVisitor& v_;
+    bool persistent_;
+};
+
+}  // namespace tt

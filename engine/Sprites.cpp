@@ -1,0 +1,63 @@
+#include "Sprites.h"
+
+namespace tt {
+
+std::optional<int32_t> SpriteTable::find(const std::string& name) const {
+    auto it = by_name_.find(name);
+    if (it == by_name_.end()) return std::nullopt;
+    return it->second;
+}
+
+int32_t SpriteTable::add(SpriteDef def) {
+    if (auto existing = find(def.name)) {
+        defs_[static_cast<size_t>(*existing)] = std::move(def);
+        return *existing;
+    }
+    const auto id = static_cast<int32_t>(defs_.size());
+    by_name_[def.name] = id;
+    defs_.push_back(std::move(def));
+    return id;
+}
+
+bool SpriteTable::load(const nlohmann::json& doc, std::string& error) {
+    if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object()) {
+        error = "expected an object with \"sprites\"";
+        return false;
+    }
+    for (auto& [name, v] : doc["sprites"].items()) {
+        if (!v.is_object()) {
+            error = "sprite \"" + name + "\": expected an object";
+            return false;
+        }
+        SpriteDef d;
+        d.name = name;
+        if (v.contains("emoji") && v["emoji"].is_string()) {
+            d.kind = SpriteDef::Kind::Emoji;
+            d.emoji = v["emoji"].get<std::string>();
+        } else if (v.contains("png") && v["png"].is_string()) {
+            d.kind = SpriteDef::Kind::Png;
+            d.file = v["png"].get<std::string>();
+        } else if (v.contains("shape") && v["shape"].is_string()) {
+            d.kind = SpriteDef::Kind::Shape;
+            d.shape = v["shape"].get<std::string>();
+        } else {
+            error = "sprite \"" + name + "\": expected \"emoji\", \"shape\" or \"png\"";
+            return false;
+        }
+        if (v.contains("size")) {
+            auto& s = v["size"];
+            if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number() ||
+                s[0].get<double>() <= 0 || s[1].get<double>() <= 0 || s[0].get<double>() > 8192 ||
+                s[1].get<double>() > 8192) {
+                error = "sprite \"" + name + "\": \"size\" must be two positive numbers";
+                return false;
+            }
+            d.size = {s[0].get<float>(), s[1].get<float>()};
+        }
+        d.params = v;
+        add(std::move(d));
+    }
+    return true;
+}
+
+}  // namespace tt

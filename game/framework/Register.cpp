@@ -1,0 +1,8 @@
+#include "engine/Registry.h"
+#include "game/Game.h"
+
+namespace game {
+
+void register_framework(tt::Registry& r) { (void)r; }
+
+}  // namespace game

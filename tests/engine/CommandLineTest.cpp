@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "engine/CommandLine.h"
+
+namespace tt {
+namespace {
+
+TEST(CommandLine, ParsesTheDocumentedOptions) {
+    std::string error;
+    auto o = parse_command_line({"--headless", "--fixed-step", "0.02", "--seed", "7", "--level", "bakery:3",
+                                 "--dump", "d.json", "--at", "12.5", "--max-seconds", "30", "--autoplay", "child"},
+                                error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_FLOAT_EQ(*o->fixed_step, 0.02f);
+    EXPECT_EQ(o->seed, 7u);
+    EXPECT_EQ(o->level_shop, "bakery");
+    EXPECT_EQ(o->level_number, 3);
+    ASSERT_EQ(o->captures.size(), 1u);
+    EXPECT_FLOAT_EQ(o->captures[0].at, 12.5f);
+}
+
+TEST(CommandLine, RefusesBadOptionsAndValues) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--nope"}, {"--fixed-step"}, {"--fixed-step", "0"}, {"--fixed-step", "abc"}, {"--seed", "-1"},
+        {"--level", "garage:1"}, {"--level", "bakery:0"}, {"--level", "bakery"}, {"--autoplay", "cat"},
+        {"--dump", "x.json"}, {"--at", "3"}, {"--max-seconds", "nan"}, {"--data", "--headless"},
+    };
+    for (auto& args : bad) {
+        std::string error;
+        EXPECT_FALSE(parse_command_line(args, error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+}  // namespace
+}  // namespace tt
