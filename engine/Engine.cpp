@@ -92,6 +92,21 @@ void Engine::add_root(std::unique_ptr<Object> o, Scene* scene) {
     raw->refresh_active(true);
 }
 
+void Engine::attach_roots(std::vector<std::unique_ptr<Object>> roots) {
+    std::vector<std::pair<Object*, std::weak_ptr<char>>> added;
+    for (auto& o : roots) {
+        std::function<void(Object*)> mark = [&](Object* x) {
+            x->scene_slot_ = 1;
+            for (auto& ch : x->children()) mark(ch.get());
+        };
+        mark(o.get());
+        added.emplace_back(o.get(), o->token());
+        scene_.roots.push_back(std::move(o));
+    }
+    for (auto& [o, alive] : added)
+        if (!alive.expired() && o->parent() == nullptr) o->refresh_active(true);
+}
+
 Scene& Engine::scene_of_root(Object* o) { return o->scene_slot_ == 2 ? persistent_ : scene_; }
 
 std::unique_ptr<Object> Engine::release_root(Object* o) {

@@ -200,6 +200,8 @@ public:
     void object_died() { --live_objects_; }
     uint64_t next_object_id() { return ++object_ids_; }
     void add_root(std::unique_ptr<Object> o, Scene* scene = nullptr);
+    // Adds several roots to the active scene, all in place before any of them wakes.
+    void attach_roots(std::vector<std::unique_ptr<Object>> roots);
     std::unique_ptr<Object> release_root(Object* o);
     Scene& scene_of_root(Object* o);
 

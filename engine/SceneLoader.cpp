@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -18,6 +19,17 @@ using nlohmann::json;
 
 void Validation::error(const std::string& field, const std::string& message) {
     errors_.push_back({where_, field, message});
+}
+
+const Object* Validation::find_tagged(const std::string& tag) const {
+    const Object* found = nullptr;
+    std::function<void(const Object*)> walk = [&](const Object* o) {
+        if (found) return;
+        if (o->tag() == tag) found = o;
+        for (auto& ch : o->children()) walk(ch.get());
+    };
+    for (const Object* r : roots) walk(r);
+    return found;
 }
 
 bool Validation::require_child(const Object* parent, const std::string& path, const std::string& field) {
@@ -769,6 +781,7 @@ struct SceneLoader::Impl {
 
     void validate() {
         Validation v;
+        for (auto& r : roots) v.roots.push_back(r.get());
         for (auto& pd : pending) {
             v.set_where({pd->file, pd->pointer + "/fields"});
             pd->comp->validate(v);
@@ -797,7 +810,8 @@ struct SceneLoader::Impl {
         }
         if (doc->contains("name") && (*doc)["name"].is_string()) e.active_scene().name = (*doc)["name"].get<std::string>();
         pending.clear();
-        for (auto& r : roots) e.add_root(std::move(r));
+        // Every object of the scene exists before the first behaviour wakes up.
+        e.attach_roots(std::move(roots));
         roots.clear();
         return true;
     }
@@ -854,6 +868,20 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
     if (!sprites.is_null() && !engine_.sprites().load(sprites, error)) {
         error = data_dir + "/sprites.json: " + error;
         return false;
+    }
+    // Every file in sprites/ adds its own sprites, so each part of the game keeps its own list.
+    std::error_code ec;
+    std::vector<std::string> sprite_files;
+    for (auto& entry : std::filesystem::directory_iterator(data_dir + "/sprites", ec))
+        if (entry.path().extension() == ".json") sprite_files.push_back("sprites/" + entry.path().filename().string());
+    std::sort(sprite_files.begin(), sprite_files.end());
+    for (auto& f : sprite_files) {
+        json more;
+        if (!read(f, true, more)) return false;
+        if (!engine_.sprites().load(more, error)) {
+            error = data_dir + "/" + f + ": " + error;
+            return false;
+        }
     }
     if (!read("sounds.json", false, sounds)) return false;
     if (sounds.is_object() && sounds.contains("clips") && sounds["clips"].is_object()) {

@@ -34,6 +34,9 @@ public:
     // `path` below `parent` must exist; reported against `field`.
     bool require_child(const Object* parent, const std::string& path, const std::string& field);
     bool ok() const { return errors_.empty(); }
+    // Every root of the scene being loaded (a check may look across the whole scene).
+    std::vector<const Object*> roots;
+    const Object* find_tagged(const std::string& tag) const;
 
     // Loader side.
     struct Where {

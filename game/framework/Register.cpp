@@ -1,8 +1,16 @@
 #include "engine/Registry.h"
 #include "game/Game.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/MenuManager.h"
+#include "game/framework/SoundManager.h"
 
 namespace game {
 
-void register_framework(tt::Registry& r) { (void)r; }
+void register_framework(tt::Registry& r) {
+    r.add<GameManager>();
+    r.add<MenuManager>();
+    r.add<SoundManager>();
+    r.add<SoundControl>();
+}
 
 }  // namespace game

@@ -1,0 +1,52 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Fields.h"
+#include "game/framework/GameState.h"
+#include "game/framework/Singleton.h"
+
+namespace game {
+
+// Keeps each scene's navigation stack while the scene is unloaded.
+class NavigationManager {
+public:
+    std::map<std::string, std::vector<GameState>> navigationStacks;
+};
+
+class GameManager : public Singleton<GameManager> {
+    TT_COMPONENT(GameManager)
+public:
+    GameState initialState = GameState::MainMenuScene;
+    GameState Stack_Peek = GameState::MainMenuScene;
+    NavigationManager navigationManager;
+    tt::Signal<> GameStateChanged;
+    int32_t rateUsCount = 0;
+    bool OpenLevelSelectionB = false;
+    bool OpenLevelSelectionS = false;
+    bool OpenLevelSelectionF = false;
+    int32_t currentLevel = 0;
+    tt::Ref<tt::Object> SelectedLevel;
+    int32_t customerTurn = 0;
+
+    void OnGameStateChanged();
+
+    void awake() override;
+    void on_enable() override;
+    void on_disable() override;
+    void start() override;
+    void describe(tt::Describer& d) override;
+
+    // The progress keys whose defaults the start writes, in one table.
+    struct KeyDefault {
+        const char* key;
+        int32_t value;
+    };
+    static const std::vector<KeyDefault>& key_defaults();
+
+private:
+    tt::Signal<>::Id subscription_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#pragma once
+// One shared instance per manager class, found among the loaded objects or made on first use.
+// The shared state lives in the engine, so every engine (every test) starts afresh.
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/Engine.h"
+
+namespace game {
+
+template <class T>
+class Singleton : public tt::Component {
+public:
+    struct Shared {
+        T* _instance = nullptr;
+        std::weak_ptr<char> alive;
+        std::mutex _lock;
+        bool applicationIsQuitting = false;
+    };
+
+    static T* Instance() {
+        tt::Engine& e = tt::Engine::current();
+        Shared& s = shared();
+        const std::string name = T::kTypeName;
+        if (s.applicationIsQuitting) {
+            e.log().warning("[Singleton] Instance '" + name +
+                            "' already destroyed on application quit. Won't create again - returning null.");
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> guard(s._lock);
+        if (s._instance && !s.alive.expired() && !s._instance->destroyed()) return s._instance;
+        s._instance = e.find_first<T>();
+        if (e.count_active<T>() >= 2) {
+            e.log().error(
+                "[Singleton] Something went really wrong  - there should never be more than 1 singleton! Reopenning "
+                "the scene might fix it.");
+        } else if (!s._instance) {
+            tt::Object* o = e.create_object("(singleton) " + name);
+            s._instance = o->add_component<T>();
+            e.dont_destroy_on_load(o);
+            e.log().info("[Singleton] An instance of " + name + " is needed in the scene, so '" + o->text_form() +
+                         "' was created with DontDestroyOnLoad.");
+        }
+        s.alive = s._instance ? s._instance->token() : std::weak_ptr<char>{};
+        return s._instance;
+    }
+
+    // The instance if one is known and alive, without looking or creating (for teardown).
+    static T* Existing() {
+        Shared& s = shared();
+        return s._instance && !s.alive.expired() ? s._instance : nullptr;
+    }
+
+    void on_destroy() override { shared().applicationIsQuitting = true; }
+
+protected:
+    static Shared& shared() { return tt::Engine::current().statics<Shared>(); }
+};
+
+}  // namespace game

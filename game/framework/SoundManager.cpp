@@ -1,0 +1,51 @@
+#include "game/framework/SoundManager.h"
+
+namespace game {
+
+void SoundManager::PlayBackGround(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= BGz.size() || !Looper) return;
+    Looper->clip = BGz[static_cast<size_t>(index)];
+    Looper->Play();
+}
+
+tt::AudioSource* SoundManager::own_source() {
+    // The object's own source: the one that is neither the music nor the toggled loop.
+    for (auto* s : object().get_components<tt::AudioSource>())
+        if (s != Looper.get() && s != OneShotLooper.get()) return s;
+    return nullptr;
+}
+
+void SoundManager::PlayOneShots(tt::ClipRef toPlay) {
+    if (auto* s = own_source()) s->PlayOneShot(toPlay);
+}
+
+void SoundManager::PlayToggleForOneShotSloop(tt::ClipRef clips) {
+    if (!OneShotLooper) return;
+    if (!clips || OneShotLooper->isPlaying()) {
+        OneShotLooper->Stop();
+        return;
+    }
+    OneShotLooper->clip = clips;
+    OneShotLooper->Play();
+}
+
+void SoundManager::describe(tt::Describer& d) {
+    d("Looper", Looper)("OneShotLooper", OneShotLooper)("BGz", BGz)("Buttons", Buttons);
+    d("LevelCompleted", LevelCompleted)("Sparkle", Sparkle)("ItemTrashed", ItemTrashed);
+    d("CoinCollect", CoinCollect)("ItemScan", ItemScan);
+}
+
+void SoundManager::operations(tt::Ops& ops) {
+    ops.add("StopToggledLoop", [this] { PlayToggleForOneShotSloop({}); });
+}
+
+void ButtonClick() {
+    SoundManager* sm = SoundManager::Instance();
+    if (sm && !sm->Buttons.empty()) sm->PlayOneShots(sm->Buttons[0]);
+}
+
+void SoundControl::on_enable() {
+    if (_audio) _audio->PlayOneShot(_audioClip);
+}
+
+}  // namespace game
