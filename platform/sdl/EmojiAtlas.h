@@ -1,0 +1,33 @@
+#pragma once
+// The emoji glyphs the data names, rendered at build time by tools/glyph_atlas into one PNG and
+// a JSON index (data/atlas/emoji.png, emoji.json): {"size": px, "glyphs": {key: [x, y, w, h]}},
+// keys as emoji_key() makes them.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <SDL.h>
+
+namespace tt::sdl {
+
+class EmojiAtlas {
+public:
+    EmojiAtlas() = default;
+    EmojiAtlas(const EmojiAtlas&) = delete;
+    EmojiAtlas& operator=(const EmojiAtlas&) = delete;
+    ~EmojiAtlas();
+
+    // Loads `dir`/emoji.png and `dir`/emoji.json; on failure the atlas stays empty.
+    bool load(SDL_Renderer* renderer, const std::string& dir, std::string& error);
+    void clear();
+    const SDL_Rect* find(std::string_view cluster) const;
+    SDL_Texture* texture() const { return texture_; }
+    bool empty() const { return !texture_; }
+    size_t size() const { return glyphs_.size(); }
+
+private:
+    SDL_Texture* texture_ = nullptr;
+    std::unordered_map<std::string, SDL_Rect> glyphs_;
+};
+
+}  // namespace tt::sdl

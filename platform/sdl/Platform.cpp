@@ -1,0 +1,811 @@
+#include "Platform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "EmojiAtlas.h"
+#include "Letterbox.h"
+#include "SdlAudio.h"
+#include "Shapes.h"
+#include "TextCache.h"
+
+namespace tt::sdl {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// A label not drawn for this many frames (about ten seconds) gives its texture back.
+constexpr uint64_t kLabelIdleFrames = 600;
+
+uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.f)); }
+
+uint64_t now_ns() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
+}
+
+class SdlBrowser : public Browser {
+public:
+    void open(const std::string& url) override {
+        if (SDL_OpenURL(url.c_str()) != 0)
+            std::fprintf(stderr, "warning: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+    }
+};
+
+class SdlMetrics : public TextMetrics {
+public:
+    explicit SdlMetrics(TextCache& cache) : cache_(cache) {}
+    float width(const std::string& text, float font_size, bool bold) const override {
+        if (font_size <= 0) return 0;
+        const int px = std::max(1, static_cast<int>(std::lround(font_size)));
+        return cache_.measure(text, px, bold) * font_size / px;
+    }
+
+private:
+    TextCache& cache_;
+};
+
+class AudioHandle : public AudioOut {
+public:
+    explicit AudioHandle(AudioOut& a) : a_(a) {}
+    uint32_t play(int32_t clip, bool loop, float volume, bool music) override {
+        return a_.play(clip, loop, volume, music);
+    }
+    void stop(uint32_t voice) override { a_.stop(voice); }
+    bool playing(uint32_t voice) const override { return a_.playing(voice); }
+    void advance(float dt) override { a_.advance(dt); }
+
+private:
+    AudioOut& a_;
+};
+
+class BrowserHandle : public Browser {
+public:
+    explicit BrowserHandle(Browser& b) : b_(b) {}
+    void open(const std::string& url) override { b_.open(url); }
+
+private:
+    Browser& b_;
+};
+
+class MetricsHandle : public TextMetrics {
+public:
+    explicit MetricsHandle(const TextMetrics& m) : m_(m) {}
+    float width(const std::string& text, float font_size, bool bold) const override {
+        return m_.width(text, font_size, bold);
+    }
+
+private:
+    const TextMetrics& m_;
+};
+
+struct SpriteTex {
+    SDL_Texture* texture = nullptr;  // owned unless it is the emoji atlas
+    bool owned = false;
+    SDL_Rect src{0, 0, 0, 0};
+    int tex_w = 0, tex_h = 0;
+    int slice[4] = {0, 0, 0, 0};
+    bool keep_aspect = false;  // emoji: fitted into the box, never squashed
+};
+
+struct Quad {
+    SDL_FRect dst;  // relative to the item's box, output pixels
+    float sx, sy, sw, sh;
+};
+
+// Where a ray from the centre of a w x h box, at angle `a` clockwise from straight up, leaves it.
+SDL_FPoint box_edge(float cx, float cy, float hw, float hh, float a) {
+    const float dx = std::sin(a), dy = -std::cos(a);
+    const float tx = std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e9f;
+    const float ty = std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e9f;
+    const float t = std::min(tx, ty);
+    return {cx + dx * t, cy + dy * t};
+}
+
+}  // namespace
+
+struct Platform::Impl {
+    PlatformOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;  // offscreen target
+    SDL_Texture* shot_target = nullptr;
+    bool sdl_started = false, ttf_started = false, img_started = false;
+
+    Fonts fonts;
+    EmojiAtlas atlas;
+    TextCache text{fonts, atlas};
+    FontLabelPainter painter{fonts};
+    SdlAudio sound;
+    SdlBrowser web;
+    SdlMetrics measure{text};
+
+    std::vector<SpriteDef> defs;
+    std::vector<SpriteTex> sprites;
+    bool warned_bad_sprite = false;
+
+    uint64_t frame = 0;
+    uint64_t first_present = 0;
+    bool report_first_frame = false;
+    std::vector<DrawItem> last_items;
+    std::vector<std::string> last_texts;  // the texts of last_items, owned for save_png
+    Color last_clear;
+
+    bool mouse_held = false;
+    Vec2 mouse_at;
+    std::map<SDL_FingerID, std::pair<int32_t, Vec2>> fingers;
+
+    ~Impl() { shutdown(); }
+
+    void warn(const std::string& text) {
+        if (options.log) options.log->warning(text);
+        else std::fprintf(stderr, "warning: %s\n", text.c_str());
+    }
+
+    void shutdown() {
+        sound.close();
+        text.clear();
+        free_sprites();
+        if (shot_target) SDL_DestroyTexture(shot_target);
+        shot_target = nullptr;
+        atlas.clear();
+        fonts.close_all();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        if (surface) SDL_FreeSurface(surface);
+        surface = nullptr;
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+        if (ttf_started) TTF_Quit();
+        if (img_started) IMG_Quit();
+        if (sdl_started) SDL_Quit();
+        ttf_started = img_started = sdl_started = false;
+    }
+
+    void free_sprites() {
+        for (auto& s : sprites)
+            if (s.owned && s.texture) SDL_DestroyTexture(s.texture);
+        sprites.clear();
+    }
+
+    SDL_Texture* texture_of(const Image& img) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(img.argb.data()), img.w, img.h, 32, img.w * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return nullptr;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+        SDL_FreeSurface(s);
+        return t;
+    }
+
+    void add_image_sprite(const Image& img) {
+        SpriteTex st;
+        st.texture = texture_of(img);
+        st.owned = st.texture != nullptr;
+        st.src = {0, 0, img.w, img.h};
+        st.tex_w = img.w;
+        st.tex_h = img.h;
+        std::copy(std::begin(img.slice), std::end(img.slice), st.slice);
+        sprites.push_back(st);
+    }
+
+    // Without the atlas an emoji still shows as something: a circle whose colour comes from
+    // the glyph, so different items stay apart.
+    void add_emoji_sprite(const std::string& emoji, Vec2 size, std::vector<std::string>& missing) {
+        if (const SDL_Rect* r = atlas.find(emoji)) {
+            SpriteTex st;
+            st.texture = atlas.texture();
+            st.src = *r;
+            SDL_QueryTexture(st.texture, nullptr, nullptr, &st.tex_w, &st.tex_h);
+            st.keep_aspect = true;
+            sprites.push_back(st);
+            return;
+        }
+        missing.push_back(emoji);
+        unsigned h = 2166136261u;
+        for (unsigned char c : emoji) h = (h ^ c) * 16777619u;
+        const float hue = (h % 360) / 60.f;
+        const float x = 1 - std::fabs(std::fmod(hue, 2.f) - 1);
+        float rgb[3] = {0, 0, 0};
+        const int sector = static_cast<int>(hue) % 6;
+        const int order[6][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
+        rgb[order[sector][0]] = 1;
+        rgb[order[sector][1]] = x;
+        const nlohmann::json params{{"color", {0.35f + 0.6f * rgb[0], 0.35f + 0.6f * rgb[1], 0.35f + 0.6f * rgb[2]}}};
+        const int side = std::max(16, static_cast<int>(std::min(size.x, size.y)));
+        add_image_sprite(draw_shape("circle", side, side, params, nullptr));
+        sprites.back().keep_aspect = true;
+    }
+
+    void build_sprites() {
+        free_sprites();
+        std::vector<std::string> missing_emoji;
+        for (const SpriteDef& def : defs) {
+            const int w = std::max(2, static_cast<int>(std::lround(def.size.x)));
+            const int h = std::max(2, static_cast<int>(std::lround(def.size.y)));
+            switch (def.kind) {
+                case SpriteDef::Kind::Emoji:
+                    add_emoji_sprite(def.emoji, def.size, missing_emoji);
+                    break;
+                case SpriteDef::Kind::Shape: {
+                    if (def.shape == "hand") {  // the pointing hand is an emoji
+                        std::string glyph = "\U0001F446";
+                        if (def.params.is_object() && def.params.contains("emoji") && def.params["emoji"].is_string())
+                            glyph = def.params["emoji"].get<std::string>();
+                        add_emoji_sprite(glyph, def.size, missing_emoji);
+                        break;
+                    }
+                    std::string warning;
+                    add_image_sprite(draw_shape(def.shape, w, h, def.params, &painter, &warning));
+                    if (!warning.empty()) warn("sprite " + def.name + ": " + warning);
+                    break;
+                }
+                case SpriteDef::Kind::Png: {
+                    const std::string path = options.data_dir + "/" + def.file;
+                    SDL_Surface* s = IMG_Load(path.c_str());
+                    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
+                    if (t) {
+                        SpriteTex st;
+                        st.texture = t;
+                        st.owned = true;
+                        st.src = {0, 0, s->w, s->h};
+                        st.tex_w = s->w;
+                        st.tex_h = s->h;
+                        sprites.push_back(st);
+                    } else {
+                        warn("sprite " + def.name + ": cannot load " + path + ": " + IMG_GetError());
+                        add_image_sprite(draw_shape("panel", w, h, {{"color", "#b0b8c4"}}, nullptr));
+                    }
+                    if (s) SDL_FreeSurface(s);
+                    break;
+                }
+            }
+            SpriteTex& st = sprites.back();
+            if (st.texture && st.owned) {
+                SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
+            }
+        }
+        if (!missing_emoji.empty()) {
+            std::string list;
+            for (size_t i = 0; i < missing_emoji.size() && i < 12; ++i) list += " " + missing_emoji[i];
+            if (missing_emoji.size() > 12) list += " ...";
+            warn(std::to_string(missing_emoji.size()) +
+                 " emoji are not in the atlas and are drawn as circles:" + list);
+        }
+    }
+
+    void load_art() {
+        std::string error;
+        if (!fonts.find(options.data_dir, error)) warn(error + "; texts will not be drawn");
+        if (!atlas.load(renderer, options.data_dir + "/atlas", error))
+            warn(error + " (run the glyph_atlas build step); emoji are drawn as circles");
+        text.set_renderer(renderer);
+        build_sprites();
+    }
+
+    void output_size(int& w, int& h) const {
+        w = h = 0;
+        if (surface) {
+            w = surface->w;
+            h = surface->h;
+        } else if (renderer) {
+            SDL_GetRendererOutputSize(renderer, &w, &h);
+        }
+    }
+
+    void window_size(int& w, int& h) const {
+        if (window) SDL_GetWindowSize(window, &w, &h);
+        else output_size(w, h);
+    }
+
+    // ---- drawing ----
+
+    static void set_mods(SDL_Texture* t, SDL_Color c) {
+        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t, c.a);
+    }
+
+    void draw_quads(const SpriteTex* st, std::vector<Quad>& quads, float bx, float by, float bw,
+                    float bh, float rotation, SDL_Color c) {
+        if (!st) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        } else {
+            set_mods(st->texture, c);
+        }
+        const float cx = bx + bw / 2, cy = by + bh / 2;
+        for (Quad& q : quads) {
+            if (q.dst.w <= 0 || q.dst.h <= 0) continue;
+            SDL_FRect dst{bx + q.dst.x, by + q.dst.y, q.dst.w, q.dst.h};
+            if (rotation == 0) {
+                // Whole pixels, so that the nine pieces of a panel meet without seams.
+                const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+                dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+                if (dst.w <= 0 || dst.h <= 0) continue;
+            }
+            if (!st) {
+                if (rotation == 0) {
+                    SDL_RenderFillRectF(renderer, &dst);
+                } else {
+                    const SDL_FPoint corners[4] = {{dst.x, dst.y}, {dst.x + dst.w, dst.y},
+                                                   {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
+                    SDL_Vertex v[4];
+                    const float a = rotation * kPi / 180.f, cs = std::cos(a), sn = std::sin(a);
+                    for (int i = 0; i < 4; ++i) {
+                        const float x = corners[i].x - cx, y = corners[i].y - cy;
+                        v[i] = {{cx + x * cs - y * sn, cy + x * sn + y * cs}, c, {0, 0}};
+                    }
+                    const int idx[6] = {0, 1, 2, 0, 2, 3};
+                    SDL_RenderGeometry(renderer, nullptr, v, 4, idx, 6);
+                }
+                continue;
+            }
+            const SDL_Rect src{static_cast<int>(std::lround(q.sx)), static_cast<int>(std::lround(q.sy)),
+                               std::max(1, static_cast<int>(std::lround(q.sw))),
+                               std::max(1, static_cast<int>(std::lround(q.sh)))};
+            if (rotation == 0) {
+                SDL_RenderCopyF(renderer, st->texture, &src, &dst);
+            } else {
+                const SDL_FPoint centre{cx - dst.x, cy - dst.y};
+                SDL_RenderCopyExF(renderer, st->texture, &src, &dst, rotation, &centre, SDL_FLIP_NONE);
+            }
+        }
+    }
+
+    void draw_radial(const SpriteTex* st, const SDL_FRect& content, float bx, float by, float bw,
+                     float bh, float rotation, float amount, SDL_Color c) {
+        const float hw = content.w / 2, hh = content.h / 2;
+        const float ccx = content.x + hw, ccy = content.y + hh;
+        const float end = amount * 2 * kPi;
+        const float corner = std::atan2(hw, hh);
+        std::vector<float> angles{0.f};
+        for (float a : {corner, kPi - corner, kPi + corner, 2 * kPi - corner})
+            if (a < end) angles.push_back(a);
+        angles.push_back(end);
+
+        const float rot = rotation * kPi / 180.f, cs = std::cos(rot), sn = std::sin(rot);
+        const float bcx = bx + bw / 2, bcy = by + bh / 2;
+        const auto vertex = [&](float lx, float ly) {
+            SDL_Vertex v;
+            const float x = bx + lx - bcx, y = by + ly - bcy;
+            v.position = {bcx + x * cs - y * sn, bcy + x * sn + y * cs};
+            v.color = c;
+            v.tex_coord = {0, 0};
+            if (st) {
+                const float u = (lx - content.x) / content.w, w = (ly - content.y) / content.h;
+                // SDL refuses the whole call for a coordinate a rounding error outside 0..1.
+                v.tex_coord = {clamp01((st->src.x + u * st->src.w) / st->tex_w),
+                               clamp01((st->src.y + w * st->src.h) / st->tex_h)};
+            }
+            return v;
+        };
+        std::vector<SDL_Vertex> verts{vertex(ccx, ccy)};
+        for (float a : angles) {
+            const SDL_FPoint p = box_edge(ccx, ccy, hw, hh, a);
+            verts.push_back(vertex(p.x, p.y));
+        }
+        std::vector<int> idx;
+        for (size_t i = 1; i + 1 < verts.size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
+        if (st) set_mods(st->texture, SDL_Color{255, 255, 255, 255});  // vertex colours tint it
+        SDL_RenderGeometry(renderer, st ? st->texture : nullptr, verts.data(), int(verts.size()),
+                           idx.data(), int(idx.size()));
+    }
+
+    void draw_sprite(const DrawItem& it, const Letterbox& lb) {
+        const SpriteTex* st = nullptr;
+        if (it.sprite >= 0) {
+            if (static_cast<size_t>(it.sprite) >= sprites.size() || !sprites[it.sprite].texture) {
+                if (!warned_bad_sprite) warn("a draw item names sprite " + std::to_string(it.sprite) + ", which does not exist");
+                warned_bad_sprite = true;
+                return;
+            }
+            st = &sprites[it.sprite];
+        }
+        const SDL_Color c{byte(it.color.r), byte(it.color.g), byte(it.color.b), byte(it.color.a)};
+        if (c.a == 0) return;
+        const float amount = it.fill == FillMethod::None ? 1.f : clamp01(it.fill_amount);
+        if (amount <= 0) return;
+        const float s = lb.scale;
+        const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
+        if (bw <= 0 || bh <= 0) return;
+
+        // The part of the box the sprite covers: all of it, or the emoji's own shape centred.
+        SDL_FRect content{0, 0, bw, bh};
+        if (st && st->keep_aspect) {
+            const float k = std::min(bw / st->src.w, bh / st->src.h);
+            content = {(bw - st->src.w * k) / 2, (bh - st->src.h * k) / 2, st->src.w * k, st->src.h * k};
+        }
+        if (it.fill == FillMethod::Radial360 && amount < 1) {
+            draw_radial(st, content, bx, by, bw, bh, it.rotation, amount, c);
+            return;
+        }
+
+        std::vector<Quad> quads;
+        const float sx0 = st ? float(st->src.x) : 0, sy0 = st ? float(st->src.y) : 0;
+        const float sw = st ? float(st->src.w) : 1, sh = st ? float(st->src.h) : 1;
+        if (st && (st->slice[0] || st->slice[1] || st->slice[2] || st->slice[3])) {
+            const float l = st->slice[0], t = st->slice[1], r = st->slice[2], b = st->slice[3];
+            // Corners keep their size on the stage, shrinking only when the box is too small.
+            float k = s;
+            if (l + r > 0) k = std::min(k, bw / (l + r));
+            if (t + b > 0) k = std::min(k, bh / (t + b));
+            const float dx[4] = {0, l * k, bw - r * k, bw}, dy[4] = {0, t * k, bh - b * k, bh};
+            const float ux[4] = {sx0, sx0 + l, sx0 + sw - r, sx0 + sw}, uy[4] = {sy0, sy0 + t, sy0 + sh - b, sy0 + sh};
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    quads.push_back({{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]},
+                                     ux[i], uy[j], ux[i + 1] - ux[i], uy[j + 1] - uy[j]});
+        } else {
+            quads.push_back({content, sx0, sy0, sw, sh});
+        }
+        if (it.fill == FillMethod::Horizontal || it.fill == FillMethod::Vertical) {
+            // Cut every piece to the visible part of the content, moving its source with it.
+            SDL_FRect vis = content;
+            if (it.fill == FillMethod::Horizontal) vis.w = content.w * amount;
+            else {
+                vis.y = content.y + content.h * (1 - amount);
+                vis.h = content.h * amount;
+            }
+            for (Quad& q : quads) {
+                const float x0 = std::max(q.dst.x, vis.x), x1 = std::min(q.dst.x + q.dst.w, vis.x + vis.w);
+                const float y0 = std::max(q.dst.y, vis.y), y1 = std::min(q.dst.y + q.dst.h, vis.y + vis.h);
+                if (x1 <= x0 || y1 <= y0) {
+                    q.dst.w = 0;
+                    continue;
+                }
+                const float kx = q.sw / q.dst.w, ky = q.sh / q.dst.h;
+                q.sx += (x0 - q.dst.x) * kx;
+                q.sy += (y0 - q.dst.y) * ky;
+                q.sw = (x1 - x0) * kx;
+                q.sh = (y1 - y0) * ky;
+                q.dst = {x0, y0, x1 - x0, y1 - y0};
+            }
+        }
+        draw_quads(st, quads, bx, by, bw, bh, it.rotation, c);
+    }
+
+    void draw_text(const DrawItem& it, const Letterbox& lb) {
+        if (!it.text || it.text->empty()) return;
+        const SDL_Color c{byte(it.color.r), byte(it.color.g), byte(it.color.b), byte(it.color.a)};
+        if (c.a == 0) return;
+        const float s = lb.scale;
+        const int px = static_cast<int>(std::lround(it.font_size * s));
+        if (px < 2) return;
+        const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
+        const int wrap = bw > 0 ? static_cast<int>(std::lround(bw)) : 0;
+        const Label& label = text.get(*it.text, std::min(px, 600), it.bold, wrap, it.align, frame);
+        const float f = it.font_size * s / std::min(px, 600);  // the rounding of the size, undone
+        float ox = it.align == TextAlign::Left    ? bx
+                   : it.align == TextAlign::Right ? bx + bw - label.block_w * f
+                                                  : bx + (bw - label.block_w * f) / 2;
+        float oy = by + bh / 2 - label.visual_h * f / 2 - label.cap_top * f;
+        if (it.rotation == 0) {  // whole pixels keep glyphs sharp
+            ox = std::round(ox);
+            oy = std::round(oy);
+        }
+        const float cx = bx + bw / 2, cy = by + bh / 2;
+        const auto copy = [&](SDL_Texture* t, const SDL_Rect* src, SDL_FRect dst) {
+            if (it.rotation == 0) {
+                SDL_RenderCopyF(renderer, t, src, &dst);
+            } else {
+                const SDL_FPoint centre{cx - dst.x, cy - dst.y};
+                SDL_RenderCopyExF(renderer, t, src, &dst, it.rotation, &centre, SDL_FLIP_NONE);
+            }
+        };
+        if (label.texture) {
+            set_mods(label.texture, c);
+            copy(label.texture, nullptr, {ox, oy, label.tex_w * f, label.tex_h * f});
+        }
+        if (!label.emoji.empty() && atlas.texture()) {
+            set_mods(atlas.texture(), SDL_Color{255, 255, 255, c.a});  // emoji keep their colours
+            for (const auto& e : label.emoji)
+                copy(atlas.texture(), &e.src,
+                     {ox + e.dst.x * f, oy + e.dst.y * f, e.dst.w * f, e.dst.h * f});
+        }
+    }
+
+    void render(const std::vector<DrawItem>& items, Color clear, const Letterbox& lb) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        // The bars: the stage's own colour, a little deeper, so the stage edge reads as a frame.
+        SDL_SetRenderDrawColor(renderer, byte(clear.r * 0.78f), byte(clear.g * 0.78f), byte(clear.b * 0.82f), 255);
+        SDL_RenderClear(renderer);
+        const SDL_Rect stage{static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
+                             static_cast<int>(std::lround(kStageWidth * lb.scale)),
+                             static_cast<int>(std::lround(kStageHeight * lb.scale))};
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, byte(clear.r), byte(clear.g), byte(clear.b), 255);
+        SDL_RenderFillRect(renderer, &stage);
+        SDL_RenderSetClipRect(renderer, &stage);
+        for (const DrawItem& it : items) {
+            if (it.kind == DrawItem::Kind::Sprite) draw_sprite(it, lb);
+            else draw_text(it, lb);
+        }
+        SDL_RenderSetClipRect(renderer, nullptr);
+    }
+
+    void push_finger_up_all(Input& input) {
+        for (auto& [id, f] : fingers) input.push_pointer({PointerEvent::Type::Up, f.first, f.second});
+        fingers.clear();
+        if (mouse_held) input.push_pointer({PointerEvent::Type::Up, 0, mouse_at});
+        mouse_held = false;
+    }
+
+    int32_t finger_id(SDL_FingerID f) {
+        auto it = fingers.find(f);
+        if (it != fingers.end()) return it->second.first;
+        int32_t id = 1;  // the mouse is 0; fingers take the smallest free number from 1
+        while (std::any_of(fingers.begin(), fingers.end(), [&](auto& kv) { return kv.second.first == id; }))
+            ++id;
+        fingers[f] = {id, {}};
+        return id;
+    }
+};
+
+Platform::Platform() : impl_(std::make_unique<Impl>()) {}
+Platform::~Platform() = default;
+
+bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, std::string& error) {
+    Impl& m = *impl_;
+    m.shutdown();
+    m.options = o;
+    if (m.options.data_dir.empty()) m.options.data_dir = ".";
+    m.report_first_frame = std::getenv("TT_PRINT_FIRST_FRAME") != nullptr;
+
+    // One pointer for touch and mouse: fingers come as finger events, and the mouse events SDL
+    // makes up from touches are skipped in poll(); no touches are made up from the mouse.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    const Uint32 systems = o.offscreen ? SDL_INIT_EVENTS | SDL_INIT_TIMER
+                                       : SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+    if (SDL_Init(systems) != 0) {
+        error = std::string("SDL_Init: ") + SDL_GetError();
+        return false;
+    }
+    m.sdl_started = true;
+    const int w = std::max(1, o.width), h = std::max(1, o.height);
+    if (o.offscreen) {
+        m.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        m.renderer = m.surface ? SDL_CreateSoftwareRenderer(m.surface) : nullptr;
+    } else {
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+        flags |= SDL_WINDOW_FULLSCREEN;
+#else
+        if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#endif
+        m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!m.window) {
+            error = std::string("SDL_CreateWindow: ") + SDL_GetError();
+            m.shutdown();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(m.window, 320, 180);
+        if (!o.software)
+            m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED |
+                                                              (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        if (!m.renderer) {
+            if (!o.software) m.warn(std::string("no hardware renderer (") + SDL_GetError() + "), drawing in software");
+            m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!m.renderer) {
+        error = std::string("no renderer: ") + SDL_GetError();
+        m.shutdown();
+        return false;
+    }
+    m.img_started = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    if (!m.img_started) m.warn(std::string("SDL_image without PNG: ") + IMG_GetError());
+    if (TTF_Init() == 0) m.ttf_started = true;
+    else m.warn(std::string("TTF_Init: ") + TTF_GetError());
+
+    m.defs = sprite_table.all();
+    m.load_art();
+    return true;
+}
+
+bool Platform::open_audio(const ClipTable& clips) {
+    Impl& m = *impl_;
+    std::string warning;
+    const bool ok = m.sound.open(clips, m.options.data_dir, !m.options.offscreen && m.sdl_started, warning);
+    if (!warning.empty()) m.warn(warning + (ok ? "" : "; the game stays silent"));
+    return ok;
+}
+
+void Platform::close() { impl_->shutdown(); }
+
+bool Platform::poll(Input& input, bool& went_to_background) {
+    Impl& m = *impl_;
+    if (!m.sdl_started) return false;
+    int ww = 0, wh = 0;
+    m.window_size(ww, wh);
+    const Letterbox lb = Letterbox::fit(float(ww), float(wh));
+    bool keep_running = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                keep_running = false;
+                break;
+            case SDL_APP_TERMINATING:
+                went_to_background = true;
+                keep_running = false;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                went_to_background = true;
+                m.sound.pause_all(true);
+                m.push_finger_up_all(input);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                m.sound.pause_all(false);
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                    input.push_back_key();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                m.mouse_held = true;
+                m.mouse_at = lb.to_stage(float(e.button.x), float(e.button.y));
+                input.push_pointer({PointerEvent::Type::Down, 0, m.mouse_at});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                m.mouse_at = lb.to_stage(float(e.motion.x), float(e.motion.y));
+                if (m.mouse_held) input.push_pointer({PointerEvent::Type::Move, 0, m.mouse_at});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m.mouse_held) break;
+                m.mouse_held = false;
+                m.mouse_at = lb.to_stage(float(e.button.x), float(e.button.y));
+                input.push_pointer({PointerEvent::Type::Up, 0, m.mouse_at});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const bool known = m.fingers.count(e.tfinger.fingerId) != 0;
+                // A finger pressed before we were looking, or a second down for a held one.
+                if ((e.type == SDL_FINGERDOWN) == known) break;
+                const int32_t id = m.finger_id(e.tfinger.fingerId);
+                const Vec2 at = lb.to_stage(e.tfinger.x * ww, e.tfinger.y * wh);
+                m.fingers[e.tfinger.fingerId].second = at;
+                const auto type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
+                                  : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                                                           : PointerEvent::Type::Move;
+                input.push_pointer({type, id, at});
+                if (e.type == SDL_FINGERUP) m.fingers.erase(e.tfinger.fingerId);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                // A press still held when the window loses focus would never be released.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.push_finger_up_all(input);
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                // Every texture is gone with the device: make them again.
+                m.text.clear();
+                if (m.shot_target) SDL_DestroyTexture(m.shot_target);
+                m.shot_target = nullptr;
+                m.load_art();
+                break;
+            default:
+                break;
+        }
+    }
+    return keep_running;
+}
+
+void Platform::present(const DrawList& list) {
+    Impl& m = *impl_;
+    if (!m.renderer) return;
+    ++m.frame;
+    int w, h;
+    m.output_size(w, h);
+    m.render(list.items, list.clear, Letterbox::fit(float(w), float(h)));
+    if (m.window) SDL_RenderPresent(m.renderer);
+    else SDL_RenderFlush(m.renderer);
+    if (!m.first_present) {
+        m.first_present = now_ns();
+        if (m.report_first_frame) {
+            std::printf("first_frame_ns %llu\n", static_cast<unsigned long long>(m.first_present));
+            std::fflush(stdout);
+        }
+    }
+    // Kept for save_png, which may draw the frame again; the texts are copied because the list
+    // only promises them until the next frame is built.
+    m.last_items = list.items;
+    m.last_clear = list.clear;
+    m.last_texts.resize(m.last_items.size());
+    for (size_t i = 0; i < m.last_items.size(); ++i) {
+        DrawItem& it = m.last_items[i];
+        if (it.kind != DrawItem::Kind::Text || !it.text) continue;
+        if (m.last_texts[i] != *it.text) m.last_texts[i] = *it.text;
+        it.text = &m.last_texts[i];
+    }
+    if (m.frame % 60 == 0) m.text.evict(m.frame, kLabelIdleFrames);
+}
+
+bool Platform::save_png(const std::string& path) {
+    Impl& m = *impl_;
+    if (!m.renderer) return false;
+    const int W = static_cast<int>(kStageWidth), H = static_cast<int>(kStageHeight);
+    int ow, oh;
+    m.output_size(ow, oh);
+    // An offscreen surface of the stage's size already holds the frame; anything else is drawn
+    // again at the stage's size (a window's back buffer is undefined after it was shown).
+    const bool direct = m.surface && ow == W && oh == H;
+    if (!direct) {
+        if (!m.shot_target)
+            m.shot_target = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+        if (!m.shot_target || SDL_SetRenderTarget(m.renderer, m.shot_target) != 0) {
+            m.warn(std::string("screenshot: no render target: ") + SDL_GetError());
+            return false;
+        }
+        m.render(m.last_items, m.last_clear, Letterbox{});
+    }
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = shot && SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+    if (!direct) SDL_SetRenderTarget(m.renderer, nullptr);
+    if (ok) {
+        // The stage is opaque; a stray alpha from blending must not make the PNG see-through.
+        SDL_LockSurface(shot);
+        for (int y = 0; y < H; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(shot->pixels) + y * shot->pitch);
+            for (int x = 0; x < W; ++x) row[x] |= 0xFF000000u;
+        }
+        SDL_UnlockSurface(shot);
+        ok = IMG_SavePNG(shot, path.c_str()) == 0;
+        if (!ok) m.warn("screenshot " + path + ": " + IMG_GetError());
+    } else {
+        m.warn(std::string("screenshot: ") + SDL_GetError());
+    }
+    if (shot) SDL_FreeSurface(shot);
+    return ok;
+}
+
+AudioOut& Platform::audio() { return impl_->sound; }
+Browser& Platform::browser() { return impl_->web; }
+const TextMetrics& Platform::metrics() const { return impl_->measure; }
+
+std::unique_ptr<AudioOut> Platform::audio_handle() { return std::make_unique<AudioHandle>(impl_->sound); }
+std::unique_ptr<Browser> Platform::browser_handle() { return std::make_unique<BrowserHandle>(impl_->web); }
+std::unique_ptr<TextMetrics> Platform::metrics_handle() const {
+    return std::make_unique<MetricsHandle>(impl_->measure);
+}
+
+std::string Platform::pref_path() {
+    char* p = SDL_GetPrefPath("TinyTill", "TinyTill");
+    if (!p) return {};
+    std::string out(p);
+    SDL_free(p);
+    return out;
+}
+
+PlatformStats Platform::stats() const {
+    const Impl& m = *impl_;
+    PlatformStats s;
+    s.labels_cached = m.text.size();
+    s.labels_rasterised = m.text.rasterised();
+    s.emoji_in_atlas = m.atlas.size();
+    SDL_RendererInfo info;
+    if (m.renderer && SDL_GetRendererInfo(m.renderer, &info) == 0) s.renderer = info.name;
+    m.output_size(s.output_w, s.output_h);
+    return s;
+}
+
+uint64_t Platform::first_present_ns() const { return impl_->first_present; }
+
+}  // namespace tt::sdl

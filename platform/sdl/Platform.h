@@ -1,0 +1,92 @@
+#pragma once
+// The SDL2 platform: a window (or an offscreen surface), the letterboxed stage, sprites, text,
+// input, sound, the browser and the save folder. The only code of the game that includes SDL.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// On Android (and Windows) SDL renames the app's main() to SDL_main; the header that does it
+// must be seen by the file defining main, which includes this one.
+#include <SDL_main.h>
+
+#include "engine/Audio.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Render.h"
+#include "engine/Services.h"
+#include "engine/Sprites.h"
+
+namespace tt::sdl {
+
+struct PlatformOptions {
+    std::string data_dir;
+    // No window and no audio device: a software renderer draws onto a surface of
+    // width x height, so screenshots work without a display.
+    bool offscreen = false;
+    int width = 1280, height = 720;
+    bool fullscreen = false;  // phones are always full screen
+    std::string title = "Tiny Till";
+    bool software = false;    // the software renderer even when a hardware one exists
+    bool vsync = true;
+    Log* log = nullptr;       // warnings go here; to standard error without one
+};
+
+struct PlatformStats {
+    size_t labels_cached = 0;
+    uint64_t labels_rasterised = 0;  // label textures made since open
+    size_t emoji_in_atlas = 0;
+    std::string renderer;            // SDL's name of the renderer in use
+    int output_w = 0, output_h = 0;  // pixels
+};
+
+class Platform {
+public:
+    Platform();
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // Makes every sprite of `sprites` into a texture. Fails only when there is no way to draw
+    // at all (no window, no renderer); missing art falls back with a warning.
+    bool open(const PlatformOptions& options, const SpriteTable& sprites, std::string& error);
+    // Opens the audio device and loads the clips (the table is copied). Returns whether sound
+    // will be heard; without a device audio() still keeps voices alive as long as their clips.
+    bool open_audio(const ClipTable& clips);
+    void close();
+
+    // Turns the pending SDL events into engine input: mouse and fingers as one kind of pointer
+    // in stage pixels, Escape and the Android back key as the back key. Sets
+    // `went_to_background` when the app is about to be suspended (flush the store now).
+    // Returns false when the app should quit.
+    bool poll(Input& input, bool& went_to_background);
+
+    // Draws the list in order on the letterboxed stage and shows it. Radial fills start at the
+    // top and run clockwise; horizontal fills grow from the left, vertical ones from the bottom.
+    void present(const DrawList& list);
+
+    // A PNG of the stage as last presented, 1920 x 1080.
+    bool save_png(const std::string& path);
+
+    AudioOut& audio();
+    Browser& browser();
+    const TextMetrics& metrics() const;
+
+    // For the engine's Services, which own their members: handles that forward to this
+    // platform's objects. They must not outlive the platform.
+    std::unique_ptr<AudioOut> audio_handle();
+    std::unique_ptr<Browser> browser_handle();
+    std::unique_ptr<TextMetrics> metrics_handle() const;
+
+    // The game's save folder (SDL_GetPrefPath), ending in a separator; empty when there is none.
+    static std::string pref_path();
+
+    PlatformStats stats() const;
+    // Real time (nanoseconds since the epoch) when the first frame was shown; 0 before that.
+    uint64_t first_present_ns() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tt::sdl

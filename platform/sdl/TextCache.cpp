@@ -1,0 +1,201 @@
+#include "TextCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Files.h"
+
+namespace tt::sdl {
+
+Fonts::~Fonts() { close_all(); }
+
+void Fonts::close_all() {
+    for (auto& [key, font] : open_) TTF_CloseFont(font);
+    open_.clear();
+}
+
+bool Fonts::find(const std::string& data_dir, std::string& error) {
+    const std::string dirs[] = {data_dir + "/fonts", "/usr/share/fonts/truetype/andika"};
+    regular_.clear();
+    bold_.clear();
+    for (const auto& d : dirs) {
+        if (regular_.empty() && file_exists(d + "/Andika-Regular.ttf")) regular_ = d + "/Andika-Regular.ttf";
+        if (bold_.empty() && file_exists(d + "/Andika-Bold.ttf")) bold_ = d + "/Andika-Bold.ttf";
+    }
+    if (regular_.empty()) {
+        error = "Andika-Regular.ttf is neither in " + dirs[0] + " nor in " + dirs[1];
+        return false;
+    }
+    return true;
+}
+
+TTF_Font* Fonts::get(bool bold, int px) {
+    px = std::clamp(px, 1, 1000);
+    auto key = std::make_pair(bold, px);
+    auto it = open_.find(key);
+    if (it != open_.end()) return it->second;
+    const bool synth = bold && bold_.empty();
+    TTF_Font* f = TTF_OpenFont((bold && !synth ? bold_ : regular_).c_str(), px);
+    if (f) {
+        if (synth) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        TTF_SetFontKerning(f, 1);
+    }
+    open_[key] = f;  // a failure is remembered too, so it is not retried every frame
+    return f;
+}
+
+Mask FontLabelPainter::paint(const std::string& text, int px, bool bold) const {
+    Mask m;
+    TTF_Font* f = fonts_.get(bold, px);
+    if (!f || text.empty()) return m;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return m;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!argb) return m;
+    m.w = argb->w;
+    m.h = argb->h;
+    m.a.resize(static_cast<size_t>(m.w) * m.h);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < m.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < m.w; ++x) m.a[static_cast<size_t>(y) * m.w + x] = row[x] >> 24;
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return m;
+}
+
+std::vector<TextLine> TextCache::layout(const std::string& text, TTF_Font* font, int px, float wrap) {
+    TextMeasure m;
+    m.text = [font](std::string_view s) {
+        int w = 0, h = 0;
+        const std::string str(s);
+        if (TTF_SizeUTF8(font, str.c_str(), &w, &h) != 0) return 0.f;
+        return float(w);
+    };
+    const float eh = emoji_height(px);
+    m.emoji = [this, eh, px](std::string_view cluster) -> std::optional<float> {
+        const SDL_Rect* r = atlas_.find(cluster);
+        if (!r) return std::nullopt;
+        return eh * r->w / float(r->h) + px * 0.12f;
+    };
+    return layout_text(text, wrap, m);
+}
+
+float TextCache::measure(const std::string& text, int px, bool bold) {
+    std::string key = text;
+    key += '\x1f';
+    key += std::to_string(px);
+    key += bold ? 'b' : 'r';
+    if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+    TTF_Font* font = fonts_.get(bold, px);
+    float w = 0;
+    if (font)
+        for (const auto& line : layout(text, font, px, 0)) w = std::max(w, line.width);
+    if (widths_.size() > 4096) widths_.clear();
+    widths_.emplace(std::move(key), w);
+    return w;
+}
+
+const Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px,
+                            TextAlign align, uint64_t frame) {
+    std::string key = text;
+    key += '\x1f';
+    key += std::to_string(px);
+    key += bold ? 'b' : 'r';
+    key += std::to_string(wrap_px);
+    key += static_cast<char>('0' + static_cast<int>(align));
+    auto it = labels_.find(key);
+    if (it != labels_.end()) {
+        it->second.last_used = frame;
+        return it->second;
+    }
+    Label& label = labels_[key];
+    label.last_used = frame;
+    ++rasterised_;
+    TTF_Font* font = fonts_.get(bold, px);
+    if (!font || !renderer_) return label;
+
+    const auto lines = layout(text, font, px, float(wrap_px));
+    const int ascent = TTF_FontAscent(font), height = TTF_FontHeight(font);
+    // Andika's own line skip (1.6 em) leaves room for stacked accents; our texts have none, and
+    // wrapped lines read better closer.
+    const int skip = std::max(1, std::min(TTF_FontLineSkip(font), static_cast<int>(std::lround(px * 1.3f))));
+    int minx, maxx, miny, cap = 0, adv;
+    if (TTF_GlyphMetrics32(font, 'H', &minx, &maxx, &miny, &cap, &adv) != 0 || cap <= 0)
+        cap = static_cast<int>(px * 0.7f);
+    for (const auto& l : lines) label.block_w = std::max(label.block_w, l.width);
+    const int n = static_cast<int>(lines.size());
+    label.cap_top = float(ascent - cap);
+    label.visual_h = float((n - 1) * skip + cap);
+    label.tex_w = std::max(1, static_cast<int>(std::ceil(label.block_w)) + 2);
+    label.tex_h = std::max(1, (n - 1) * skip + height);
+
+    SDL_Surface* surface = nullptr;
+    const float eh = emoji_height(px);
+    for (int i = 0; i < n; ++i) {
+        const TextLine& line = lines[i];
+        const float lx = align == TextAlign::Left     ? 0.f
+                         : align == TextAlign::Right ? label.block_w - line.width
+                                                     : (label.block_w - line.width) / 2;
+        for (const TextPiece& p : line.pieces) {
+            if (p.emoji) {
+                const SDL_Rect* r = atlas_.find(p.text);
+                if (!r) continue;
+                const float ew = eh * r->w / float(r->h);
+                const float centre = float(i * skip + ascent) - cap * 0.5f;
+                label.emoji.push_back({*r, SDL_FRect{lx + p.x + px * 0.06f, centre - eh / 2, ew, eh}});
+                continue;
+            }
+            if (p.text.find_first_not_of(' ') == std::string::npos) continue;
+            SDL_Surface* run = TTF_RenderUTF8_Blended(font, p.text.c_str(), SDL_Color{255, 255, 255, 255});
+            if (!run) continue;
+            if (!surface) {
+                surface = SDL_CreateRGBSurfaceWithFormat(0, label.tex_w, label.tex_h, 32, SDL_PIXELFORMAT_ARGB8888);
+                if (!surface) {
+                    SDL_FreeSurface(run);
+                    break;
+                }
+                // Transparent white, so filtering at the glyphs' edges blends towards white.
+                SDL_FillRect(surface, nullptr, 0x00FFFFFF);
+            }
+            // White over transparent white stays white, so blending keeps the glyphs' alpha
+            // exactly and lets a line's descenders overlap the next line's empty top.
+            SDL_SetSurfaceBlendMode(run, SDL_BLENDMODE_BLEND);
+            SDL_Rect dst{static_cast<int>(std::lround(lx + p.x)), i * skip, run->w, run->h};
+            SDL_BlitSurface(run, nullptr, surface, &dst);
+            SDL_FreeSurface(run);
+        }
+    }
+    if (surface) {
+        label.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+        if (label.texture) {
+            SDL_SetTextureBlendMode(label.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(label.texture, SDL_ScaleModeLinear);
+        }
+    }
+    return label;
+}
+
+void TextCache::evict(uint64_t frame, uint64_t max_idle) {
+    for (auto it = labels_.begin(); it != labels_.end();) {
+        if (frame - it->second.last_used > max_idle) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = labels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextCache::clear() {
+    for (auto& [key, label] : labels_)
+        if (label.texture) SDL_DestroyTexture(label.texture);
+    labels_.clear();
+    widths_.clear();
+}
+
+}  // namespace tt::sdl

@@ -1,0 +1,93 @@
+#pragma once
+// Andika at any pixel size, and labels (a text at a size, weight, wrap width and alignment) made
+// into textures once and kept while they are drawn. A label not drawn for a while is dropped.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "EmojiAtlas.h"
+#include "Shapes.h"
+#include "TextLayout.h"
+#include "engine/Render.h"
+
+namespace tt::sdl {
+
+class Fonts {
+public:
+    Fonts() = default;
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+    ~Fonts();
+
+    // Finds Andika in `data_dir`/fonts, then in the system's font folder.
+    bool find(const std::string& data_dir, std::string& error);
+    TTF_Font* get(bool bold, int px);
+    void close_all();
+
+private:
+    std::string regular_, bold_;
+    std::map<std::pair<bool, int>, TTF_Font*> open_;
+};
+
+// The shape code's labels, in Andika.
+class FontLabelPainter : public LabelPainter {
+public:
+    explicit FontLabelPainter(Fonts& fonts) : fonts_(fonts) {}
+    Mask paint(const std::string& text, int px, bool bold) const override;
+
+private:
+    Fonts& fonts_;
+};
+
+struct Label {
+    SDL_Texture* texture = nullptr;  // white glyphs, tinted when drawn; null for emoji-only text
+    int tex_w = 0, tex_h = 0;
+    float block_w = 0;    // widest line
+    float cap_top = 0;    // from the texture's top to the first line's capital height
+    float visual_h = 0;   // from the first line's capitals to the last line's baseline
+    struct Emoji {
+        SDL_Rect src;     // in the atlas
+        SDL_FRect dst;    // from the label's top-left
+    };
+    std::vector<Emoji> emoji;
+    uint64_t last_used = 0;
+};
+
+class TextCache {
+public:
+    TextCache(Fonts& fonts, const EmojiAtlas& atlas) : fonts_(fonts), atlas_(atlas) {}
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    ~TextCache() { clear(); }
+
+    void set_renderer(SDL_Renderer* r) { renderer_ = r; }
+    // The label, made on first use; `frame` marks it as used.
+    const Label& get(const std::string& text, int px, bool bold, int wrap_px, TextAlign align,
+                     uint64_t frame);
+    // Width of the widest line at `px`, without wrapping.
+    float measure(const std::string& text, int px, bool bold);
+    // Drops labels last used more than `max_idle` frames before `frame`.
+    void evict(uint64_t frame, uint64_t max_idle);
+    void clear();
+
+    size_t size() const { return labels_.size(); }
+    uint64_t rasterised() const { return rasterised_; }
+
+private:
+    std::vector<TextLine> layout(const std::string& text, TTF_Font* font, int px, float wrap);
+    float emoji_height(int px) const { return px * 1.12f; }
+
+    Fonts& fonts_;
+    const EmojiAtlas& atlas_;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unordered_map<std::string, Label> labels_;
+    std::unordered_map<std::string, float> widths_;
+    uint64_t rasterised_ = 0;
+};
+
+}  // namespace tt::sdl
