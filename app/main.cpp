@@ -1,13 +1,19 @@
 // Tiny Till: the command line, the choice of backend and the frame loop.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/Session.h"
 #include "engine/CommandLine.h"
-#include "engine/Engine.h"
-#include "engine/SceneLoader.h"
-#include "game/Game.h"
+
+#if TT_HAVE_SDL
+#include "platform/sdl/Platform.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,18 +27,87 @@ int main(int argc, char** argv) {
         std::fputs(tt::usage_text(), stdout);
         return 0;
     }
-    tt::Engine engine;
-    game::register_all(engine.registry());
-    tt::SceneLoader loader(engine);
-    const std::string data = opts->data_dir.empty() ? std::string("data") : opts->data_dir;
-    if (!loader.load_data(data, error) || !engine.load_scene_now(0, error)) {
-        std::fprintf(stderr, "tinytill: bad data:\n%s\n", error.c_str());
+#if !TT_HAVE_SDL
+    opts->headless = true;
+#endif
+    app::Session session(*opts);
+    if (opts->save_dir.empty()) {
+#if TT_HAVE_SDL
+        opts->save_dir = tt::sdl::Platform::pref_path();
+#endif
+        if (opts->save_dir.empty()) {
+            const char* home = std::getenv("HOME");
+            opts->save_dir = std::string(home ? home : ".") + "/.local/share/tinytill";
+        }
+    }
+    if (!session.prepare(argv[0], error)) {
+        std::fprintf(stderr, "tinytill: %s\n", error.c_str());
         return 2;
     }
-    const float dt = opts->fixed_step.value_or(1.f / 60.f);
-    while (!engine.quit_requested()) {
-        if (opts->max_seconds && engine.time().unscaled_time >= *opts->max_seconds) break;
-        engine.step(dt);
+
+#if TT_HAVE_SDL
+    std::unique_ptr<tt::sdl::Platform> platform;
+    const bool wants_pixels = !opts->headless || session.wants_screenshots();
+    if (wants_pixels) {
+        platform = std::make_unique<tt::sdl::Platform>();
+        tt::sdl::PlatformOptions po;
+        po.data_dir = session.engine().data_dir;
+        po.offscreen = opts->headless;
+        po.log = &session.engine().log();
+        if (!platform->open(po, session.engine().sprites(), error)) {
+            std::fprintf(stderr, "tinytill: no screen: %s\n", error.c_str());
+            if (!opts->headless) return 1;
+            platform.reset();
+        } else if (!opts->headless) {
+            platform->open_audio(session.engine().clips());
+            auto& s = session.engine().services();
+            s.audio = platform->audio_handle();
+            s.browser = platform->browser_handle();
+            s.metrics = platform->metrics_handle();
+        } else {
+            session.engine().services().metrics = platform->metrics_handle();
+        }
     }
-    return 0;
+    if (platform) {
+        session.screenshot = [&](const std::string& file) {
+            tt::DrawList list;
+            session.engine().build_draw_list(list);
+            platform->present(list);
+            return platform->save_png(file);
+        };
+    }
+#endif
+    if (!session.start(error)) {
+        std::fprintf(stderr, "tinytill: %s\n", error.c_str());
+        return 2;
+    }
+
+    const float step = opts->fixed_step.value_or(1.f / 60.f);
+#if TT_HAVE_SDL
+    if (!opts->headless && platform) {
+        // Logic in fixed steps whatever the display's rate; catch-up is capped after a stall.
+        using clock = std::chrono::steady_clock;
+        auto last = clock::now();
+        double lag = 0;
+        tt::DrawList list;
+        while (!session.finished()) {
+            bool background = false;
+            if (!platform->poll(session.engine().input(), background)) break;
+            if (background) session.engine().store().flush();
+            const auto now = clock::now();
+            lag += std::chrono::duration<double>(now - last).count();
+            last = now;
+            if (lag > step * 5) lag = step * 5;
+            while (lag >= step && !session.finished()) {
+                session.frame(step);
+                lag -= step;
+            }
+            session.engine().build_draw_list(list);
+            platform->present(list);
+        }
+        return session.finish();
+    }
+#endif
+    while (!session.finished()) session.frame(step);
+    return session.finish();
 }

@@ -49,7 +49,27 @@ Engine::~Engine() {
 
 // ---- components --------------------------------------------------------------------------
 
+namespace {
+uint32_t kind_of(Component* c) {
+    if (dynamic_cast<Canvas*>(c)) return Object::kCanvas;
+    if (dynamic_cast<Rect*>(c)) return Object::kRect;
+    if (dynamic_cast<Image*>(c)) return Object::kImage;
+    if (dynamic_cast<Text*>(c)) return Object::kText;
+    if (dynamic_cast<LinkText*>(c)) return Object::kLinkText;
+    if (dynamic_cast<SpriteRenderer*>(c)) return Object::kSpriteRenderer;
+    if (dynamic_cast<BoxCollider2D*>(c)) return Object::kCollider;
+    if (dynamic_cast<Button*>(c)) return Object::kButton;
+    if (dynamic_cast<Camera*>(c)) return Object::kCamera;
+    return 0;
+}
+}  // namespace
+
 void Engine::register_component(Component* c) {
+    const uint32_t kind = kind_of(c);
+    c->object().kinds_ |= kind;
+    if (kind == Object::kCollider) colliders_.push_back(static_cast<BoxCollider2D*>(c));
+    if (kind == Object::kCamera) cameras_.push_back(static_cast<Camera*>(c));
+    if (c->is_tweener()) tweeners_.push_back(c);
     if (!free_slots_.empty()) {
         c->index_in_engine_ = free_slots_.back();
         free_slots_.pop_back();
@@ -66,6 +86,15 @@ void Engine::unregister_component(Component* c) {
         free_slots_.push_back(c->index_in_engine_);
     }
     c->index_in_engine_ = UINT32_MAX;
+    if (const uint32_t kind = kind_of(c)) {
+        Object& o = c->object();
+        o.kinds_ = 0;
+        for (auto& other : o.components())
+            if (other.get() != c) o.kinds_ |= kind_of(other.get());
+        if (kind == Object::kCollider) std::erase(colliders_, static_cast<BoxCollider2D*>(c));
+        if (kind == Object::kCamera) std::erase(cameras_, static_cast<Camera*>(c));
+    }
+    if (c->is_tweener()) std::erase(tweeners_, c);
     if (c->start_queued_) std::erase(start_queue_, c);
     std::erase(component_destroy_queue_, c);
 }
@@ -318,12 +347,13 @@ void Engine::run_updates() {
 }
 
 void Engine::run_tweens() {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c || !c->is_tweener() || !c->is_active_and_enabled()) continue;
-        c->tween_step(time_.delta, time_.unscaled_delta);
-    }
+    // A tween's end event may add or remove tweens: walk a copy, checking each is still there.
+    std::vector<std::pair<Component*, std::weak_ptr<char>>> now;
+    now.reserve(tweeners_.size());
+    for (Component* c : tweeners_)
+        if (c->is_active_and_enabled()) now.emplace_back(c, c->token());
+    for (auto& [c, alive] : now)
+        if (!alive.expired() && c->is_active_and_enabled()) c->tween_step(time_.delta, time_.unscaled_delta);
 }
 
 void Engine::run_contacts() {
@@ -333,10 +363,8 @@ void Engine::run_contacts() {
         uint64_t key;
     };
     std::vector<Entry> live;
-    for (Component* c : components_) {
-        if (!c || !c->is_active_and_enabled()) continue;
-        auto* box = dynamic_cast<BoxCollider2D*>(c);
-        if (!box) continue;
+    for (BoxCollider2D* box : colliders_) {
+        if (!box->is_active_and_enabled()) continue;
         box->track(time_.delta);
         Entry e{box, 0, 0, 0, 0, (box->object().id() << 8) | (box->object().component_index(box) & 0xff)};
         box->world_box(e.x0, e.y0, e.x1, e.y1);
@@ -384,16 +412,13 @@ void Engine::run_contacts() {
 // ---- camera and stage --------------------------------------------------------------------
 
 Camera* Engine::main_camera() const {
-    Camera* tagged = nullptr;
     Camera* any = nullptr;
-    each_object([&](Object& o) {
-        if (tagged || !o.active_in_hierarchy()) return;
-        if (auto* c = o.get_component<Camera>(); c && c->enabled()) {
-            if (o.tag() == "MainCamera") tagged = c;
-            if (!any) any = c;
-        }
-    });
-    return tagged ? tagged : any;
+    for (Camera* c : cameras_) {
+        if (!c->is_active_and_enabled()) continue;
+        if (c->object().tag() == "MainCamera") return c;
+        if (!any) any = c;
+    }
+    return any;
 }
 
 namespace {
@@ -486,20 +511,25 @@ struct OrderKey {
     }
 };
 
+// Visits every shown object in hierarchy order with its draw order and world matrix.
 template <class Fn>
 void walk_visible(const Engine& e, Fn&& fn) {
     uint32_t index = 0;
-    std::function<void(Object&, bool, int32_t)> walk = [&](Object& o, bool ui, int32_t order) {
+    std::function<void(Object&, bool, int32_t, const Affine&)> walk = [&](Object& o, bool ui, int32_t order,
+                                                                         const Affine& parent) {
         if (!o.active_in_hierarchy() || o.destroy_pending_) return;
-        if (auto* c = o.get_component<Canvas>(); c && c->enabled()) {
-            ui = true;
-            order = c->sortingOrder;
-        }
-        fn(o, OrderKey{ui ? 1 : 0, order, index++}, ui);
-        for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i), ui, order);
+        const Affine world = parent * o.local_matrix();
+        if (o.has_kind(Object::kCanvas))
+            if (auto* c = o.get_component<Canvas>(); c && c->enabled()) {
+                ui = true;
+                order = c->sortingOrder;
+            }
+        fn(o, OrderKey{ui ? 1 : 0, order, index++}, ui, world);
+        for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i), ui, order, world);
     };
-    for (auto& r : e.active_scene().roots) walk(*r, false, 0);
-    for (auto& r : e.persistent_scene().roots) walk(*r, false, 0);
+    const Affine identity;
+    for (auto& r : e.active_scene().roots) walk(*r, false, 0, identity);
+    for (auto& r : e.persistent_scene().roots) walk(*r, false, 0, identity);
 }
 
 Object* handler_for(Object* hit) {
@@ -513,6 +543,7 @@ Object* handler_for(Object* hit) {
 }
 
 bool takes_hits(const Object& o) {
+    if (!o.has_kind(Object::kImage | Object::kText | Object::kLinkText | Object::kCollider)) return false;
     if (auto* im = o.get_component<Image>(); im && im->enabled() && im->raycastTarget) return true;
     if (auto* t = o.get_component<Text>(); t && t->enabled() && t->raycastTarget) return true;
     if (auto* l = o.get_component<LinkText>(); l && l->enabled()) return true;
@@ -532,7 +563,7 @@ bool Engine::stage_box(const Object& o, float& x, float& y, float& w, float& h) 
 
 std::vector<Engine::Touchable> Engine::touchables() const {
     std::vector<std::pair<OrderKey, Touchable>> found;
-    walk_visible(*this, [&](Object& o, OrderKey key, bool) {
+    walk_visible(*this, [&](Object& o, OrderKey key, bool, const Affine&) {
         if (!takes_hits(o)) return;
         float x0, y0, x1, y1;
         if (!world_box_of(o, x0, y0, x1, y1, true)) return;
@@ -551,7 +582,7 @@ Object* Engine::pointer_target(Vec2 stage, Object** hit_out) const {
     const Vec3 w = stage_to_world(stage);
     Object* best = nullptr;
     OrderKey best_key{-1, 0, 0};
-    walk_visible(*this, [&](Object& o, OrderKey key, bool) {
+    walk_visible(*this, [&](Object& o, OrderKey key, bool, const Affine&) {
         if (!takes_hits(o)) return;
         float x0, y0, x1, y1;
         if (!world_box_of(o, x0, y0, x1, y1, true)) return;
@@ -632,19 +663,20 @@ void Engine::build_draw_list(DrawList& out) {
         DrawItem item;
     };
     std::vector<Pending> items;
-    walk_visible(*this, [&](Object& o, OrderKey key, bool ui) {
+    walk_visible(*this, [&](Object& o, OrderKey key, bool ui, const Affine& m) {
         auto place = [&](DrawItem& d, float lx0, float ly0, float lw, float lh) {
-            const Affine m = o.world_matrix();
             const Vec3 c = m.apply({lx0 + lw / 2, ly0 + lh / 2, 0});
             const float w = lw * m.scale_x() * k, h = lh * m.scale_y() * k;
-            const Vec2 s = world_to_stage(c);
+            const Vec2 s{kStageWidth / 2 + (c.x - v.cx) * k, kStageHeight / 2 - (c.y - v.cy) * k};
             d.x = s.x - w / 2, d.y = s.y - h / 2, d.w = w, d.h = h;
             d.rotation = -m.rotation_deg();
         };
-        Rect* r = o.get_component<Rect>();
+        if (!o.has_kind(Object::kImage | Object::kText | Object::kLinkText | Object::kSpriteRenderer)) return;
+        Rect* r = o.has_kind(Object::kRect) ? o.get_component<Rect>() : nullptr;
         float lx0 = -50, ly0 = -50, lw = 100, lh = 100;
         if (r) lx0 = -r->pivot.x * r->width, ly0 = -r->pivot.y * r->height, lw = r->width, lh = r->height;
-        if (auto* sr = o.get_component<SpriteRenderer>(); sr && sr->enabled()) {
+        if (auto* sr = o.has_kind(Object::kSpriteRenderer) ? o.get_component<SpriteRenderer>() : nullptr;
+            sr && sr->enabled()) {
             DrawItem d;
             const Vec2 b = sr->bounds_size();
             place(d, -b.x / 2, -b.y / 2, b.x, b.y);
@@ -652,7 +684,7 @@ void Engine::build_draw_list(DrawList& out) {
             d.color = sr->color;
             items.push_back({ui ? key : OrderKey{0, sr->sortingOrder, key.index}, d});
         }
-        if (auto* im = o.get_component<Image>(); im && im->enabled()) {
+        if (auto* im = o.has_kind(Object::kImage) ? o.get_component<Image>() : nullptr; im && im->enabled()) {
             DrawItem d;
             if (!r && im->sprite) {
                 const Vec2 sz = sprites_.at(im->sprite.id).size;
@@ -661,24 +693,25 @@ void Engine::build_draw_list(DrawList& out) {
             place(d, lx0, ly0, lw, lh);
             d.sprite = im->sprite.id;
             d.color = im->color;
-            if (auto* b = o.get_component<Button>(); b && b->enabled()) d.color = d.color * b->tint();
+            if (o.has_kind(Object::kButton))
+                if (auto* b = o.get_component<Button>(); b && b->enabled()) d.color = d.color * b->tint();
             d.fill = im->fillMethod;
             d.fill_amount = im->fillAmount();
             if (d.color.a > 0.001f) items.push_back({key, d});
         }
-        if (auto* t = o.get_component<Text>(); t && t->enabled() && !t->text.empty()) {
+        if (auto* t = o.has_kind(Object::kText) ? o.get_component<Text>() : nullptr;
+            t && t->enabled() && !t->text.empty()) {
             DrawItem d;
             d.kind = DrawItem::Kind::Text;
             place(d, lx0, ly0, lw, lh);
             d.text = &t->text;
             d.color = t->color;
-            d.font_size = t->fontSize * o.world_matrix().scale_y() * k;
+            d.font_size = t->fontSize * m.scale_y() * k;
             d.align = t->alignment;
             d.bold = t->bold;
             items.push_back({key, d});
         }
-        if (auto* l = o.get_component<LinkText>(); l && l->enabled()) {
-            const Affine m = o.world_matrix();
+        if (auto* l = o.has_kind(Object::kLinkText) ? o.get_component<LinkText>() : nullptr; l && l->enabled()) {
             const float sc = m.scale_y() * k;
             for (const auto& piece : l->layout(lw)) {
                 DrawItem d;

@@ -229,6 +229,10 @@ private:
     Scheduler scheduler_;
     std::vector<Component*> components_;
     std::vector<uint32_t> free_slots_;
+    // Kept apart so the frame does not search every component for them.
+    std::vector<Component*> tweeners_;
+    std::vector<BoxCollider2D*> colliders_;
+    std::vector<Camera*> cameras_;
     std::vector<Component*> start_queue_;
     std::vector<Object*> destroy_queue_;
     std::vector<Component*> component_destroy_queue_;

@@ -219,6 +219,15 @@ public:
     bool destroyed() const { return destroy_pending_; }
     bool dont_destroy_on_load() const { return dont_destroy_; }
 
+    // Which of the engine's own element kinds this object carries (a cache the frame reads
+    // instead of searching its components).
+    enum Kind : uint32_t {
+        kCanvas = 1, kRect = 2, kImage = 4, kText = 8, kLinkText = 16, kSpriteRenderer = 32, kCollider = 64,
+        kButton = 128, kCamera = 256,
+    };
+    bool has_kind(uint32_t k) const { return (kinds_ & k) != 0; }
+    uint32_t kinds_ = 0;
+
     // Engine internals.
     std::unique_ptr<Object> release_child(Object* c);
     void adopt_child(std::unique_ptr<Object> c, size_t at = SIZE_MAX);

@@ -1,0 +1,139 @@
+#include "app/Session.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "app/Bot.h"
+#include "engine/FileStore.h"
+#include "engine/SceneLoader.h"
+#include "game/Game.h"
+#include "game/screens/LevelStart.h"
+
+namespace app {
+
+Session::Session(tt::Options options) : opts_(std::move(options)) {}
+Session::~Session() = default;
+
+namespace {
+
+std::string default_data_dir(const char* argv0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0 ? argv0 : "tinytill", ec);
+    // Installed beside the binary (a package), or one level up (the build tree).
+    for (fs::path dir : {exe.parent_path() / "data", exe.parent_path().parent_path() / "data"})
+        if (fs::exists(dir / "build.json", ec)) return dir.string();
+    return "data";
+}
+
+}  // namespace
+
+bool Session::prepare(const char* argv0, std::string& error) {
+    engine_ = std::make_unique<tt::Engine>();
+    tt::Engine& e = *engine_;
+    game::register_all(e.registry());
+    tt::Log& log = e.log();
+    if (!opts_.log_file.empty() && !log.open_file(opts_.log_file)) {
+        error = "cannot write the log file " + opts_.log_file;
+        return false;
+    }
+    log.add_sink([](const tt::LogLine& l) {
+        if (l.kind == tt::LogKind::Error) std::fprintf(stderr, "%s", tt::format_line(l.time, "error", l.text).c_str());
+    });
+    if (!opts_.events_file.empty()) e.services().events.open_file(opts_.events_file);
+    e.services().events.keep_in_memory(false);
+    const uint64_t seed = opts_.seed_given
+                              ? opts_.seed
+                              : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    e.random().reseed(seed);
+    if (!opts_.save_dir.empty()) e.services().store = std::make_unique<tt::FileStore>(opts_.save_dir, log);
+    tt::SceneLoader loader(e);
+    const std::string data = opts_.data_dir.empty() ? default_data_dir(argv0) : opts_.data_dir;
+    if (!loader.load_data(data, error)) return false;
+    if (!opts_.autoplay.empty()) {
+        bot_ = make_bot(opts_);
+        if (!bot_) {
+            error = "the " + opts_.autoplay + " player is not available";
+            return false;
+        }
+    }
+    captured_.assign(opts_.captures.size(), false);
+    return true;
+}
+
+bool Session::wants_screenshots() const {
+    for (auto& c : opts_.captures)
+        if (c.kind == tt::Options::Capture::Kind::Screenshot) return true;
+    return false;
+}
+
+bool Session::start(std::string& error) {
+    tt::Engine& e = *engine_;
+    if (!opts_.level_shop.empty()) {
+        // The main scene at once, as if the player had come through the splash.
+        if (e.build_list.size() < 2) {
+            error = "there is no main scene to start a level in";
+            return false;
+        }
+        if (!e.load_scene_now(1, error)) return false;
+        level_pending_ = true;
+        return true;
+    }
+    return e.load_scene_now(0, error);
+}
+
+void Session::frame(float dt) {
+    tt::Engine& e = *engine_;
+    if (bot_) bot_->before_frame(e);
+    e.step(dt);
+    if (level_pending_) {
+        level_pending_ = false;
+        std::string error;
+        if (!game::start_level(e, opts_.level_shop, opts_.level_number, error)) {
+            std::fprintf(stderr, "tinytill: %s\n%s", error.c_str(), tt::usage_text());
+            exit_status = 2;
+        }
+    }
+    if (bot_) bot_->after_frame(e);
+    captures();
+}
+
+void Session::captures() {
+    tt::Engine& e = *engine_;
+    for (size_t i = 0; i < opts_.captures.size(); ++i) {
+        if (captured_[i] || e.time().unscaled_time + 1e-6 < opts_.captures[i].at) continue;
+        captured_[i] = true;
+        const auto& c = opts_.captures[i];
+        if (c.kind == tt::Options::Capture::Kind::Dump) {
+            std::ofstream out(c.file);
+            out << e.dump().dump(1) << "\n";
+            if (!out) e.log().error("cannot write the dump " + c.file);
+        } else if (!screenshot || !screenshot(c.file)) {
+            e.log().error("cannot write the screenshot " + c.file);
+        }
+    }
+}
+
+bool Session::finished() const {
+    const tt::Engine& e = *engine_;
+    if (exit_status != 0 || e.quit_requested()) return true;
+    if (bot_ && bot_->done()) return true;
+    if (opts_.max_seconds && e.time().unscaled_time + 1e-6 >= *opts_.max_seconds) return true;
+    // Headless without a limit stops once every capture has been taken.
+    if (opts_.headless && !bot_ && !opts_.max_seconds && !opts_.captures.empty()) {
+        for (bool done : captured_)
+            if (!done) return false;
+        return true;
+    }
+    return false;
+}
+
+int Session::finish() {
+    engine_->store().flush();
+    if (exit_status) return exit_status;
+    return bot_ ? bot_->status() : 0;
+}
+
+}  // namespace app

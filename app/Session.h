@@ -1,0 +1,43 @@
+#pragma once
+// One run of the game: the engine, its data and services, the command line's captures and the
+// bots. main() drives it frame by frame with or without a screen.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/CommandLine.h"
+#include "engine/Engine.h"
+
+namespace app {
+
+class Bot;
+
+class Session {
+public:
+    explicit Session(tt::Options options);
+    ~Session();
+
+    // Data, services and the save folder; false with a message on bad data or options.
+    bool prepare(const char* argv0, std::string& error);
+    // Loads the first scene (or the level of --level).
+    bool start(std::string& error);
+    void frame(float dt);
+    bool finished() const;
+    // Flushes the store and gives the exit status.
+    int finish();
+
+    tt::Engine& engine() { return *engine_; }
+    bool wants_screenshots() const;
+    std::function<bool(const std::string&)> screenshot;
+    int exit_status = 0;
+
+private:
+    void captures();
+    tt::Options opts_;
+    std::unique_ptr<tt::Engine> engine_;
+    std::unique_ptr<Bot> bot_;
+    std::vector<bool> captured_;
+    bool level_pending_ = false;
+};
+
+}  // namespace app
