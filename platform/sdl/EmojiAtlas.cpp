@@ -12,11 +12,13 @@ EmojiAtlas::~EmojiAtlas() { clear(); }
 
 void EmojiAtlas::clear() {
     if (texture_) SDL_DestroyTexture(texture_);
+    if (surface_) SDL_FreeSurface(surface_);
     texture_ = nullptr;
+    surface_ = nullptr;
     glyphs_.clear();
 }
 
-bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, std::string& error) {
+bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, bool keep_pixels, std::string& error) {
     const std::string index_path = dir + "/emoji.json", image_path = dir + "/emoji.png";
     std::string text;
     if (!read_file(index_path, text)) {
@@ -36,14 +38,19 @@ bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, std::strin
         }
         glyphs[emoji_key(key)] = SDL_Rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
     }
-    SDL_Surface* surface = IMG_Load(image_path.c_str());
+    SDL_Surface* loaded = IMG_Load(image_path.c_str());
+    SDL_Surface* surface = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
     if (!surface) {
         error = image_path + ": " + IMG_GetError();
         return false;
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     const int w = surface->w, h = surface->h;
-    SDL_FreeSurface(surface);
+    if (!texture || !keep_pixels) {
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
     if (!texture) {
         error = std::string("emoji atlas texture: ") + SDL_GetError();
         return false;
@@ -51,13 +58,15 @@ bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, std::strin
     for (auto& [key, r] : glyphs)
         if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > w || r.y + r.h > h) {
             SDL_DestroyTexture(texture);
+            if (surface) SDL_FreeSurface(surface);
             error = index_path + ": rectangle outside the image for " + key;
             return false;
         }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    if (texture_) SDL_DestroyTexture(texture_);
+    clear();
     texture_ = texture;
+    surface_ = surface;
     glyphs_ = std::move(glyphs);
     return true;
 }

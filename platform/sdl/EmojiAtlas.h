@@ -17,16 +17,19 @@ public:
     EmojiAtlas& operator=(const EmojiAtlas&) = delete;
     ~EmojiAtlas();
 
-    // Loads `dir`/emoji.png and `dir`/emoji.json; on failure the atlas stays empty.
-    bool load(SDL_Renderer* renderer, const std::string& dir, std::string& error);
+    // Loads `dir`/emoji.png and `dir`/emoji.json; on failure the atlas stays empty. With
+    // `keep_pixels` the image also stays in memory as a surface (for pre-scaling).
+    bool load(SDL_Renderer* renderer, const std::string& dir, bool keep_pixels, std::string& error);
     void clear();
     const SDL_Rect* find(std::string_view cluster) const;
     SDL_Texture* texture() const { return texture_; }
+    SDL_Surface* pixels() const { return surface_; }  // ARGB8888, or null
     bool empty() const { return !texture_; }
     size_t size() const { return glyphs_.size(); }
 
 private:
     SDL_Texture* texture_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
     std::unordered_map<std::string, SDL_Rect> glyphs_;
 };
 

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -92,11 +94,79 @@ private:
 struct SpriteTex {
     SDL_Texture* texture = nullptr;  // owned unless it is the emoji atlas
     bool owned = false;
+    SDL_Surface* pixels = nullptr;   // software renderer only: the source of pre-scaled copies
+    bool owns_pixels = false;
     SDL_Rect src{0, 0, 0, 0};
     int tex_w = 0, tex_h = 0;
     int slice[4] = {0, 0, 0, 0};
     bool keep_aspect = false;  // emoji: fitted into the box, never squashed
 };
+
+// A sprite pre-scaled to the size it is drawn at (software renderer).
+struct SizedKey {
+    int32_t sprite, w, h, corner;  // corner: the nine-slice scale in thousandths
+    uint32_t rgba;                 // the tint, baked into the pixels
+    int32_t rotation;              // tenths of a degree, baked too
+    bool operator==(const SizedKey&) const = default;
+};
+struct SizedKeyHash {
+    size_t operator()(const SizedKey& k) const {
+        uint64_t h = static_cast<uint32_t>(k.sprite);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.w);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.h);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.corner);
+        h = h * 0x9E3779B97F4A7C15ull ^ k.rgba;
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.rotation);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+struct SizedTex {
+    SDL_Texture* texture = nullptr;
+    uint64_t last_used = 0;
+    size_t bytes = 0;
+};
+
+// `src` (ARGB8888) turned clockwise by `degrees` about its centre, into a surface just big
+// enough; sampled bilinearly with premultiplied colours, so the edges get no dark fringe.
+SDL_Surface* rotated_surface(SDL_Surface* src, float degrees) {
+    const float a = degrees * kPi / 180.f, cs = std::cos(a), sn = std::sin(a);
+    const int w = src->w, h = src->h;
+    const int rw = static_cast<int>(std::ceil(std::fabs(w * cs) + std::fabs(h * sn))) + 2;
+    const int rh = static_cast<int>(std::ceil(std::fabs(w * sn) + std::fabs(h * cs))) + 2;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, rw, rh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const auto at = [&](int x, int y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch)[x];
+    };
+    for (int y = 0; y < rh; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < rw; ++x) {
+            const float dx = x + 0.5f - rw / 2.f, dy = y + 0.5f - rh / 2.f;
+            const float sx = dx * cs + dy * sn + w / 2.f - 0.5f, sy = -dx * sn + dy * cs + h / 2.f - 0.5f;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            const float fx = sx - x0, fy = sy - y0;
+            float acc[4] = {0, 0, 0, 0};  // a, r, g, b premultiplied
+            const uint32_t px[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+            const float wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+            for (int i = 0; i < 4; ++i) {
+                const float pa = (px[i] >> 24) * wt[i];
+                acc[0] += pa;
+                acc[1] += pa * (px[i] >> 16 & 0xFF);
+                acc[2] += pa * (px[i] >> 8 & 0xFF);
+                acc[3] += pa * (px[i] & 0xFF);
+            }
+            if (acc[0] < 0.5f) {
+                row[x] = 0;
+                continue;
+            }
+            const auto ch = [&](float v) { return static_cast<uint32_t>(std::min(255.f, v / acc[0] + 0.5f)); };
+            row[x] = static_cast<uint32_t>(std::min(255.f, acc[0] + 0.5f)) << 24 | ch(acc[1]) << 16 |
+                     ch(acc[2]) << 8 | ch(acc[3]);
+        }
+    }
+    return out;
+}
 
 struct Quad {
     SDL_FRect dst;  // relative to the item's box, output pixels
@@ -133,6 +203,12 @@ struct Platform::Impl {
     std::vector<SpriteDef> defs;
     std::vector<SpriteTex> sprites;
     bool warned_bad_sprite = false;
+
+    // SDL's software renderer stretches a blended texture through two temporary surfaces on
+    // every copy; drawing from copies made at the drawn size keeps each copy a plain blit.
+    bool software = false;
+    std::unordered_map<SizedKey, SizedTex, SizedKeyHash> sized;
+    size_t sized_bytes = 0;
 
     uint64_t frame = 0;
     uint64_t first_present = 0;
@@ -173,9 +249,105 @@ struct Platform::Impl {
     }
 
     void free_sprites() {
-        for (auto& s : sprites)
+        free_sized();
+        for (auto& s : sprites) {
             if (s.owned && s.texture) SDL_DestroyTexture(s.texture);
+            if (s.owns_pixels && s.pixels) SDL_FreeSurface(s.pixels);
+        }
         sprites.clear();
+    }
+
+    void free_sized() {
+        for (auto& [k, t] : sized) SDL_DestroyTexture(t.texture);
+        sized.clear();
+        sized_bytes = 0;
+    }
+
+    // Drops the copies not drawn lately; when they still take too much memory, the oldest.
+    void evict_sized() {
+        constexpr uint64_t kIdle = 90;
+        constexpr size_t kBudget = 96u << 20;
+        for (auto it = sized.begin(); it != sized.end();) {
+            if (frame - it->second.last_used > kIdle) {
+                sized_bytes -= it->second.bytes;
+                SDL_DestroyTexture(it->second.texture);
+                it = sized.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        while (sized_bytes > kBudget && !sized.empty()) {
+            auto oldest = sized.begin();
+            for (auto it = sized.begin(); it != sized.end(); ++it)
+                if (it->second.last_used < oldest->second.last_used) oldest = it;
+            sized_bytes -= oldest->second.bytes;
+            SDL_DestroyTexture(oldest->second.texture);
+            sized.erase(oldest);
+        }
+    }
+
+    // The sprite stretched to w x h (its nine slices placed with corner scale k) and tinted.
+    SDL_Surface* sized_surface(const SpriteTex& st, int w, int h, float k, SDL_Color c) {
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!out) return nullptr;
+        SDL_FillRect(out, nullptr, 0);
+        const auto stretch = [&](SDL_Rect src, SDL_Rect dst) {
+            if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
+            SDL_SoftStretchLinear(st.pixels, &src, out, &dst);
+        };
+        if (st.slice[0] || st.slice[1] || st.slice[2] || st.slice[3]) {
+            const int l = st.slice[0], t = st.slice[1], r = st.slice[2], b = st.slice[3];
+            const int dx[4] = {0, int(std::lround(l * k)), w - int(std::lround(r * k)), w};
+            const int dy[4] = {0, int(std::lround(t * k)), h - int(std::lround(b * k)), h};
+            const int sx[4] = {st.src.x, st.src.x + l, st.src.x + st.src.w - r, st.src.x + st.src.w};
+            const int sy[4] = {st.src.y, st.src.y + t, st.src.y + st.src.h - b, st.src.y + st.src.h};
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    stretch({sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
+                            {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]});
+        } else {
+            stretch(st.src, {0, 0, w, h});
+        }
+        multiply_pixels(out, c);
+        return out;
+    }
+
+    // The cached copy of sprite `index` at w x h, tinted `c` and turned `rotation` degrees;
+    // `tex_w` / `tex_h` receive its size (bigger than w x h when turned).
+    SDL_Texture* sized_texture(int32_t index, int w, int h, float k, SDL_Color c, float rotation,
+                               int& tex_w, int& tex_h) {
+        const SpriteTex& st = sprites[index];
+        const bool sliced = st.slice[0] || st.slice[1] || st.slice[2] || st.slice[3];
+        const uint32_t rgba = uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a;
+        int tenths = static_cast<int>(std::lround(rotation * 10)) % 3600;
+        if (tenths < 0) tenths += 3600;
+        const SizedKey key{index, w, h, sliced ? static_cast<int32_t>(std::lround(k * 1000)) : 0, rgba, tenths};
+        auto it = sized.find(key);
+        if (it != sized.end()) {
+            it->second.last_used = frame;
+            SDL_QueryTexture(it->second.texture, nullptr, nullptr, &tex_w, &tex_h);
+            return it->second.texture;
+        }
+        if (!st.pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+        SDL_Surface* out = sized_surface(st, w, h, k, c);
+        if (out && tenths) {
+            SDL_Surface* turned = rotated_surface(out, tenths / 10.f);
+            SDL_FreeSurface(out);
+            out = turned;
+        }
+        if (!out) return nullptr;
+        tex_w = out->w;
+        tex_h = out->h;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, out);
+        SDL_FreeSurface(out);
+        if (!t) return nullptr;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SizedTex& entry = sized[key];
+        entry.texture = t;
+        entry.last_used = frame;
+        entry.bytes = static_cast<size_t>(tex_w) * tex_h * 4;
+        sized_bytes += entry.bytes;
+        return t;
     }
 
     SDL_Texture* texture_of(const Image& img) {
@@ -192,6 +364,14 @@ struct Platform::Impl {
         SpriteTex st;
         st.texture = texture_of(img);
         st.owned = st.texture != nullptr;
+        if (software) {
+            st.pixels = SDL_CreateRGBSurfaceWithFormat(0, img.w, img.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            st.owns_pixels = st.pixels != nullptr;
+            if (st.pixels)
+                for (int y = 0; y < img.h; ++y)
+                    std::memcpy(static_cast<uint8_t*>(st.pixels->pixels) + y * st.pixels->pitch,
+                                &img.argb[static_cast<size_t>(y) * img.w], img.w * 4u);
+        }
         st.src = {0, 0, img.w, img.h};
         st.tex_w = img.w;
         st.tex_h = img.h;
@@ -205,6 +385,7 @@ struct Platform::Impl {
         if (const SDL_Rect* r = atlas.find(emoji)) {
             SpriteTex st;
             st.texture = atlas.texture();
+            st.pixels = atlas.pixels();
             st.src = *r;
             SDL_QueryTexture(st.texture, nullptr, nullptr, &st.tex_w, &st.tex_h);
             st.keep_aspect = true;
@@ -252,7 +433,9 @@ struct Platform::Impl {
                 }
                 case SpriteDef::Kind::Png: {
                     const std::string path = options.data_dir + "/" + def.file;
-                    SDL_Surface* s = IMG_Load(path.c_str());
+                    SDL_Surface* loaded = IMG_Load(path.c_str());
+                    SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+                    if (loaded) SDL_FreeSurface(loaded);
                     SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
                     if (t) {
                         SpriteTex st;
@@ -261,6 +444,11 @@ struct Platform::Impl {
                         st.src = {0, 0, s->w, s->h};
                         st.tex_w = s->w;
                         st.tex_h = s->h;
+                        if (software) {
+                            st.pixels = s;
+                            st.owns_pixels = true;
+                            s = nullptr;
+                        }
                         sprites.push_back(st);
                     } else {
                         warn("sprite " + def.name + ": cannot load " + path + ": " + IMG_GetError());
@@ -288,9 +476,9 @@ struct Platform::Impl {
     void load_art() {
         std::string error;
         if (!fonts.find(options.data_dir, error)) warn(error + "; texts will not be drawn");
-        if (!atlas.load(renderer, options.data_dir + "/atlas", error))
+        if (!atlas.load(renderer, options.data_dir + "/atlas", software, error))
             warn(error + " (run the glyph_atlas build step); emoji are drawn as circles");
-        text.set_renderer(renderer);
+        text.set_renderer(renderer, software);
         build_sprites();
     }
 
@@ -319,7 +507,7 @@ struct Platform::Impl {
     void draw_quads(const SpriteTex* st, std::vector<Quad>& quads, float bx, float by, float bw,
                     float bh, float rotation, SDL_Color c) {
         if (!st) {
-            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
         } else {
             set_mods(st->texture, c);
@@ -402,6 +590,46 @@ struct Platform::Impl {
                            idx.data(), int(idx.size()));
     }
 
+    float corner_scale(const SpriteTex& st, float s, float bw, float bh) const {
+        const float l = st.slice[0], t = st.slice[1], r = st.slice[2], b = st.slice[3];
+        // Corners keep their size on the stage, shrinking only when the box is too small.
+        float k = s;
+        if (l + r > 0) k = std::min(k, bw / (l + r));
+        if (t + b > 0) k = std::min(k, bh / (t + b));
+        return k;
+    }
+
+    bool draw_sized(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content, float bx,
+                    float by, float bw, float bh, float s, float amount, SDL_Color c) {
+        const int x0 = static_cast<int>(std::lround(bx + content.x)), y0 = static_cast<int>(std::lround(by + content.y));
+        const int w = static_cast<int>(std::lround(bx + content.x + content.w)) - x0;
+        const int h = static_cast<int>(std::lround(by + content.y + content.h)) - y0;
+        if (w <= 0 || h <= 0) return true;
+        // A turned sprite with a fill is rare enough to take SDL's own (slow) path.
+        const bool turned = it.rotation != 0;
+        if (turned && it.fill != FillMethod::None) return false;
+        int tw = 0, th = 0;
+        SDL_Texture* t = sized_texture(it.sprite, w, h, corner_scale(st, s, bw, bh), c, it.rotation, tw, th);
+        if (!t) return false;
+        SDL_Rect src{0, 0, w, h}, dst{x0, y0, w, h};
+        if (turned) {
+            src = {0, 0, tw, th};
+            dst = {static_cast<int>(std::lround(x0 + w / 2.f - tw / 2.f)),
+                   static_cast<int>(std::lround(y0 + h / 2.f - th / 2.f)), tw, th};
+        } else if (it.fill == FillMethod::Horizontal) {
+            src.w = dst.w = static_cast<int>(std::lround(w * amount));
+        } else if (it.fill == FillMethod::Vertical) {
+            const int vis = static_cast<int>(std::lround(h * amount));
+            src.y = h - vis;
+            dst.y = y0 + h - vis;
+            src.h = dst.h = vis;
+        }
+        if (src.w <= 0 || src.h <= 0) return true;
+        set_mods(t, SDL_Color{255, 255, 255, 255});
+        SDL_RenderCopy(renderer, t, &src, &dst);
+        return true;
+    }
+
     void draw_sprite(const DrawItem& it, const Letterbox& lb) {
         const SpriteTex* st = nullptr;
         if (it.sprite >= 0) {
@@ -430,16 +658,14 @@ struct Platform::Impl {
             draw_radial(st, content, bx, by, bw, bh, it.rotation, amount, c);
             return;
         }
+        if (software && st && st->pixels && draw_sized(it, *st, content, bx, by, bw, bh, s, amount, c)) return;
 
         std::vector<Quad> quads;
         const float sx0 = st ? float(st->src.x) : 0, sy0 = st ? float(st->src.y) : 0;
         const float sw = st ? float(st->src.w) : 1, sh = st ? float(st->src.h) : 1;
         if (st && (st->slice[0] || st->slice[1] || st->slice[2] || st->slice[3])) {
             const float l = st->slice[0], t = st->slice[1], r = st->slice[2], b = st->slice[3];
-            // Corners keep their size on the stage, shrinking only when the box is too small.
-            float k = s;
-            if (l + r > 0) k = std::min(k, bw / (l + r));
-            if (t + b > 0) k = std::min(k, bh / (t + b));
+            const float k = corner_scale(*st, s, bw, bh);
             const float dx[4] = {0, l * k, bw - r * k, bw}, dy[4] = {0, t * k, bh - b * k, bh};
             const float ux[4] = {sx0, sx0 + l, sx0 + sw - r, sx0 + sw}, uy[4] = {sy0, sy0 + t, sy0 + sh - b, sy0 + sh};
             for (int j = 0; j < 3; ++j)
@@ -484,8 +710,11 @@ struct Platform::Impl {
         if (px < 2) return;
         const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
         const int wrap = bw > 0 ? static_cast<int>(std::lround(bw)) : 0;
-        const Label& label = text.get(*it.text, std::min(px, 600), it.bold, wrap, it.align, frame);
-        const float f = it.font_size * s / std::min(px, 600);  // the rounding of the size, undone
+        Label& label = text.get(*it.text, std::min(px, 600), it.bold, wrap, it.align, frame);
+        // The rounding of the size undone; when that is a few per cent, the label is drawn at its
+        // own size instead, which keeps it sharp and, in software, a plain copy.
+        float f = it.font_size * s / std::min(px, 600);
+        if (std::fabs(f - 1) < 0.04f) f = 1;
         float ox = it.align == TextAlign::Left    ? bx
                    : it.align == TextAlign::Right ? bx + bw - label.block_w * f
                                                   : bx + (bw - label.block_w * f) / 2;
@@ -503,9 +732,10 @@ struct Platform::Impl {
                 SDL_RenderCopyExF(renderer, t, src, &dst, it.rotation, &centre, SDL_FLIP_NONE);
             }
         };
-        if (label.texture) {
-            set_mods(label.texture, c);
-            copy(label.texture, nullptr, {ox, oy, label.tex_w * f, label.tex_h * f});
+        SDL_Color mod;
+        if (SDL_Texture* t = text.texture_for(label, c, frame, mod)) {
+            set_mods(t, mod);
+            copy(t, nullptr, {ox, oy, label.tex_w * f, label.tex_h * f});
         }
         if (!label.emoji.empty() && atlas.texture()) {
             set_mods(atlas.texture(), SDL_Color{255, 255, 255, c.a});  // emoji keep their colours
@@ -517,12 +747,14 @@ struct Platform::Impl {
 
     void render(const std::vector<DrawItem>& items, Color clear, const Letterbox& lb) {
         SDL_RenderSetClipRect(renderer, nullptr);
-        // The bars: the stage's own colour, a little deeper, so the stage edge reads as a frame.
-        SDL_SetRenderDrawColor(renderer, byte(clear.r * 0.78f), byte(clear.g * 0.78f), byte(clear.b * 0.82f), 255);
-        SDL_RenderClear(renderer);
         const SDL_Rect stage{static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
                              static_cast<int>(std::lround(kStageWidth * lb.scale)),
                              static_cast<int>(std::lround(kStageHeight * lb.scale))};
+        if (stage.x > 0 || stage.y > 0) {
+            // The bars: the stage's own colour, a little deeper, so its edge reads as a frame.
+            SDL_SetRenderDrawColor(renderer, byte(clear.r * 0.78f), byte(clear.g * 0.78f), byte(clear.b * 0.82f), 255);
+            SDL_RenderClear(renderer);
+        }
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer, byte(clear.r), byte(clear.g), byte(clear.b), 255);
         SDL_RenderFillRect(renderer, &stage);
@@ -608,6 +840,8 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
         m.shutdown();
         return false;
     }
+    SDL_RendererInfo info;
+    m.software = SDL_GetRendererInfo(m.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     m.img_started = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!m.img_started) m.warn(std::string("SDL_image without PNG: ") + IMG_GetError());
     if (TTF_Init() == 0) m.ttf_started = true;
@@ -736,6 +970,7 @@ void Platform::present(const DrawList& list) {
         it.text = &m.last_texts[i];
     }
     if (m.frame % 60 == 0) m.text.evict(m.frame, kLabelIdleFrames);
+    if (m.frame % 30 == 0) m.evict_sized();
 }
 
 bool Platform::save_png(const std::string& path) {

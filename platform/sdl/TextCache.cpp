@@ -99,7 +99,68 @@ float TextCache::measure(const std::string& text, int px, bool bold) {
     return w;
 }
 
-const Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px,
+void multiply_pixels(SDL_Surface* s, SDL_Color c) {
+    if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = (p >> 24) * c.a / 255, r = (p >> 16 & 0xFF) * c.r / 255;
+            const uint32_t g = (p >> 8 & 0xFF) * c.g / 255, b = (p & 0xFF) * c.b / 255;
+            row[x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    }
+    SDL_UnlockSurface(s);
+}
+
+SDL_Texture* tinted_texture(SDL_Renderer* r, SDL_Surface* src, SDL_Color c) {
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!copy) return nullptr;
+    multiply_pixels(copy, c);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, copy);
+    SDL_FreeSurface(copy);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+SDL_Texture* TextCache::texture_for(Label& label, SDL_Color c, uint64_t frame, SDL_Color& modulate) {
+    if (!tint_in_pixels_ || !label.pixels) {
+        modulate = c;
+        return label.texture;
+    }
+    modulate = SDL_Color{255, 255, 255, 255};
+    const uint32_t key = uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a;
+    for (auto& t : label.tints)
+        if (t.rgba == key) {
+            t.last_used = frame;
+            return t.texture;
+        }
+    // A few colours per label (a fade passes through many): the least recently drawn goes.
+    constexpr size_t kTints = 4;
+    if (label.tints.size() >= kTints) {
+        auto oldest = std::min_element(label.tints.begin(), label.tints.end(),
+                                       [](auto& a, auto& b) { return a.last_used < b.last_used; });
+        SDL_DestroyTexture(oldest->texture);
+        label.tints.erase(oldest);
+    }
+    SDL_Texture* t = tinted_texture(renderer_, label.pixels, c);
+    if (!t) {
+        modulate = c;
+        return label.texture;
+    }
+    label.tints.push_back({key, t, frame});
+    return t;
+}
+
+void TextCache::free_label(Label& l) {
+    if (l.texture) SDL_DestroyTexture(l.texture);
+    if (l.pixels) SDL_FreeSurface(l.pixels);
+    for (auto& t : l.tints) SDL_DestroyTexture(t.texture);
+    l = Label{};
+}
+
+Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px,
                             TextAlign align, uint64_t frame) {
     std::string key = text;
     key += '\x1f';
@@ -171,7 +232,8 @@ const Label& TextCache::get(const std::string& text, int px, bool bold, int wrap
     }
     if (surface) {
         label.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        SDL_FreeSurface(surface);
+        if (tint_in_pixels_) label.pixels = surface;
+        else SDL_FreeSurface(surface);
         if (label.texture) {
             SDL_SetTextureBlendMode(label.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(label.texture, SDL_ScaleModeLinear);
@@ -183,7 +245,7 @@ const Label& TextCache::get(const std::string& text, int px, bool bold, int wrap
 void TextCache::evict(uint64_t frame, uint64_t max_idle) {
     for (auto it = labels_.begin(); it != labels_.end();) {
         if (frame - it->second.last_used > max_idle) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            free_label(it->second);
             it = labels_.erase(it);
         } else {
             ++it;
@@ -192,8 +254,7 @@ void TextCache::evict(uint64_t frame, uint64_t max_idle) {
 }
 
 void TextCache::clear() {
-    for (auto& [key, label] : labels_)
-        if (label.texture) SDL_DestroyTexture(label.texture);
+    for (auto& [key, label] : labels_) free_label(label);
     labels_.clear();
     widths_.clear();
 }

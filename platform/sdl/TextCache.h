@@ -56,7 +56,20 @@ struct Label {
     };
     std::vector<Emoji> emoji;
     uint64_t last_used = 0;
+    // Software renderer: the white glyphs stay in memory, and each colour the label is drawn
+    // in gets its own texture made from them, because tinting while copying is slow there.
+    SDL_Surface* pixels = nullptr;
+    struct Tint {
+        uint32_t rgba;
+        SDL_Texture* texture;
+        uint64_t last_used;
+    };
+    std::vector<Tint> tints;
 };
+
+// A copy of `src` (ARGB8888) with every pixel multiplied by `c`.
+SDL_Texture* tinted_texture(SDL_Renderer* r, SDL_Surface* src, SDL_Color c);
+void multiply_pixels(SDL_Surface* s, SDL_Color c);
 
 class TextCache {
 public:
@@ -65,10 +78,16 @@ public:
     TextCache& operator=(const TextCache&) = delete;
     ~TextCache() { clear(); }
 
-    void set_renderer(SDL_Renderer* r) { renderer_ = r; }
+    void set_renderer(SDL_Renderer* r, bool tint_in_pixels) {
+        renderer_ = r;
+        tint_in_pixels_ = tint_in_pixels;
+    }
     // The label, made on first use; `frame` marks it as used.
-    const Label& get(const std::string& text, int px, bool bold, int wrap_px, TextAlign align,
-                     uint64_t frame);
+    Label& get(const std::string& text, int px, bool bold, int wrap_px, TextAlign align,
+               uint64_t frame);
+    // The texture to draw `label` in colour `c` with, and the colour to modulate it by (white
+    // when the colour is already in the texture's pixels).
+    SDL_Texture* texture_for(Label& label, SDL_Color c, uint64_t frame, SDL_Color& modulate);
     // Width of the widest line at `px`, without wrapping.
     float measure(const std::string& text, int px, bool bold);
     // Drops labels last used more than `max_idle` frames before `frame`.
@@ -84,7 +103,10 @@ private:
 
     Fonts& fonts_;
     const EmojiAtlas& atlas_;
+    void free_label(Label& l);
+
     SDL_Renderer* renderer_ = nullptr;
+    bool tint_in_pixels_ = false;
     std::unordered_map<std::string, Label> labels_;
     std::unordered_map<std::string, float> widths_;
     uint64_t rasterised_ = 0;
