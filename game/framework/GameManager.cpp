@@ -1,5 +1,6 @@
 #include "game/framework/GameManager.h"
 
+#include "engine/SceneLoader.h"
 #include "game/framework/MenuManager.h"
 
 namespace game {
@@ -17,6 +18,7 @@ void GameManager::awake() {
     // again gives way to the one already living.
     Shared& s = shared();
     if (s._instance && !s.alive.expired() && s._instance != this) {
+        gaveWay_ = true;
         engine().destroy(&object());
         return;
     }
@@ -26,10 +28,12 @@ void GameManager::awake() {
 }
 
 void GameManager::on_enable() {
+    if (gaveWay_) return;
     subscription_ = GameStateChanged.connect([this] { OnGameStateChanged(); });
 }
 
 void GameManager::on_disable() {
+    if (!subscription_) return;
     GameStateChanged.disconnect(subscription_);
     subscription_ = 0;
 }
@@ -47,6 +51,12 @@ void GameManager::start() {
     store.flush();
 }
 
+void GameManager::on_destroy() {
+    // The copy that gave way is not the game manager going away: leaving the flag alone keeps
+    // the living one reachable.
+    if (!gaveWay_) Singleton::on_destroy();
+}
+
 void GameManager::describe(tt::Describer& d) {
     d.enumeration("initialState", initialState, kGameStateNames);
     d.state("Stack_Peek", Stack_Peek);
@@ -57,6 +67,13 @@ void GameManager::describe(tt::Describer& d) {
     d.state("currentLevel", currentLevel);
     d.state("SelectedLevel", SelectedLevel);
     d.state("customerTurn", customerTurn);
+}
+
+void GameManager::validate(tt::Validation& v) const {
+    // Only a root object can be kept across scene loads.
+    if (const tt::Object* p = object().parent())
+        v.error("", "expected the GameManager on a root object, so that it survives scene loads; found it under \"" +
+                        p->name() + "\"");
 }
 
 }  // namespace game

@@ -36,7 +36,9 @@ public:
     void on_enable() override;
     void on_disable() override;
     void start() override;
+    void on_destroy() override;
     void describe(tt::Describer& d) override;
+    void validate(tt::Validation& v) const override;
 
     // The progress keys whose defaults the start writes, in one table.
     struct KeyDefault {
@@ -47,6 +49,7 @@ public:
 
 private:
     tt::Signal<>::Id subscription_ = 0;
+    bool gaveWay_ = false;  // a copy that came with a scene loaded again
 };
 
 }  // namespace game

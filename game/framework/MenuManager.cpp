@@ -103,20 +103,19 @@ void MenuManager::ShowMenu(BaseMenu* bm) {
         it->second->object().set_active(true);
         return;
     }
-    tt::Object* root = engine().find_with_tag("Root");
-    if (!root) {
-        engine().log().error("MenuManager: no object tagged \"Root\" to show " + to_string(bm->state) + " under");
-        return;
-    }
-    tt::Object* copy = engine().instantiate(bm->object(), root);
-    // The copy keeps the template's world placement, at a local scale of 1.
-    const tt::Affine local = root->world_matrix().inverse() * bm->object().world_matrix();
-    copy->set_local_position({local.tx, local.ty, bm->object().local_position().z});
+    tt::Object* root = tagged_in_scene(engine(), "Root");
+    if (!root) return;  // the stack operations refuse before getting here
+    const tt::Object& tpl = bm->object();
+    tt::Object* copy = engine().instantiate(tpl, root);
+    // The copy keeps the template's world placement, at a local scale of 1. The template is
+    // inactive, so the copy wakes only once it is placed.
+    const tt::Affine local = root->world_matrix().inverse() * tpl.world_matrix();
+    copy->set_local_position({local.tx, local.ty, local.tz});
+    copy->set_local_rotation({tpl.local_rotation().x, tpl.local_rotation().y, local.rotation_deg()});
     copy->set_local_scale({1, 1, 1});
-    BaseMenu* shown = nullptr;
-    for (auto* c : copy->get_components<BaseMenu>())
-        if (c->state == bm->state) shown = c;
-    createdMenus[bm->state] = tt::Ref<BaseMenu>(shown);
+    const size_t at = tpl.component_index(bm);
+    createdMenus[bm->state] = tt::Ref<BaseMenu>(
+        at < copy->components().size() ? dynamic_cast<BaseMenu*>(copy->components()[at].get()) : nullptr);
     copy->set_active(true);
 }
 
@@ -137,16 +136,25 @@ void MenuManager::HideMenu(BaseMenu* bm) {
 
 // ---- the stack ---------------------------------------------------------------------------
 
-bool MenuManager::registered(GameState g, const char* what) const {
-    if (GetMenuForState(g)) return true;
-    engine().log().error(std::string("MenuManager: ") + what + " " + to_string(g) +
-                         ", which has no screen; the stack is left as it was");
+bool MenuManager::refuse(const std::string& what) const {
+    engine().log().error("MenuManager: " + what + "; the stack is left as it was");
     return false;
 }
 
+bool MenuManager::can_build() const {
+    // Checked before the stack changes: a push or pop that could not show its screen would
+    // leave a state on top with nothing in front.
+    if (mode != Mode::Prefabs || tagged_in_scene(engine(), "Root")) return true;
+    return refuse("no active object tagged \"Root\" to build screens under");
+}
+
 void MenuManager::PushMenu(GameState g) {
-    if (!registered(g, "cannot push")) return;
     BaseMenu* bm = GetMenuForState(g);
+    if (!bm) {
+        refuse("cannot push " + to_string(g) + ", which has no screen");
+        return;
+    }
+    if (!can_build()) return;
     if (!bm->isPopup && !navigationStack.empty()) HideMenu(GetMenuForState(navigationStack.back()));
     navigationStack.push_back(g);
     if (GameManager* gm = GameManager::Instance()) gm->Stack_Peek = g;
@@ -155,9 +163,10 @@ void MenuManager::PushMenu(GameState g) {
 
 void MenuManager::PopMenu() {
     if (navigationStack.size() < 2) {
-        engine().log().error("MenuManager: cannot pop the last screen; the stack is left as it was");
+        refuse(navigationStack.empty() ? "cannot pop an empty stack" : "cannot pop the last screen");
         return;
     }
+    if (!can_build()) return;
     HideMenu(GetMenuForState(navigationStack.back()));
     navigationStack.pop_back();
     const GameState top = navigationStack.back();
@@ -167,10 +176,10 @@ void MenuManager::PopMenu() {
 
 void MenuManager::PopMenuToState(GameState g) {
     if (std::find(navigationStack.begin(), navigationStack.end(), g) == navigationStack.end()) {
-        engine().log().error("MenuManager: cannot pop to " + to_string(g) +
-                             ", which is not on the stack; the stack is left as it was");
+        refuse("cannot pop to " + to_string(g) + ", which is not on the stack");
         return;
     }
+    if (!can_build()) return;
     HideMenu(GetMenuForState(navigationStack.back()));
     while (navigationStack.back() != g) {
         navigationStack.pop_back();
@@ -219,11 +228,12 @@ void MenuManager::validate(tt::Validation& v) const {
     for (size_t i = 0; i < menus.size(); ++i) {
         const BaseMenu* bm = menus[i].get();
         if (!bm) {
-            v.error("menus/" + std::to_string(i), "expected a screen, found none");
+            v.error("menus", "expected a screen at entry " + std::to_string(i) + ", found none");
             continue;
         }
         if (seen[bm->state]++)
-            v.error("menus/" + std::to_string(i), "expected one screen per state, found a second " + to_string(bm->state));
+            v.error("menus", "expected one screen per state, found a second " + to_string(bm->state) + " at entry " +
+                                 std::to_string(i));
     }
     if (mode == Mode::Prefabs && !v.find_tagged("Root"))
         v.error("mode", "expected an object tagged \"Root\" in the scene for Prefabs mode, found none");

@@ -3,6 +3,7 @@
 // state on top of the stack is the screen in front. In Prefabs mode every show that finds no
 // live copy builds a fresh one from the screen's template, so a screen starts anew on each visit.
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/Fields.h"
@@ -43,7 +44,8 @@ private:
     void PopulateMenuHashTable();
     void InitializeNavigationStack();
     void HideAllMenus();
-    bool registered(GameState g, const char* what) const;
+    bool refuse(const std::string& what) const;  // writes the error line; always false
+    bool can_build() const;
 
     std::map<GameState, tt::Ref<BaseMenu>> menuTable;
     std::map<GameState, tt::Ref<BaseMenu>> createdMenus;

@@ -1,5 +1,7 @@
 #include "game/framework/SoundManager.h"
 
+#include "engine/Engine.h"
+
 namespace game {
 
 void SoundManager::PlayBackGround(int32_t index) {
@@ -36,7 +38,19 @@ void SoundManager::describe(tt::Describer& d) {
 }
 
 void SoundManager::operations(tt::Ops& ops) {
-    ops.add("StopToggledLoop", [this] { PlayToggleForOneShotSloop({}); });
+    // For bindings: the clip by name, or "" for none (which only stops).
+    ops.add_string("PlayToggleForOneShotSloop", [this](const std::string& name) {
+        tt::ClipRef clip;
+        if (!name.empty()) {
+            auto id = engine().clips().find(name);
+            if (!id) {
+                engine().log().error("SoundManager: no clip named \"" + name + "\" to toggle");
+                return;
+            }
+            clip.id = *id;
+        }
+        PlayToggleForOneShotSloop(clip);
+    });
 }
 
 void ButtonClick() {

@@ -1,0 +1,70 @@
+#include "FrameworkRig.h"
+
+namespace game::fwtest {
+namespace {
+
+using Values = std::map<std::string, int32_t>;
+
+const char* kManagerOnly = R"({"name": "Main", "objects": [
+    {"name": "GameManager", "components": [{"type": "GameManager"}]}]})";
+
+// One launch of the game on a store holding `stored`; returns the store after the first frame.
+Values launch(const Values& stored, int32_t* beverage_before_start = nullptr) {
+    Rig r;
+    for (auto& [k, v] : stored) r.e.store().set(k, v);
+    EXPECT_EQ(r.build(kManagerOnly), "");
+    GameManager* gm = GameManager::Instance();
+    EXPECT_NE(gm, nullptr);
+    if (beverage_before_start) *beverage_before_start = r.e.store().get("UNLOCKED_LEVELS_BEVERAGE");
+    gm->OpenLevelSelectionB = gm->OpenLevelSelectionS = gm->OpenLevelSelectionF = true;
+    r.frames();
+    EXPECT_FALSE(gm->OpenLevelSelectionB || gm->OpenLevelSelectionS || gm->OpenLevelSelectionF);
+    EXPECT_EQ(r.e.services().events.count("ads banner top-centre"), 1u);
+    EXPECT_EQ(static_cast<tt::MemoryStore&>(r.e.store()).flushes(), 1);
+    r.frames(3);
+    EXPECT_EQ(r.e.services().events.count("ads banner top-centre"), 1u) << "the start runs once";
+    EXPECT_EQ(r.count(tt::LogKind::Info) + r.errors(), 0u);
+    return r.e.store().snapshot();
+}
+
+TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsStored) {
+    int32_t before = -1;
+    Values first = launch({}, &before);
+    EXPECT_EQ(before, 0) << "read before the game manager has started, the beverage key is still missing";
+    const Values defaults = {{"RateUs", 0},          {"UNLOCKED_LEVELS_BEVERAGE", 1}, {"UNLOCKED_LEVELS_SWEETS", 0},
+                             {"UNLOCKED_LEVELS_FOOD", 0}, {"FirstTimeSweets", 0},      {"FirstTimeFood", 0}};
+    EXPECT_EQ(first, defaults);
+
+    // The player got on: every key moved off its default, a star was stored, and one key went missing.
+    Values played = {{"RateUs", 1},          {"UNLOCKED_LEVELS_BEVERAGE", 6}, {"UNLOCKED_LEVELS_SWEETS", 3},
+                     {"UNLOCKED_LEVELS_FOOD", 2}, {"FirstTimeSweets", 2},      {"StarB1", 3}};
+    Values second = launch(played, &before);
+    EXPECT_EQ(before, 6);
+    Values expected = played;
+    expected["FirstTimeFood"] = 0;
+    EXPECT_EQ(second, expected);
+}
+
+TEST(GameManagerStart, GameStateChangedCopiesTheTopWhileTheManagerIsEnabled) {
+    Rig r;
+    ASSERT_EQ(r.build(menu_scene("Prefabs")), "");
+    r.frames();
+    MenuManager* mm = MenuManager::Instance();
+    GameManager* gm = GameManager::Instance();
+    mm->PushMenu(GameState::SelectionScene);
+    gm->Stack_Peek = GameState::FastFoodScene;
+    gm->GameStateChanged();
+    EXPECT_EQ(gm->Stack_Peek, GameState::SelectionScene);
+
+    gm->set_enabled(false);
+    gm->Stack_Peek = GameState::FastFoodScene;
+    gm->GameStateChanged();
+    EXPECT_EQ(gm->Stack_Peek, GameState::FastFoodScene) << "unsubscribed while disabled";
+    gm->set_enabled(true);
+    gm->GameStateChanged();
+    EXPECT_EQ(gm->Stack_Peek, GameState::SelectionScene) << "subscribed once again, not twice";
+    EXPECT_EQ(gm->GameStateChanged.size(), 1u);
+}
+
+}  // namespace
+}  // namespace game::fwtest
