@@ -108,7 +108,7 @@ void Session::captures() {
         const auto& c = opts_.captures[i];
         if (c.kind == tt::Options::Capture::Kind::Dump) {
             std::ofstream out(c.file);
-            out << e.dump().dump(1) << "\n";
+            out << e.dump().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
             if (!out) e.log().error("cannot write the dump " + c.file);
         } else if (!screenshot || !screenshot(c.file)) {
             e.log().error("cannot write the screenshot " + c.file);

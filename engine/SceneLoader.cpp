@@ -67,7 +67,7 @@ std::string describe_value(const json& v) {
         case json::value_t::object: return "an object";
         default: return "something else";
     }
-    std::string text = v.dump();
+    std::string text = v.dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() > 40) text = text.substr(0, 37) + "...";
     return kind + " " + text;
 }
@@ -480,6 +480,10 @@ struct SceneLoader::Impl {
                 fail(file, p, "expected {\"path\", \"type\", \"fields\"}, found " + describe_value(ov));
                 continue;
             }
+            if (ov.contains("path") && !ov["path"].is_string()) {
+                fail(file, p + "/path", "expected a child path, found " + describe_value(ov["path"]));
+                continue;
+            }
             const std::string path = ov.value("path", std::string{});
             Object* target = path.empty() ? &root : root.find(path);
             if (!target) {
@@ -734,6 +738,7 @@ struct SceneLoader::Impl {
                                                       (known.empty() ? std::string(" (it has none)") : " (" + known + ")") +
                                                       ", found \"" + call.op + "\"");
             }
+            if (j.contains("forward") && !j["forward"].is_boolean()) return bad(p + "/forward", "a boolean", j["forward"]);
             const bool forward = j.value("forward", false);
             switch (op->kind) {
                 case Ops::Kind::Plain:
@@ -821,8 +826,16 @@ SceneLoader::SceneLoader(Engine& engine) : engine_(engine) {}
 
 bool SceneLoader::build_scene(const std::string& rel_path, std::string& error) {
     Impl im(*this, engine_);
-    const json* doc = im.load_doc(rel_path, rel_path, "");
-    return im.build(rel_path, doc, error);
+    try {
+        const json* doc = im.load_doc(rel_path, rel_path, "");
+        return im.build(rel_path, doc, error);
+    } catch (const json::exception& ex) {
+        // A shape the checks above missed: still a refusal, never a crash.
+        error = rel_path + ":0:0: " + ex.what() + "\n";
+        im.pending.clear();
+        im.roots.clear();
+        return false;
+    }
 }
 
 bool SceneLoader::build_scene_text(const std::string& name, const std::string& text, std::string& error) {
