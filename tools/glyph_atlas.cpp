@@ -1,11 +1,11 @@
 // Renders every emoji the game's data names, once, into one PNG atlas and a JSON index, so the
 // packaged game needs no emoji font.
 //
-//   glyph_atlas --font NotoColorEmoji.ttf --out DIR [--size 109] [--cell PX] SPRITES_JSON [JSON...]
+//   glyph_atlas --font NotoColorEmoji.ttf --out DIR [--size 109] [--cell PX] JSON...
 //
-// From SPRITES_JSON it takes each sprite's "emoji", the pointing hand of "hand" shapes, and the
-// "extra_emoji" list; from every file given (sprites included) the emoji inside any string, so
-// emoji in texts are drawn from the atlas too. Writes DIR/emoji.png and DIR/emoji.json
+// From every file with a "sprites" object it takes each sprite's "emoji", the pointing hand of
+// "hand" shapes, and the "extra_emoji" list; from every file the emoji inside any string, so
+// emoji in texts (scenes, labels) are drawn from the atlas too. Writes DIR/emoji.png and DIR/emoji.json
 // ({"size": px, "glyphs": {glyph: [x, y, w, h]}}). The same input gives the same bytes.
 #include <algorithm>
 #include <cmath>
@@ -113,7 +113,7 @@ bool render(TTF_Font* font, const std::string& text, int cell, Glyph& g) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: glyph_atlas --font FONT --out DIR [--size PX] [--cell PX] SPRITES_JSON [JSON...]\n");
+                 "usage: glyph_atlas --font FONT --out DIR [--size PX] [--cell PX] JSON...\n");
     return 2;
 }
 
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     for (size_t f = 0; f < inputs.size(); ++f) {
         json doc;
         if (!read_json(inputs[f], doc)) return 1;
-        if (f == 0) {
+        {
             if (doc.contains("sprites") && doc["sprites"].is_object())
                 for (auto& [name, s] : doc["sprites"].items()) {
                     if (!s.is_object()) continue;
