@@ -1,8 +1,21 @@
 #include "engine/Registry.h"
 #include "game/Game.h"
+#include "game/screens/HrefManager.h"
+#include "game/screens/MainMenuScene.h"
+#include "game/screens/ParentalGate.h"
+#include "game/screens/SelectionScene.h"
+#include "game/screens/SplashManage.h"
+#include "game/screens/StandInShop.h"
 
 namespace game {
 
-void register_screens(tt::Registry& r) { (void)r; }
+void register_screens(tt::Registry& r) {
+    r.add<SplashManage>();
+    r.add<HrefManager>();
+    r.add<MainMenuScene>();
+    r.add<SelectionScene>();
+    r.add<ParentalGate>();
+    r.add<StandInShop>();
+}
 
 }  // namespace game

@@ -1,0 +1,307 @@
+#include "game/screens/SelectionScene.h"
+
+#include <optional>
+
+#include "engine/Engine.h"
+#include "engine/SceneLoader.h"
+#include "engine/Tween.h"
+#include "engine/UI.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/MenuManager.h"
+#include "game/framework/SafeLinks.h"
+#include "game/framework/SoundManager.h"
+
+namespace game {
+
+namespace {
+
+constexpr ShopEntry kShops[] = {
+    {Shop::Beverage, "beverage", GameState::BeverageScene, "LevelPropertiesBeverage", "PlayBeverage"},
+    {Shop::Bakery, "bakery", GameState::BakeryScene, "LevelPropertiesBakery", "PlayBakery"},
+    {Shop::FastFood, "fastfood", GameState::FastFoodScene, "LevelPropertiesFastFood", "PlayFastFood"},
+};
+constexpr int kLevelsPerShop = 10;
+
+bool& selection_flag(GameManager& gm, Shop s) {
+    switch (s) {
+        case Shop::Bakery: return gm.OpenLevelSelectionS;
+        case Shop::FastFood: return gm.OpenLevelSelectionF;
+        case Shop::Beverage: break;
+    }
+    return gm.OpenLevelSelectionB;
+}
+
+// Reads one integer field of any component through its field list, so the level buttons'
+// properties are read the same way the scene data wrote them.
+class IntFieldReader : public tt::FieldVisitor {
+public:
+    explicit IntFieldReader(std::string_view name) : name_(name) {}
+    std::optional<int32_t> value;
+    void on_int(const tt::FieldInfo& f, int32_t& v) override {
+        if (!value && f.name == name_) value = v;
+    }
+    void on_float(const tt::FieldInfo&, float&) override {}
+    void on_bool(const tt::FieldInfo&, bool&) override {}
+    void on_string(const tt::FieldInfo&, std::string&) override {}
+    void on_vec2(const tt::FieldInfo&, tt::Vec2&) override {}
+    void on_vec3(const tt::FieldInfo&, tt::Vec3&) override {}
+    void on_color(const tt::FieldInfo&, tt::Color&) override {}
+    void on_enum(const tt::FieldInfo&, int32_t&, std::span<const char* const>) override {}
+    void on_ref(const tt::FieldInfo&, tt::RefBase&) override {}
+    void on_sprite(const tt::FieldInfo&, tt::SpriteRef&) override {}
+    void on_clip(const tt::FieldInfo&, tt::ClipRef&) override {}
+    void on_binding(const tt::FieldInfo&, tt::Binding&) override {}
+    void on_list(const tt::FieldInfo&, tt::ListAccess&) override {}
+    void on_record(const tt::FieldInfo&, tt::RecordAccess&) override {}
+
+private:
+    std::string_view name_;
+};
+
+tt::Component* properties_of(const tt::Object& button, Shop s) {
+    const std::string_view type = shop_entry(s).propertiesType;
+    for (auto& c : button.components())
+        if (c->type_name() == type && !c->destroyed()) return c.get();
+    return nullptr;
+}
+
+// The first object of that name below `root` (itself included); with `typed`, only one that
+// carries the shop's level properties.
+tt::Object* find_named(tt::Object* root, const std::string& name, Shop s, bool typed = true) {
+    if (!root) return nullptr;
+    if (root->name() == name && (!typed || properties_of(*root, s))) return root;
+    for (auto& ch : root->children())
+        if (tt::Object* hit = find_named(ch.get(), name, s, typed)) return hit;
+    return nullptr;
+}
+
+tt::TweenPosition* slide(const tt::Ref<tt::Object>& o) { return o ? o->get_component<tt::TweenPosition>() : nullptr; }
+tt::TweenScale* pulse(const tt::Ref<tt::Object>& o) { return o ? o->get_component<tt::TweenScale>() : nullptr; }
+
+// Shows a shop as open: its signboard, its button pressable and in full colour.
+void show_open(const tt::Ref<tt::Object>& board, tt::SpriteRef sprite, const tt::Ref<tt::Object>& shop) {
+    if (board)
+        if (auto* im = board->get_component<tt::Image>()) im->sprite = sprite;
+    if (!shop) return;
+    if (auto* b = shop->get_component<tt::Button>()) b->set_enabled(true);
+    if (auto* im = shop->get_component<tt::Image>()) im->color = {1, 1, 1, 1};
+}
+
+}  // namespace
+
+const ShopEntry& shop_entry(Shop s) { return kShops[static_cast<int32_t>(s)]; }
+
+const ShopEntry* shop_entry(const std::string& name) {
+    for (const ShopEntry& e : kShops)
+        if (name == e.name) return &e;
+    return nullptr;
+}
+
+int32_t level_number_of(const tt::Object& button, Shop s) {
+    tt::Component* props = properties_of(button, s);
+    if (!props) return -1;
+    IntFieldReader reader("levelNumber");
+    tt::Describer d(reader);
+    props->describe(d);
+    return reader.value.value_or(-1);
+}
+
+void enter_level(tt::Engine& e, Shop s, tt::Object* button) {
+    const ShopEntry& entry = shop_entry(s);
+    const int32_t n = button ? level_number_of(*button, s) : -1;
+    if (n < 0) {
+        e.log().error(std::string("a level button without ") + entry.propertiesType + " cannot start a level");
+        return;
+    }
+    GameManager* gm = GameManager::Instance();
+    MenuManager* mm = MenuManager::Instance();
+    if (!gm || !mm) return;
+    selection_flag(*gm, s) = false;
+    ButtonClick();
+    gm->SelectedLevel = button;
+    gm->currentLevel = n;
+    mm->PushMenu(entry.state);
+}
+
+// ---- the screen --------------------------------------------------------------------------
+
+void SelectionScene::start() {
+    if (GameManager* gm = GameManager::Instance()) {
+        if (gm->OpenLevelSelectionB) OnClickBeverage();
+        if (gm->OpenLevelSelectionS) OnClickBakery();
+        if (gm->OpenLevelSelectionF) OnClickFastFood();
+    }
+    tt::ProgressStore& store = engine().store();
+    if (store.get("UNLOCKED_LEVELS_SWEETS", 0) >= 1) {
+        show_open(_openboard1, _boardSprite1, bakery);
+        if (auto* t = pulse(bakery)) t->set_enabled(true);
+        if (auto* t = pulse(beverage)) t->set_enabled(false);
+        if (store.get("FirstTimeSweets", 0) == 1) {
+            if (auto* t = pulse(bakery)) t->PlayForward();
+            store.set("FirstTimeSweets", 2);
+        }
+    }
+    if (store.get("UNLOCKED_LEVELS_FOOD", 0) >= 1) {
+        show_open(_openboard2, _boardSprite2, fastFood);
+        if (auto* t = pulse(bakery)) t->set_enabled(false);
+        if (auto* t = pulse(beverage)) t->set_enabled(false);
+        if (auto* t = pulse(fastFood)) t->set_enabled(true);
+        if (store.get("FirstTimeFood", 0) == 1) {
+            if (auto* t = pulse(fastFood)) t->PlayForward();
+            store.set("FirstTimeFood", 2);
+        }
+    }
+    store.flush();
+}
+
+// The base's back-key check, except that an open parental gate takes the key for itself.
+void SelectionScene::update() {
+    if (engine().input().back_key_down() && !page_gate_open(engine())) OnBackBtnPress();
+}
+
+void SelectionScene::open_list(const tt::Ref<tt::Object>& list) {
+    ButtonClick();
+    if (blackBG) blackBG->set_active(true);
+    if (auto* t = slide(list)) t->PlayForward();
+}
+
+void SelectionScene::OnClickBeverage() { open_list(beverageSelection); }
+void SelectionScene::OnClickBakery() { open_list(bakerySelection); }
+void SelectionScene::OnClickFastFood() { open_list(fastFoodSelection); }
+
+void SelectionScene::OnCross() {
+    ButtonClick();
+    if (blackBG) blackBG->set_active(false);
+    for (auto* list : {&beverageSelection, &bakerySelection, &fastFoodSelection})
+        if (auto* t = slide(*list)) t->PlayReverse();
+}
+
+void SelectionScene::OnBackBtn() {
+    ButtonClick();
+    if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(GameState::MainMenuScene);
+}
+
+void SelectionScene::OnBackBtnPress() {
+    if (blackBG && blackBG->active_self()) return;
+    if (MenuManager* mm = MenuManager::Instance()) mm->PopMenuToState(GameState::MainMenuScene);
+    engine().ads().interstitial();
+}
+
+void SelectionScene::PlayBeverage(tt::Object* caller) { play(Shop::Beverage, caller); }
+void SelectionScene::PlayBakery(tt::Object* caller) { play(Shop::Bakery, caller); }
+void SelectionScene::PlayFastFood(tt::Object* caller) { play(Shop::FastFood, caller); }
+
+void SelectionScene::play(Shop s, tt::Object* caller) { enter_level(engine(), s, lasting_button(caller)); }
+
+// The push below destroys this screen's copy, level buttons and all, at the end of the frame,
+// while the shop reads the chosen button's properties when it starts, a frame later. So the game
+// manager keeps the same button of the selection template, which lives as long as the scene.
+tt::Object* SelectionScene::lasting_button(tt::Object* caller) const {
+    if (!caller) return nullptr;
+    MenuManager* mm = MenuManager::Instance();
+    const tt::Object* templ = nullptr;
+    if (mm)
+        for (auto& m : mm->menus)
+            if (m && m->state == state) templ = &m->object();
+    if (!templ || templ == &object()) return caller;  // Objects mode: this screen is the lasting one
+    std::vector<size_t> path;
+    for (const tt::Object* o = caller; o != &object(); o = o->parent()) {
+        if (!o) return caller;  // not one of this screen's buttons
+        path.push_back(o->sibling_index());
+    }
+    const tt::Object* t = templ;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if (*it >= t->child_count()) return caller;
+        t = t->child(*it);
+    }
+    return t->name() == caller->name() ? const_cast<tt::Object*>(t) : caller;
+}
+
+tt::Object* SelectionScene::level_list(Shop s) const {
+    switch (s) {
+        case Shop::Bakery: return bakerySelection.get();
+        case Shop::FastFood: return fastFoodSelection.get();
+        case Shop::Beverage: break;
+    }
+    return beverageSelection.get();
+}
+
+tt::Object* SelectionScene::level_button(Shop s, int n) const {
+    return find_named(level_list(s), std::to_string(n), s);
+}
+
+// ---- data --------------------------------------------------------------------------------
+
+void SelectionScene::describe(tt::Describer& d) {
+    BaseMenu::describe(d);
+    d("beverageSelection", beverageSelection)("bakerySelection", bakerySelection)("fastFoodSelection", fastFoodSelection);
+    d("_openboard1", _openboard1)("_openboard2", _openboard2)("_boardSprite1", _boardSprite1)("_boardSprite2", _boardSprite2);
+    d("beverage", beverage)("bakery", bakery)("fastFood", fastFood)("blackBG", blackBG);
+}
+
+void SelectionScene::operations(tt::Ops& ops) {
+    ops.add("OnClickBeverage", [this] { OnClickBeverage(); });
+    ops.add("OnClickBakery", [this] { OnClickBakery(); });
+    ops.add("OnClickFastFood", [this] { OnClickFastFood(); });
+    ops.add("OnCross", [this] { OnCross(); });
+    ops.add("OnBackBtn", [this] { OnBackBtn(); });
+    ops.add_object("PlayBeverage", [this](tt::Object* o) { PlayBeverage(o); });
+    ops.add_object("PlayBakery", [this](tt::Object* o) { PlayBakery(o); });
+    ops.add_object("PlayFastFood", [this](tt::Object* o) { PlayFastFood(o); });
+    ops.add("OnBackBtnPress", [this] { OnBackBtnPress(); });
+}
+
+void SelectionScene::validate(tt::Validation& v) const {
+    if (state != GameState::SelectionScene) v.error("state", "expected SelectionScene, found " + to_string(state));
+    if (!blackBG) v.error("blackBG", "expected the backdrop of the level lists, found none");
+    const std::pair<const char*, const tt::Ref<tt::Object>*> boards[] = {{"_openboard1", &_openboard1},
+                                                                         {"_openboard2", &_openboard2}};
+    for (auto& [name, ref] : boards)
+        if (!*ref || !(*ref)->get_component<tt::Image>()) v.error(name, "expected a signboard with an Image, found none");
+    if (!_boardSprite1) v.error("_boardSprite1", "expected the bakery's open signboard, found none");
+    if (!_boardSprite2) v.error("_boardSprite2", "expected the fast-food shop's open signboard, found none");
+    const std::pair<const char*, const tt::Ref<tt::Object>*> shops[] = {
+        {"beverage", &beverage}, {"bakery", &bakery}, {"fastFood", &fastFood}};
+    for (auto& [name, ref] : shops) {
+        const tt::Object* o = ref->get();
+        if (!o || !o->get_component<tt::Image>() || !o->get_component<tt::Button>() || !o->get_component<tt::TweenScale>())
+            v.error(name, "expected a shop button with an Image, a Button and a TweenScale, found " +
+                              std::string(o ? "\"" + o->name() + "\" without them" : "none"));
+    }
+    // Every list holds the ten level buttons of its shop, each wired to this screen with itself
+    // as the argument: a slip in the wiring is found here and not by a child pressing "7".
+    const tt::Engine& e = tt::Engine::current();
+    const std::pair<const char*, Shop> lists[] = {
+        {"beverageSelection", Shop::Beverage}, {"bakerySelection", Shop::Bakery}, {"fastFoodSelection", Shop::FastFood}};
+    for (auto& [field, s] : lists) {
+        tt::Object* list = level_list(s);
+        if (!list || !list->get_component<tt::TweenPosition>()) {
+            v.error(field, "expected a level list with a TweenPosition, found none");
+            continue;
+        }
+        const ShopEntry& entry = shop_entry(s);
+        const bool typed = const_cast<tt::Engine&>(e).registry().has(entry.propertiesType);
+        for (int n = 1; n <= kLevelsPerShop; ++n) {
+            const std::string name = std::to_string(n);
+            tt::Object* button = find_named(list, name, s, typed);
+            if (!button) {
+                v.error(field, "expected a level button \"" + name + "\"" + (typed ? std::string(" with ") + entry.propertiesType : "") +
+                                   " in \"" + list->name() + "\", found none");
+                continue;
+            }
+            if (typed && level_number_of(*button, s) != n)
+                v.error(field, "expected level button \"" + name + "\" to carry levelNumber " + name + ", found " +
+                                   std::to_string(level_number_of(*button, s)));
+            const tt::Button* b = button->get_component<tt::Button>();
+            bool wired = false;
+            if (b)
+                for (const tt::BoundCall& c : b->onClick.calls)
+                    wired |= c.target.get() == &object() && c.op == entry.playOp && c.object_arg.get() == button;
+            if (!wired)
+                v.error(field, "expected level button \"" + name + "\" to call " + entry.playOp +
+                                   " of this screen with itself, found no such call");
+        }
+    }
+}
+
+}  // namespace game

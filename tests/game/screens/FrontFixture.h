@@ -1,0 +1,109 @@
+#pragma once
+// Runs the game's own data headless and drives it through real input: presses on the centre of
+// a named control, the back key, and time in frames of 1/60 s.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/SceneLoader.h"
+#include "engine/Tween.h"
+#include "engine/UI.h"
+#include "game/Game.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/MenuManager.h"
+
+namespace game::test {
+
+inline constexpr float kFrame = 1.f / 60;
+
+class Front : public ::testing::Test {
+protected:
+    Front() { start_engine(); }
+
+    // A fresh engine on the game's data, as a new launch of the game; `store` replaces the
+    // in-memory store (a file store, to see what a second launch finds).
+    void start_engine(std::unique_ptr<tt::ProgressStore> store = nullptr) {
+        engine_.reset();
+        engine_ = std::make_unique<tt::Engine>();
+        game::register_all(e().registry());
+        e().log().keep_in_memory(true);
+        if (store) e().services().store = std::move(store);
+        tt::SceneLoader loader(e());
+        std::string error;
+        ASSERT_TRUE(loader.load_data(TT_DATA_DIR, error)) << error;
+        // The clips the scenes name, for as long as data/sounds.json does not list them yet.
+        for (const char* clip : {"click", "scan", "sparkle", "coin", "note", "level_complete", "menu_music", "shop_music"})
+            if (!e().clips().find(clip)) e().clips().add({clip, "", 0.5f});
+    }
+
+    tt::Engine& e() { return *engine_; }
+
+    void load(int build_index) {
+        std::string error;
+        ASSERT_TRUE(e().load_scene_now(build_index, error)) << error;
+    }
+    // The main scene as the splash leaves it: loaded, its first frame run.
+    void enter_main() {
+        load(1);
+        frames(1);
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) e().step(kFrame);
+    }
+    void seconds(float s) { frames(static_cast<int>(s * 60 + 0.5f)); }
+
+    tt::Object* find(const std::string& path) { return e().find_path(path); }
+
+    // The live copy of a screen, or nullptr when it is not shown.
+    tt::Object* shown(GameState g) {
+        MenuManager* mm = MenuManager::Instance();
+        BaseMenu* bm = mm ? mm->ShownMenu(g) : nullptr;
+        return bm && bm->object().active_in_hierarchy() ? &bm->object() : nullptr;
+    }
+    tt::Object* shown_child(GameState g, const std::string& path) {
+        tt::Object* s = shown(g);
+        return s ? s->find(path) : nullptr;
+    }
+
+    // Presses and releases the centre of `o` and runs that frame. Returns what took the press,
+    // so a test sees a control that is covered or switched off.
+    tt::Object* tap(tt::Object* o) {
+        if (!o) {
+            ADD_FAILURE() << "nothing to tap";
+            return nullptr;
+        }
+        float x, y, w, h;
+        if (!e().stage_box(*o, x, y, w, h)) {
+            ADD_FAILURE() << o->name() << " has no box to tap";
+            return nullptr;
+        }
+        return tap_at({x + w / 2, y + h / 2});
+    }
+    tt::Object* tap_at(tt::Vec2 stage) {
+        tt::Object* target = e().pointer_target(stage);
+        e().input().push_pointer({tt::PointerEvent::Type::Down, 0, stage});
+        e().input().push_pointer({tt::PointerEvent::Type::Up, 0, stage});
+        frames(1);
+        return target;
+    }
+    void back_key() {
+        e().input().push_back_key();
+        frames(1);
+    }
+
+    const std::vector<std::string>& events() { return e().services().events.lines(); }
+    size_t event_count(const std::string& line) { return e().services().events.count(line); }
+    size_t clicks() { return static_cast<tt::HeadlessAudio&>(e().audio()).count("click"); }
+    tt::RecordingBrowser& browser() { return static_cast<tt::RecordingBrowser&>(e().browser()); }
+    GameManager& gm() { return *GameManager::Instance(); }
+    MenuManager& mm() { return *MenuManager::Instance(); }
+
+private:
+    std::unique_ptr<tt::Engine> engine_;
+};
+
+}  // namespace game::test
