@@ -1,18 +1,32 @@
 #include "engine/Registry.h"
 #include "game/Game.h"
 #include "game/presentation/AdsController.h"
+#include "game/presentation/CameraZoom.h"
+#include "game/presentation/CustomSprite.h"
 #include "game/presentation/CustomerSpriteHandler.h"
 #include "game/presentation/OnTapItem.h"
+#include "game/presentation/PanelDepthManager.h"
+#include "game/presentation/ParticleManager.h"
+#include "game/presentation/ParticleSpot.h"
+#include "game/presentation/SpriteButton.h"
 #include "game/presentation/ToolController.h"
 #include "game/presentation/TstCollision.h"
 #include "game/presentation/TweenMadeByMe.h"
 #include "game/presentation/UIDragObject.h"
+#include "game/presentation/ZoomSpot.h"
 #include "game/presentation/onenabledisable.h"
 #include "game/presentation/onenabledisable1.h"
 
 namespace game {
 
 void register_presentation(tt::Registry& r) {
+    r.add<ParticleManager>();
+    r.add<SpriteButton>();
+    r.add<CameraZoom>();
+    r.add<CustomSprite>();
+    r.add<PanelDepthManager>();
+    r.add<ParticleSpot>();
+    r.add<ZoomSpot>();
     r.add<UIDragObject>();
     r.add<ToolController>();
     r.add<OnTapItem>();

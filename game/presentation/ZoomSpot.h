@@ -1,0 +1,25 @@
+#pragma once
+// Scene-data entry to the companion zoom: bound to an event, it zooms the main camera onto this
+// object and, after `holdSeconds` of game time (0: until ZoomOut), back again.
+#include "engine/Object.h"
+
+namespace game {
+
+class ZoomSpot : public tt::Component {
+    TT_COMPONENT(ZoomSpot)
+  public:
+    float value = 4.5f;  // the camera's size when zoomed in
+    tt::Vec2 offset;     // world offset of the zoom centre from this object
+    float holdSeconds = 0;
+
+    void ZoomIn();
+    void ZoomOut();
+
+    void describe(tt::Describer& d) override {
+        d("value", value)("offset", offset)("holdSeconds", holdSeconds);
+    }
+    void operations(tt::Ops& ops) override;
+    void validate(tt::Validation& v) const override;
+};
+
+}  // namespace game
