@@ -1,0 +1,175 @@
+#pragma once
+// One shop level from briefing to result: the customer queue, the conveyor and scanner, the
+// price calculator, the payment with notes and change, the hand-over between customers and the
+// level end. The three shops are this class with their own ShopTraits (see Shops.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Fields.h"
+#include "engine/Scheduler.h"
+#include "engine/UI.h"
+#include "game/checkout/ShopTraits.h"
+#include "game/framework/BaseMenu.h"
+
+namespace tt {
+class BoxCollider2D;
+class TweenPosition;
+}  // namespace tt
+
+namespace game {
+
+class GameManager;
+
+class ShopController : public BaseMenu {
+public:
+    explicit ShopController(const ShopTraits& traits) : traits_(traits) { state = traits.state; }
+    const ShopTraits& traits() const { return traits_; }
+
+    // ---- scene data and working state (names as the game's data fixes them) ----
+    tt::Ref<tt::Object> wallet;
+    int32_t itemsOnTrayCount = 0;
+    int32_t currentCustomerTotalItems = 0;
+    std::vector<tt::Ref<tt::Object>> CustomersArray;
+    tt::Ref<tt::Object> rackOfItems;
+    tt::Ref<tt::Object> railer;
+    tt::Ref<tt::Object> rateUsBG;
+    int32_t pauseCount = 0;
+    int32_t servedCustomerCounter = 0;
+    float starValue = 0;
+    tt::SpriteRef tenNoteStraight, twentyNoteStraight, fiftyNoteStraight;
+    std::vector<tt::Ref<tt::Object>> cloneObjects;
+    float billCopy = 0, billInFloat = 0;
+    int32_t noteCount = 0;
+    tt::Ref<tt::Object> handGuideForMoneyReturn, handGuideForMoney, handGuideForWallet, handGuideForItem;
+    tt::Ref<tt::Object> scanLight;
+    tt::Ref<tt::Object> blackBG;
+    tt::Ref<tt::Text> totalCustomers, servedCustomers, totalCoins;
+    std::vector<std::vector<int32_t>> recipeItemsNumbers;
+    std::vector<int32_t> customerNo_OfItems;
+    int32_t levelObjective = 0;
+    tt::Ref<tt::Object> moneyTray;
+    tt::Ref<tt::Object> levelCompleteDialog, levelFailDialog, pauseDialog;
+    tt::Ref<tt::Object> rateUsDialog;
+    tt::Ref<tt::Object> LodingPanel;
+    tt::Ref<tt::Object> briefing;
+    tt::Ref<tt::Text> billTotal, itemPrice, paidAmount, remainingAmount;
+    int32_t remainingAmountForTempUse = 0;
+    int32_t calCount = 0;
+    tt::Ref<tt::Object> calculator;
+    tt::Ref<tt::Object> calculatorBackPanel;  // "calculatorBackCanvas" in the beverage shop's data
+    tt::Ref<tt::Text> numericString;
+    float OriginalwidthNumericString = 0;
+    tt::Ref<tt::Object> starOne, starTwo, starThree;
+    tt::Ref<tt::Text> levelNumberBriefing, totalCustomersBriefing, objectiveBriefing;
+
+    // ---- level set-up and the customer queue ----
+    void CustomerWiseItems();
+    void RandomItemsGenerator();
+    void Briefing();
+    void Play();
+    tt::Sequence waitforads();
+    tt::Sequence LodingDe();
+    void CustomerSelector();
+    void StartCustomerTimer();
+
+    // ---- conveyor, scanner, packing, hand guides ----
+    void CustomerReachedAtCounter();
+    void RailerStart();
+    void RailerStop();
+    void OnItemReachedAtTheCounter();
+    void ScanOnOff();
+    void OnNextItem_Or_BillCounter();
+    void ResetItems();
+    void HandGuideTray();
+    void HandGuideTrayOff();
+    void HandGuideWallet();
+    void HandGuideWalletOff();
+    void HandGuideMoneyTray();
+    void HandGuideMoneyTrayOff();
+    void HandGuideMoneyReturn();
+    void HandGuideMoneyReturnOff();
+
+    // ---- calculator ----
+    void CalculatorOn();
+    void OnInputCalculator(tt::Object* input);
+    void InputMethod(const std::string& digit);
+    void CalculatorOff();
+
+    // ---- payment ----
+    void OnTapWallet();
+    void CalculateAndShowCurrency();
+    void GiveCoins();
+    void OnPointerDownNote(tt::Object* image);
+    void OnPointerUpNote(tt::Object* image);
+
+    // ---- hand-over ----
+    tt::Sequence ResetThingsForCustomer();
+    void SetTheTweens();
+
+    // ---- level end, dialogs ----
+    void GameEnd();
+    tt::Sequence ShowStar(tt::Ref<tt::Object> star, float time);
+    void OnReplayBtn();
+    void OnHomeBtn();
+    void OnNextBtn();
+    void OnRateUsYesBtn();
+    void OnRateUsNoBtn();
+    void OnPause();
+    void OnResume();
+    void OnBackBtnPress() override;
+
+    // ---- what the shop's triggers do (the trigger classes only find the shop) ----
+    void ItemHandEntered();
+    void ItemTrayEntered(tt::Object& tray, tt::Object& entering);
+    void MoneySlotEntered(tt::Object& slot, tt::Object& entering);
+    void ChangeDropEntered(tt::Object& entering);
+
+    // True from the start of a customer's hand-over until the next customer is called.
+    bool customer_leaving() const { return handOverRunning_; }
+
+    void awake() override;
+    void start() override;
+    void describe(tt::Describer& d) override;
+    void operations(tt::Ops& ops) override;
+    void validate(tt::Validation& v) const override;
+
+protected:
+    // Sets the class's own shared instance (each shop class keeps its own).
+    virtual void become_instance() = 0;
+
+private:
+    GameManager* gm() const;
+    int32_t current_row() const;
+    tt::Object* rack_item(int32_t number) const;
+    int32_t price_of(int32_t number) const;
+    tt::Object* figure() const;
+    tt::Image* patience_bar() const;
+    tt::Object* key(const std::string& name) const;
+    void set_key(const std::string& name, bool pressable, bool hand);
+    void close_all_keys();
+    void accept_entry();
+    void deal_note(int32_t value);
+    void lay_out_change_coins();
+    void start_hand_over();
+    void hide_packed_pictures();
+    void set_flag(SelectionFlag f, bool value);
+    void start_sequence(tt::Sequence s);
+    static void show(const tt::Ref<tt::Object>& o, bool on);
+    static void show_parent(const tt::RefBase& r, bool on);
+    static int32_t parse(const tt::Ref<tt::Text>& t);
+    static void write(const tt::Ref<tt::Text>& t, const std::string& s);
+    static tt::TweenPosition* position_tween(tt::Object* o, size_t index);
+
+    const ShopTraits& traits_;
+    tt::Ref<tt::Object> clone;
+    int32_t itemsCount = 0;
+    int32_t maxNo_ofItems = 0, minNo_ofItems = 0;
+
+    bool played_ = false;           // the play button starts a level once
+    bool ended_ = false;            // the level ends once
+    bool handOverRunning_ = false;  // one hand-over per customer
+    bool entryAccepted_ = false;    // one accepted entry per item, until the calculator opens again
+};
+
+}  // namespace game

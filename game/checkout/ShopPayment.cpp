@@ -1,0 +1,332 @@
+// Paying: the wallet's notes, the money tray, the change, and the hand-over that clears the
+// counter for the next customer.
+#include <charconv>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/Tween.h"
+#include "game/checkout/ShopController.h"
+#include "game/checkout/Triggers.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/SoundManager.h"
+
+namespace game {
+
+using tt::Object;
+
+namespace {
+
+// Shortest decimal form of a float, as the log lines write amounts ("40", "0.74").
+std::string shortest(float f) {
+    char buf[32];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    return ec == std::errc() ? std::string(buf, p) : std::to_string(f);
+}
+
+std::string whole(float f) { return std::to_string(static_cast<int64_t>(std::lround(f))); }
+
+// The steps of a customer that may still be pending when the counter is cleared.
+constexpr const char* kCustomerSteps[] = {"RailerStart", "RailerStop",   "ScanOnOff",       "CalculatorOn",
+                                          "CalculatorOff", "HandGuideTray", "HandGuideWallet", "StartCustomerTimer"};
+
+}  // namespace
+
+// ---- paying ------------------------------------------------------------------------------
+
+void ShopController::OnTapWallet() {
+    if (handOverRunning_) return;
+    HandGuideWallet();
+    CalculateAndShowCurrency();
+    if (Object* tray = moneyTray.get()) {
+        tray->set_active(true);
+        if (auto* grow = tray->get_component<tt::TweenScale>()) {
+            grow->ResetToBeginning();
+            grow->PlayForward();
+        }
+    }
+    HandGuideMoneyTray();
+    if (Object* w = wallet.get())
+        if (auto* b = w->get_component<tt::Button>()) b->set_enabled(false);
+    show_parent(itemPrice, false);
+    write(paidAmount, whole(billCopy));
+    write(remainingAmount, whole(billCopy - static_cast<float>(parse(billTotal))));
+    if (remainingAmount && remainingAmount->text == "0") GiveCoins();
+    remainingAmountForTempUse = parse(remainingAmount);
+    show_parent(paidAmount, true);
+    show_parent(remainingAmount, true);
+}
+
+void ShopController::CalculateAndShowCurrency() {
+    tt::Log& log = engine().log();
+    billInFloat = static_cast<float>(parse(billTotal));
+    log.info("TOTAL BILL IS : " + shortest(billInFloat));
+    if (std::fmod(billInFloat, 10.f) != 0) {
+        while (std::fmod(billInFloat, 10.f) != 0) billInFloat += 1;
+        billCopy = billInFloat;
+        log.info("TOTAL BILL : " + shortest(billCopy));
+    } else {
+        billCopy = billInFloat;
+    }
+    // Above 90 the notes below would come short of what is handed over, and the payment could
+    // never end: 50s first, until the rest is one the table knows.
+    while (billInFloat > 90) {
+        log.info("Show One note of 50");
+        deal_note(50);
+        billInFloat -= 50;
+    }
+    auto twenties = [&] {
+        const float t = billInFloat / 20;
+        if (t > 1 && t == 2) {
+            log.info("Show Two note of 20");
+            deal_note(20);
+            deal_note(20);
+        } else if (t > 1) {
+            log.info("Show One note of 20");
+            deal_note(20);
+            billInFloat -= 20;
+            log.info("Show One note of 10");
+            deal_note(10);
+        } else if (t == 1) {
+            log.info("Show One note of 20");
+            deal_note(20);
+        } else {
+            log.info("Show One note of 10");
+            deal_note(10);
+        }
+    };
+    const float r = billInFloat / 50;
+    if (r > 1) {
+        log.info("bill/50 : " + shortest(r));
+        log.info("Show One note of 50");
+        deal_note(50);
+        billInFloat -= 50;
+        twenties();
+    } else if (r == 1) {
+        log.info("Show One note of 50");
+        deal_note(50);
+    } else {
+        log.info("bill/50 : " + shortest(r));
+        twenties();
+    }
+}
+
+void ShopController::deal_note(int32_t value) {
+    Object* w = wallet.get();
+    Object* templ = w ? w->find(std::to_string(value) + "Note") : nullptr;
+    Object* first = w ? w->find("10Note") : nullptr;
+    if (!templ || !first) return;
+    ++noteCount;
+    Object* note = engine().instantiate(*templ, first->parent());
+    note->set_tag("Clone");
+    note->set_local_scale(templ->local_scale());
+    // Each note fans out one step further than the one before.
+    if (auto* fan = position_tween(note, 0)) {
+        fan->to.x *= static_cast<float>(noteCount);
+        fan->PlayForward();
+    }
+}
+
+void ShopController::GiveCoins() {
+    ++servedCustomerCounter;
+    write(totalCoins, std::to_string(parse(totalCoins) + parse(billTotal)));
+    if (Object* burst = totalCoins ? totalCoins->object().parent()->find("CoinAnimation") : nullptr) {
+        burst->set_active(true);
+        if (auto* a = burst->get_component<tt::Animation>()) {
+            a->Restart();
+            a->set_enabled(true);
+        }
+    }
+    if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->CoinCollect);
+    if (tt::Image* bar = patience_bar()) starValue = bar->fillAmount();
+    cancel_invoke("StartCustomerTimer");
+    if (Object* f = figure())
+        if (Object* bar = f->find("ProgressBar")) bar->set_active(false);
+}
+
+void ShopController::OnPointerDownNote(Object* image) {
+    if (!image) return;
+    auto* im = image->get_component<tt::Image>();
+    if (!im) return;
+    const std::string& n = image->name();
+    if (n == "10Note(Clone)") im->sprite = tenNoteStraight;
+    else if (n == "20Note(Clone)") im->sprite = twentyNoteStraight;
+    else if (n == "50Note(Clone)") im->sprite = fiftyNoteStraight;
+}
+
+void ShopController::OnPointerUpNote(Object* image) {
+    if (!image || !wallet) return;
+    auto* im = image->get_component<tt::Image>();
+    const std::string& n = image->name();
+    if (!im || n.size() < 7 || n.compare(n.size() - 7, 7, "(Clone)") != 0) return;
+    const std::string templ = n.substr(0, n.size() - 7);
+    if (templ != "10Note" && templ != "20Note" && templ != "50Note") return;
+    if (Object* t = wallet->find(templ))
+        if (auto* ti = t->get_component<tt::Image>()) im->sprite = ti->sprite;
+}
+
+void ShopController::MoneySlotEntered(Object& slot, Object& entering) {
+    HandGuideMoneyTrayOff();
+    // A note placed while the customer is already leaving pays nothing and ends nothing.
+    if (handOverRunning_ || noteCount <= 0) return;
+    const std::string& s = slot.name();
+    if ((s != "10" && s != "20" && s != "50") || entering.name() != s + "Note(Clone)") return;
+    --noteCount;
+    if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->ItemTrashed);
+    engine().destroy(&entering);
+    if (noteCount != 0) return;
+    if (remainingAmount && remainingAmount->text == "0") start_hand_over();
+    lay_out_change_coins();
+    HandGuideMoneyReturn();
+}
+
+void ShopController::lay_out_change_coins() {
+    Object* tray = moneyTray.get();
+    if (!tray) return;
+    // The coins' collider, bounce-back and drag go on for the copies only.
+    auto switch_coin = [](Object* coin, bool on) {
+        for (auto& c : coin->components()) {
+            const std::string type = c->type_name();
+            if (type == "BoxCollider2D" || type == "ToolController" || type == "UIDragObject") c->set_enabled(on);
+        }
+    };
+    const std::pair<const char*, int> supply[] = {{"1", 5}, {"2", 4}, {"5", 1}};
+    for (auto& [name, n] : supply)
+        if (Object* t = tray->find(name)) switch_coin(t, true);
+    for (auto& [name, n] : supply) {
+        Object* t = tray->find(name);
+        if (!t) continue;
+        for (int i = 0; i < n; ++i) {
+            Object* coin = engine().instantiate(*t, t->parent());
+            coin->set_tag("Clone");
+            coin->set_local_position(t->local_position());
+            coin->set_local_scale(t->local_scale());
+        }
+    }
+    for (auto& [name, n] : supply)
+        if (Object* t = tray->find(name)) switch_coin(t, false);
+}
+
+void ShopController::ChangeDropEntered(Object& entering) {
+    HandGuideMoneyReturnOff();
+    if (handOverRunning_) return;
+    const std::string& n = entering.name();
+    if (n != "1(Clone)" && n != "2(Clone)" && n != "5(Clone)") return;
+    const int32_t v = n[0] - '0';
+    const int32_t owed = remainingAmountForTempUse;
+    if (owed - v > 0) {
+        remainingAmountForTempUse = owed - v;
+        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
+        engine().destroy(&entering);
+    } else if (owed == v) {
+        engine().log().info("Money Complete");
+        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
+        engine().destroy(&entering);
+        GiveCoins();
+        start_hand_over();
+    }
+    // More than is owed: refused; the coin drifts back to the tray.
+}
+
+// ---- hand-over ---------------------------------------------------------------------------
+
+void ShopController::start_hand_over() {
+    // One per customer: a payment finished just after the patience ran out starts no second one.
+    if (handOverRunning_) return;
+    handOverRunning_ = true;
+    start_sequence(ResetThingsForCustomer());
+}
+
+tt::Sequence ShopController::ResetThingsForCustomer() {
+    tt::Sequence s;
+    s.then([this] {
+        noteCount = 0;
+        show(calculator, false);
+        // The backdrop goes with the calculator, and the customer's pending steps are dropped:
+        // run later they would open the calculator or show a hand over a cleared counter.
+        show(calculatorBackPanel, false);
+        for (const char* op : kCustomerSteps) cancel_invoke(op);
+        RailerStop();
+        show(scanLight, false);
+        if (Object* w = wallet.get())
+            if (auto* b = w->get_component<tt::Button>()) b->set_enabled(false);
+    });
+    s.wait(1).then([this] {
+        if (Object* burst = totalCoins ? totalCoins->object().parent()->find("CoinAnimation") : nullptr) {
+            burst->set_active(false);
+            if (auto* a = burst->get_component<tt::Animation>()) a->set_enabled(false);
+        }
+        if (Object* tray = moneyTray.get())
+            if (auto* t = tray->get_component<tt::TweenScale>()) t->PlayReverse();
+        if (Object* w = wallet.get())
+            if (auto* t = w->get_component<tt::TweenScale>()) t->PlayReverse();
+        write(billTotal, "0");
+        write(remainingAmount, "0");
+        write(paidAmount, "0");
+        write(itemPrice, "0");
+        remainingAmountForTempUse = 0;
+        show_parent(itemPrice, true);
+        show_parent(paidAmount, false);
+        show_parent(remainingAmount, false);
+    });
+    s.wait(1).then([this] {
+        HandGuideMoneyTrayOff();
+        HandGuideMoneyReturnOff();
+        HandGuideWalletOff();
+        HandGuideTrayOff();
+        SetTheTweens();
+        if (auto* away = position_tween(figure(), 1)) {
+            away->ResetToBeginning();
+            away->PlayForward();
+        }
+    });
+    s.wait(3).then([this] {
+        close_all_keys();
+        if (Object* calc = calculator.get()) {
+            if (auto* pop = calc->get_component<tt::TweenScale>()) pop->PlayReverse();
+            if (auto* turn = calc->get_component<tt::TweenRotation>()) turn->PlayReverse();
+            if (Object* tape = calc->find("DuplicateString"))
+                if (auto* t = tape->get_component<tt::Text>()) t->text.clear();
+        }
+        if (numericString)
+            if (auto* r = numericString->object().get_component<tt::Rect>()) r->SetSize(OriginalwidthNumericString, r->height);
+        if (tt::Image* bar = patience_bar()) bar->set_fillAmount(1);
+        std::vector<Object*> clones;
+        for (Object* o : engine().find_all_with_tag("Clone"))
+            if (o->is_descendant_of(&object())) clones.push_back(o);
+        for (Object* o : clones) engine().destroy(o);
+        itemsOnTrayCount = 0;
+        show(moneyTray, false);
+        show(wallet, false);
+        hide_packed_pictures();
+    });
+    s.wait(2).then([this] {
+        if (GameManager* g = gm()) ++g->customerTurn;
+        CustomerSelector();
+    });
+    return s;
+}
+
+void ShopController::SetTheTweens() {
+    for (int32_t i = itemsOnTrayCount - 1; i >= 0; --i) {
+        if (static_cast<size_t>(i) >= cloneObjects.size()) continue;
+        Object* item = cloneObjects[static_cast<size_t>(i)].get();
+        tt::TweenPosition* onto = position_tween(item, 1);
+        tt::TweenPosition* off = position_tween(item, 2);
+        if (!onto || !off) continue;
+        off->from = onto->to;
+        off->to.x = off->from.x + 750;
+        off->to.y = onto->to.y;
+        off->PlayForward();
+    }
+}
+
+void ShopController::hide_packed_pictures() {
+    // The tray shows what this customer packed, not what the one before did.
+    object().each_in_children<ItemTrayTriggerBase>([](ItemTrayTriggerBase& t) {
+        if (Object* items = t.object().find("items"))
+            for (auto& pic : items->children()) pic->set_active(false);
+    });
+}
+
+}  // namespace game
