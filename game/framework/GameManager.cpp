@@ -7,8 +7,12 @@ namespace game {
 
 const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
     static const std::vector<KeyDefault> table = {
-        {"RateUs", 0},          {"UNLOCKED_LEVELS_BEVERAGE", 1}, {"UNLOCKED_LEVELS_SWEETS", 0},
-        {"UNLOCKED_LEVELS_FOOD", 0}, {"FirstTimeSweets", 0},     {"FirstTimeFood", 0},
+        {"RateUs", 0},
+        {"UNLOCKED_LEVELS_BEVERAGE", 1},
+        {"UNLOCKED_LEVELS_SWEETS", 0},
+        {"UNLOCKED_LEVELS_FOOD", 0},
+        {"FirstTimeSweets", 0},
+        {"FirstTimeFood", 0},
     };
     return table;
 }
@@ -72,8 +76,10 @@ void GameManager::describe(tt::Describer& d) {
 void GameManager::validate(tt::Validation& v) const {
     // Only a root object can be kept across scene loads.
     if (const tt::Object* p = object().parent())
-        v.error("", "expected the GameManager on a root object, so that it survives scene loads; found it under \"" +
-                        p->name() + "\"");
+        v.error("",
+                "expected the GameManager on a root object, so that it survives scene loads; found "
+                "it under \"" +
+                    p->name() + "\"");
 }
 
 }  // namespace game

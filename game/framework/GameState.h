@@ -13,8 +13,8 @@ enum class GameState : int32_t {
     FastFoodScene = 4,
 };
 
-inline constexpr const char* kGameStateNames[] = {"MainMenuScene", "SelectionScene", "BeverageScene", "BakeryScene",
-                                                  "FastFoodScene"};
+inline constexpr const char* kGameStateNames[] = {"MainMenuScene", "SelectionScene",
+                                                  "BeverageScene", "BakeryScene", "FastFoodScene"};
 
 inline std::string to_string(GameState g) {
     const auto i = static_cast<int32_t>(g);

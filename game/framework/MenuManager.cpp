@@ -111,11 +111,13 @@ void MenuManager::ShowMenu(BaseMenu* bm) {
     // inactive, so the copy wakes only once it is placed.
     const tt::Affine local = root->world_matrix().inverse() * tpl.world_matrix();
     copy->set_local_position({local.tx, local.ty, local.tz});
-    copy->set_local_rotation({tpl.local_rotation().x, tpl.local_rotation().y, local.rotation_deg()});
+    copy->set_local_rotation(
+        {tpl.local_rotation().x, tpl.local_rotation().y, local.rotation_deg()});
     copy->set_local_scale({1, 1, 1});
     const size_t at = tpl.component_index(bm);
     createdMenus[bm->state] = tt::Ref<BaseMenu>(
-        at < copy->components().size() ? dynamic_cast<BaseMenu*>(copy->components()[at].get()) : nullptr);
+        at < copy->components().size() ? dynamic_cast<BaseMenu*>(copy->components()[at].get())
+                                       : nullptr);
     copy->set_active(true);
 }
 
@@ -163,7 +165,8 @@ void MenuManager::PushMenu(GameState g) {
 
 void MenuManager::PopMenu() {
     if (navigationStack.size() < 2) {
-        refuse(navigationStack.empty() ? "cannot pop an empty stack" : "cannot pop the last screen");
+        refuse(navigationStack.empty() ? "cannot pop an empty stack"
+                                       : "cannot pop the last screen");
         return;
     }
     if (!can_build()) return;
@@ -232,11 +235,12 @@ void MenuManager::validate(tt::Validation& v) const {
             continue;
         }
         if (seen[bm->state]++)
-            v.error("menus", "expected one screen per state, found a second " + to_string(bm->state) + " at entry " +
-                                 std::to_string(i));
+            v.error("menus", "expected one screen per state, found a second " +
+                                 to_string(bm->state) + " at entry " + std::to_string(i));
     }
     if (mode == Mode::Prefabs && !v.find_tagged("Root"))
-        v.error("mode", "expected an object tagged \"Root\" in the scene for Prefabs mode, found none");
+        v.error("mode",
+                "expected an object tagged \"Root\" in the scene for Prefabs mode, found none");
 }
 
 }  // namespace game

@@ -23,7 +23,7 @@ template <class T>
 std::vector<T*> all_in_scene(const tt::Engine& e) {
     std::vector<T*> out;
     e.each_object([&](tt::Object& o) {
-        if (!o.active_self() || !active_in_scene(o)) return;
+        if (!active_in_scene(o)) return;
         for (T* t : o.get_components<T>())
             if (t->enabled()) out.push_back(t);
     });
@@ -40,7 +40,7 @@ inline tt::Object* tagged_in_scene(const tt::Engine& e, const std::string& tag) 
 
 template <class T>
 class Singleton : public tt::Component {
-public:
+  public:
     struct Shared {
         T* _instance = nullptr;
         std::weak_ptr<char> alive;
@@ -54,8 +54,9 @@ public:
         Shared& s = shared();
         const std::string name = T::kTypeName;
         if (s.applicationIsQuitting) {
-            e.log().warning("[Singleton] Instance '" + name +
-                            "' already destroyed on application quit. Won't create again - returning null.");
+            e.log().warning(
+                "[Singleton] Instance '" + name +
+                "' already destroyed on application quit. Won't create again - returning null.");
             return nullptr;
         }
         std::lock_guard<std::recursive_mutex> guard(s._lock);
@@ -66,14 +67,14 @@ public:
         s._instance = found.empty() ? nullptr : found.front();
         if (found.size() >= 2) {
             e.log().error(
-                "[Singleton] Something went really wrong  - there should never be more than 1 singleton! Reopenning "
-                "the scene might fix it.");
+                "[Singleton] Something went really wrong  - there should never be more than 1 "
+                "singleton! Reopenning the scene might fix it.");
         } else if (!s._instance) {
             tt::Object* o = e.create_object("(singleton) " + name);
             s._instance = o->add_component<T>();
             e.dont_destroy_on_load(o);
-            e.log().info("[Singleton] An instance of " + name + " is needed in the scene, so '" + o->text_form() +
-                         "' was created with DontDestroyOnLoad.");
+            e.log().info("[Singleton] An instance of " + name + " is needed in the scene, so '" +
+                         o->text_form() + "' was created with DontDestroyOnLoad.");
         }
         s.alive = s._instance ? s._instance->token() : std::weak_ptr<char>{};
         return s._instance;
@@ -87,7 +88,7 @@ public:
 
     void on_destroy() override { shared().applicationIsQuitting = true; }
 
-protected:
+  protected:
     static Shared& shared() { return tt::Engine::current().statics<Shared>(); }
 };
 

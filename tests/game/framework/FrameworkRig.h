@@ -27,7 +27,7 @@ struct ScreenJournal {
 // A screen with a scene-data label and one field of working state.
 class TestScreen : public BaseMenu {
     TT_COMPONENT(TestScreen)
-public:
+  public:
     std::string label;
     int32_t work = 0;
     void describe(tt::Describer& d) override {
@@ -38,13 +38,15 @@ public:
     void on_enable() override { note("enable"); }
     void start() override { note("start"); }
     void on_disable() override { note("disable"); }
-    void note(const std::string& what) { engine().statics<ScreenJournal>().lines.push_back(what + " " + label); }
+    void note(const std::string& what) {
+        engine().statics<ScreenJournal>().lines.push_back(what + " " + label);
+    }
 };
 
 // A screen with its own back handler, reached through the base's per-frame step.
 class BackScreen : public TestScreen {
     TT_COMPONENT(BackScreen)
-public:
+  public:
     void OnBackBtnPress() override { note("back"); }
 };
 

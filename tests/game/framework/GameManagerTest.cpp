@@ -30,14 +30,24 @@ Values launch(const Values& stored, int32_t* beverage_before_start = nullptr) {
 TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsStored) {
     int32_t before = -1;
     Values first = launch({}, &before);
-    EXPECT_EQ(before, 0) << "read before the game manager has started, the beverage key is still missing";
-    const Values defaults = {{"RateUs", 0},          {"UNLOCKED_LEVELS_BEVERAGE", 1}, {"UNLOCKED_LEVELS_SWEETS", 0},
-                             {"UNLOCKED_LEVELS_FOOD", 0}, {"FirstTimeSweets", 0},      {"FirstTimeFood", 0}};
+    EXPECT_EQ(before, 0)
+        << "read before the game manager has started, the beverage key is still missing";
+    const Values defaults = {{"RateUs", 0},
+                             {"UNLOCKED_LEVELS_BEVERAGE", 1},
+                             {"UNLOCKED_LEVELS_SWEETS", 0},
+                             {"UNLOCKED_LEVELS_FOOD", 0},
+                             {"FirstTimeSweets", 0},
+                             {"FirstTimeFood", 0}};
     EXPECT_EQ(first, defaults);
 
-    // The player got on: every key moved off its default, a star was stored, and one key went missing.
-    Values played = {{"RateUs", 1},          {"UNLOCKED_LEVELS_BEVERAGE", 6}, {"UNLOCKED_LEVELS_SWEETS", 3},
-                     {"UNLOCKED_LEVELS_FOOD", 2}, {"FirstTimeSweets", 2},      {"StarB1", 3}};
+    // The player got on: every key moved off its default, a star was stored, and one key went
+    // missing.
+    Values played = {{"RateUs", 1},
+                     {"UNLOCKED_LEVELS_BEVERAGE", 6},
+                     {"UNLOCKED_LEVELS_SWEETS", 3},
+                     {"UNLOCKED_LEVELS_FOOD", 2},
+                     {"FirstTimeSweets", 2},
+                     {"StarB1", 3}};
     Values second = launch(played, &before);
     EXPECT_EQ(before, 6);
     Values expected = played;

@@ -50,7 +50,9 @@ struct MenuRig {
     }
     size_t copies() { return root()->child_count(); }
     std::string stack() const { return names(mm->navigationStack); }
-    size_t starts(const std::string& label) { return std::count(r.journal().begin(), r.journal().end(), "start " + label); }
+    size_t starts(const std::string& label) {
+        return std::count(r.journal().begin(), r.journal().end(), "start " + label);
+    }
 };
 
 struct Menus : ::testing::TestWithParam<const char*>, MenuRig {
@@ -67,11 +69,13 @@ TEST_P(Menus, FirstStartPushesTheInitialStateAndShowsOnlyItsScreen) {
     EXPECT_EQ(boot, (Lines{"enable Main", "start Main"}));
     EXPECT_EQ(r.e.log().lines().size(), 0u);
     if (!prefabs()) return;
-    for (const char* n : kScreens) EXPECT_FALSE(tpl(n)->active_self()) << n << ": templates stay hidden";
+    for (const char* n : kScreens)
+        EXPECT_FALSE(tpl(n)->active_self()) << n << ": templates stay hidden";
     ASSERT_EQ(copies(), 1u);
     tt::Object* copy = screen("MainMenu");
     EXPECT_EQ(copy->parent(), root());
-    const tt::Vec3 s = copy->local_scale(), w = copy->world_position(), tw = tpl("MainMenu")->world_position();
+    const tt::Vec3 s = copy->local_scale(), w = copy->world_position(),
+                   tw = tpl("MainMenu")->world_position();
     EXPECT_EQ((std::vector<float>{s.x, s.y, s.z}), (std::vector<float>{1, 1, 1}));
     EXPECT_NEAR(w.x, tw.x, 1e-4);
     EXPECT_NEAR(w.y, tw.y, 1e-4) << "the copy keeps the template's world placement";
@@ -188,7 +192,8 @@ TEST_P(Menus, APrefabsScreenStartsAfreshOnEveryVisitAnObjectsScreenOnlyOnce) {
     if (prefabs()) {
         EXPECT_EQ(starts("Sel"), 2u);
         EXPECT_EQ(ts("Selection")->work, 0) << "no working state of the last copy survives";
-        EXPECT_EQ(ts("Selection")->label, "Sel") << "built from the template, not from the last copy";
+        EXPECT_EQ(ts("Selection")->label, "Sel")
+            << "built from the template, not from the last copy";
         EXPECT_EQ(tpl("Selection")->get_component<TestScreen>()->label, "Sel");
     } else {
         EXPECT_EQ(starts("Sel"), 1u);
@@ -251,19 +256,26 @@ TEST_P(Menus, RefusedCallsWriteAnErrorAndLeaveTheStackAsItWas) {
         m.root()->set_active(false);
     };
     const Case cases[] = {
-        {"push of a state without a screen", push_sel, [](MenuRig& m) { m.mm->PushMenu(G::FastFoodScene); },
+        {"push of a state without a screen", push_sel,
+         [](MenuRig& m) { m.mm->PushMenu(G::FastFoodScene); },
          "cannot push FastFoodScene, which has no screen"},
-        {"pop of the last state", none, [](MenuRig& m) { m.mm->PopMenu(); }, "cannot pop the last screen"},
-        {"pop of an empty stack", purge, [](MenuRig& m) { m.mm->PopMenu(); }, "cannot pop an empty stack"},
-        {"back key on an empty stack", purge, [](MenuRig& m) { m.r.back_key(); }, "cannot pop an empty stack"},
-        {"pop to a state not on the stack", push_sel, [](MenuRig& m) { m.mm->PopMenuToState(G::BakeryScene); },
+        {"pop of the last state", none, [](MenuRig& m) { m.mm->PopMenu(); },
+         "cannot pop the last screen"},
+        {"pop of an empty stack", purge, [](MenuRig& m) { m.mm->PopMenu(); },
+         "cannot pop an empty stack"},
+        {"back key on an empty stack", purge, [](MenuRig& m) { m.r.back_key(); },
+         "cannot pop an empty stack"},
+        {"pop to a state not on the stack", push_sel,
+         [](MenuRig& m) { m.mm->PopMenuToState(G::BakeryScene); },
          "cannot pop to BakeryScene, which is not on the stack"},
         {"peek at an empty stack", purge,
-         [](MenuRig& m) { EXPECT_EQ(m.mm->NavigationStackPeek(), G::MainMenuScene); }, "navigation stack is empty"},
-        {"push with no Root", lose_root, [](MenuRig& m) { m.mm->PushMenu(G::BeverageScene); }, "\"Root\"", true},
-        {"pop with no Root", lose_root, [](MenuRig& m) { m.mm->PopMenu(); }, "\"Root\"", true},
-        {"pop to a state with no Root", lose_root, [](MenuRig& m) { m.mm->PopMenuToState(G::MainMenuScene); },
+         [](MenuRig& m) { EXPECT_EQ(m.mm->NavigationStackPeek(), G::MainMenuScene); },
+         "navigation stack is empty"},
+        {"push with no Root", lose_root, [](MenuRig& m) { m.mm->PushMenu(G::BeverageScene); },
          "\"Root\"", true},
+        {"pop with no Root", lose_root, [](MenuRig& m) { m.mm->PopMenu(); }, "\"Root\"", true},
+        {"pop to a state with no Root", lose_root,
+         [](MenuRig& m) { m.mm->PopMenuToState(G::MainMenuScene); }, "\"Root\"", true},
     };
     for (const Case& c : cases) {
         if (c.prefabs_only && !prefabs()) continue;
@@ -300,7 +312,8 @@ TEST_P(Menus, PurgeEmptiesTheStackOnlyWhileNoStackIsSavedForTheScene) {
     mm->PushMenu(G::MainMenuScene);
     r.frames();
     EXPECT_EQ(stack(), "MainMenuScene");
-    EXPECT_EQ(shown(), (Lines{"MainMenu", "Selection"})) << "purging forgets states; it hides nothing";
+    EXPECT_EQ(shown(), (Lines{"MainMenu", "Selection"}))
+        << "purging forgets states; it hides nothing";
 }
 
 struct PrefabsMenus : ::testing::Test, MenuRig {
@@ -337,8 +350,10 @@ TEST(MenuManagerData, ScenesThatWouldBreakTheStackAreRefusedAtLoad) {
     };
     const Case cases[] = {
         {"two screens under one state",
-         replaced(menu_scene("Prefabs"), R"("state": "BeverageScene")", R"("state": "SelectionScene")"),
-         "main.json:4:22: /objects/1/components/0/fields/menus: expected one screen per state, found a second "
+         replaced(menu_scene("Prefabs"), R"("state": "BeverageScene")",
+                  R"("state": "SelectionScene")"),
+         "main.json:4:22: /objects/1/components/0/fields/menus: expected one screen per state, "
+         "found a second "
          "SelectionScene at entry 2"},
         {"Prefabs without a Root", menu_scene("Prefabs", "Untagged"),
          "/objects/1/components/0/fields/mode: expected an object tagged \"Root\""},
@@ -369,7 +384,8 @@ TEST(MenuManagerData, ManagersAndRootPlacedAfterTheMenuManagerAreStillTheOnesUse
         {"name": "GameManager", "components": [{"type": "GameManager", "fields": {"initialState": "SelectionScene"}}]},
         {"name": "Menus", "children": [{"name": "Selection",
             "components": [{"type": "TestScreen", "fields": {"state": "SelectionScene", "label": "Sel"}}]}]},
-        {"name": "Canvas", "tag": "Root"}]})"), "");
+        {"name": "Canvas", "tag": "Root"}]})"),
+              "");
     r.frames();
     EXPECT_EQ(names(MenuManager::Instance()->navigationStack), "SelectionScene");
     EXPECT_EQ(GameManager::Instance(), r.e.find_path("/GameManager")->get_component<GameManager>());

@@ -4,15 +4,18 @@ namespace game::fwtest {
 namespace {
 
 const std::string kTooMany =
-    "[Singleton] Something went really wrong  - there should never be more than 1 singleton! Reopenning the scene "
+    "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
+    "Reopenning the scene "
     "might fix it.";
 const std::string kSoundGone =
-    "[Singleton] Instance 'SoundManager' already destroyed on application quit. Won't create again - returning null.";
+    "[Singleton] Instance 'SoundManager' already destroyed on application quit. Won't create again "
+    "- returning null.";
 
 TEST(Singleton, AUniqueInstanceInTheSceneIsFoundSilently) {
     Rig r;
     ASSERT_EQ(r.build(R"({"name": "Main", "objects": [{"name": "Other"},
-        {"name": "Sound", "components": [{"type": "SoundManager"}]}]})"), "");
+        {"name": "Sound", "components": [{"type": "SoundManager"}]}]})"),
+              "");
     SoundManager* placed = r.e.find_path("/Sound")->get_component<SoundManager>();
     EXPECT_EQ(SoundManager::Instance(), placed);
     EXPECT_EQ(SoundManager::Instance(), placed);
@@ -23,7 +26,8 @@ TEST(Singleton, WithTwoInTheSceneTheFirstServesAfterOneErrorAndBothStay) {
     Rig r;
     ASSERT_EQ(r.build(R"({"name": "Main", "objects": [
         {"name": "First", "components": [{"type": "SoundManager"}]},
-        {"name": "Second", "components": [{"type": "SoundManager"}]}]})"), "");
+        {"name": "Second", "components": [{"type": "SoundManager"}]}]})"),
+              "");
     SoundManager* first = r.e.find_path("/First")->get_component<SoundManager>();
     EXPECT_EQ(SoundManager::Instance(), first);
     EXPECT_EQ(r.e.log().count(kTooMany), 1u);
@@ -46,7 +50,8 @@ TEST(Singleton, WithNoneAReadMakesOneThatSurvivesSceneLoads) {
     EXPECT_TRUE(gm->object().dont_destroy_on_load());
     EXPECT_EQ(gm->initialState, GameState::MainMenuScene) << "no scene data: the defaults";
     const std::string made =
-        "[Singleton] An instance of GameManager is needed in the scene, so '(singleton) GameManager (Object)' was "
+        "[Singleton] An instance of GameManager is needed in the scene, so '(singleton) "
+        "GameManager (Object)' was "
         "created with DontDestroyOnLoad.";
     EXPECT_TRUE(r.e.log().contains(made, tt::LogKind::Info));
 
@@ -58,18 +63,23 @@ TEST(Singleton, WithNoneAReadMakesOneThatSurvivesSceneLoads) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(GameManager::Instance(), gm);
     EXPECT_EQ(gm->currentLevel, 7);
-    EXPECT_EQ(r.e.store().get("UNLOCKED_LEVELS_BEVERAGE"), 1) << "the made one starts like a placed one";
+    EXPECT_EQ(r.e.store().get("UNLOCKED_LEVELS_BEVERAGE"), 1)
+        << "the made one starts like a placed one";
     EXPECT_EQ(r.e.log().count(made), 1u);
     EXPECT_EQ(r.e.log().lines().size(), 1u);
 }
 
 TEST(Singleton, AfterItsObjectIsDestroyedEveryReadWarnsAndYieldsNone) {
     Rig r;
-    ASSERT_EQ(r.build(R"({"name": "Main", "objects": [{"name": "Sound", "components": [{"type": "SoundManager"}]}]})"), "");
+    ASSERT_EQ(
+        r.build(
+            R"({"name": "Main", "objects": [{"name": "Sound", "components": [{"type": "SoundManager"}]}]})"),
+        "");
     SoundManager* sm = SoundManager::Instance();
     ASSERT_NE(sm, nullptr);
     r.e.destroy(r.e.find_path("/Sound"));
-    EXPECT_EQ(SoundManager::Instance(), sm) << "until the frame ends it still serves, and no stand-in is made";
+    EXPECT_EQ(SoundManager::Instance(), sm)
+        << "until the frame ends it still serves, and no stand-in is made";
     r.frames();
     EXPECT_EQ(r.e.find_path("/Sound"), nullptr);
     EXPECT_EQ(r.e.live_object_count(), 0u);
@@ -88,7 +98,7 @@ TEST(Singleton, AfterItsObjectIsDestroyedEveryReadWarnsAndYieldsNone) {
 // A manager that reads its own Instance while it wakes, as one made by the lookup does.
 class Eager : public Singleton<Eager> {
     TT_COMPONENT(Eager)
-public:
+  public:
     Eager* seen = nullptr;
     void awake() override { seen = Eager::Instance(); }
 };

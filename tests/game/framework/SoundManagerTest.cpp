@@ -1,6 +1,6 @@
+#include "FrameworkRig.h"
 #include "engine/AudioSource.h"
 #include "engine/UI.h"
-#include "FrameworkRig.h"
 
 namespace game::fwtest {
 namespace {
@@ -36,7 +36,9 @@ struct Sound : ::testing::Test {
     }
     tt::HeadlessAudio& audio() { return static_cast<tt::HeadlessAudio&>(r.e.audio()); }
     tt::ClipRef clip(const std::string& name) { return {*r.e.clips().find(name)}; }
-    void press(const std::string& button) { r.e.find_path(button)->get_component<tt::Button>()->onClick.invoke(); }
+    void press(const std::string& button) {
+        r.e.find_path(button)->get_component<tt::Button>()->onClick.invoke();
+    }
 };
 
 TEST_F(Sound, ToggleStartsTheClipThenStopsItAndWithNoneOnlyStops) {
