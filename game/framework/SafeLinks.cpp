@@ -98,9 +98,9 @@ PageGate* find_page_gate(tt::Engine& e) {
     return found;
 }
 
-bool page_gate_open(tt::Engine& e) {
+bool page_gate_holds_back_key(tt::Engine& e) {
     PageGate* g = find_page_gate(e);
-    return g && g->is_open();
+    return g && g->holds_back_key();
 }
 
 void open_page_safely(tt::Engine& e, const std::string& url) {

@@ -38,10 +38,12 @@ public:
     // question is up replaces the address.
     virtual void Ask(const std::string& url) = 0;
     virtual bool is_open() const = 0;
+    // The back key of this frame is the gate's: it is open, or the key has just closed it.
+    virtual bool holds_back_key() const = 0;
 };
 
 PageGate* find_page_gate(tt::Engine& e);
-// A gate is showing its question: screens leave the back key to it.
-bool page_gate_open(tt::Engine& e);
+// Screens leave the back key alone while a gate holds it.
+bool page_gate_holds_back_key(tt::Engine& e);
 
 }  // namespace game

@@ -21,7 +21,7 @@ void MainMenuScene::start() {
 
 // The base's back-key check, except that an open parental gate takes the key for itself.
 void MainMenuScene::update() {
-    if (engine().input().back_key_down() && !page_gate_open(engine())) OnBackBtnPress();
+    if (engine().input().back_key_down() && !page_gate_holds_back_key(engine())) OnBackBtnPress();
 }
 
 void MainMenuScene::OnBackBtnPress() {

@@ -36,7 +36,7 @@ void ParentalGate::Ask(const std::string& url) {
     engine().log().info("Parental gate: asked before opening " + printable_address(url));
 }
 
-bool ParentalGate::is_open() const { return open_ || closed_by_back_ == engine().time().frame; }
+bool ParentalGate::holds_back_key() const { return open_ || closed_by_back_ == engine().time().frame; }
 
 void ParentalGate::OnAnswer(const std::string& which) {
     if (!open_) return;

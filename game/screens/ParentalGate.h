@@ -21,7 +21,8 @@ public:
     std::vector<tt::Ref<tt::Text>> answerLabels;  // the four answer buttons' labels, in order
 
     void Ask(const std::string& url) override;
-    bool is_open() const override;
+    bool is_open() const override { return open_; }
+    bool holds_back_key() const override;
     void OnAnswer(const std::string& which);  // "1" to "4"
     void OnCancel();
 

@@ -1,11 +1,10 @@
 #include "game/screens/SelectionScene.h"
 
-#include <optional>
-
 #include "engine/Engine.h"
 #include "engine/SceneLoader.h"
 #include "engine/Tween.h"
 #include "engine/UI.h"
+#include "game/checkout/LevelProperties.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
 #include "game/framework/SafeLinks.h"
@@ -31,47 +30,21 @@ bool& selection_flag(GameManager& gm, Shop s) {
     return gm.OpenLevelSelectionB;
 }
 
-// Reads one integer field of any component through its field list, so the level buttons'
-// properties are read the same way the scene data wrote them.
-class IntFieldReader : public tt::FieldVisitor {
-public:
-    explicit IntFieldReader(std::string_view name) : name_(name) {}
-    std::optional<int32_t> value;
-    void on_int(const tt::FieldInfo& f, int32_t& v) override {
-        if (!value && f.name == name_) value = v;
-    }
-    void on_float(const tt::FieldInfo&, float&) override {}
-    void on_bool(const tt::FieldInfo&, bool&) override {}
-    void on_string(const tt::FieldInfo&, std::string&) override {}
-    void on_vec2(const tt::FieldInfo&, tt::Vec2&) override {}
-    void on_vec3(const tt::FieldInfo&, tt::Vec3&) override {}
-    void on_color(const tt::FieldInfo&, tt::Color&) override {}
-    void on_enum(const tt::FieldInfo&, int32_t&, std::span<const char* const>) override {}
-    void on_ref(const tt::FieldInfo&, tt::RefBase&) override {}
-    void on_sprite(const tt::FieldInfo&, tt::SpriteRef&) override {}
-    void on_clip(const tt::FieldInfo&, tt::ClipRef&) override {}
-    void on_binding(const tt::FieldInfo&, tt::Binding&) override {}
-    void on_list(const tt::FieldInfo&, tt::ListAccess&) override {}
-    void on_record(const tt::FieldInfo&, tt::RecordAccess&) override {}
-
-private:
-    std::string_view name_;
-};
-
-tt::Component* properties_of(const tt::Object& button, Shop s) {
+// The shop's own kind of level properties: a bakery button in the beverage list is no level.
+LevelProperties* properties_of(const tt::Object& button, Shop s) {
     const std::string_view type = shop_entry(s).propertiesType;
-    for (auto& c : button.components())
-        if (c->type_name() == type && !c->destroyed()) return c.get();
+    for (auto* c : button.get_components<LevelProperties>())
+        if (c->type_name() == type) return c;
     return nullptr;
 }
 
-// The first object of that name below `root` (itself included); with `typed`, only one that
-// carries the shop's level properties.
-tt::Object* find_named(tt::Object* root, const std::string& name, Shop s, bool typed = true) {
+// The first object of that name below `root` (itself included) that carries the shop's level
+// properties.
+tt::Object* find_named(tt::Object* root, const std::string& name, Shop s) {
     if (!root) return nullptr;
-    if (root->name() == name && (!typed || properties_of(*root, s))) return root;
+    if (root->name() == name && properties_of(*root, s)) return root;
     for (auto& ch : root->children())
-        if (tt::Object* hit = find_named(ch.get(), name, s, typed)) return hit;
+        if (tt::Object* hit = find_named(ch.get(), name, s)) return hit;
     return nullptr;
 }
 
@@ -98,12 +71,8 @@ const ShopEntry* shop_entry(const std::string& name) {
 }
 
 int32_t level_number_of(const tt::Object& button, Shop s) {
-    tt::Component* props = properties_of(button, s);
-    if (!props) return -1;
-    IntFieldReader reader("levelNumber");
-    tt::Describer d(reader);
-    props->describe(d);
-    return reader.value.value_or(-1);
+    const LevelProperties* props = properties_of(button, s);
+    return props ? props->levelNumber : -1;
 }
 
 void enter_level(tt::Engine& e, Shop s, tt::Object* button) {
@@ -156,7 +125,7 @@ void SelectionScene::start() {
 
 // The base's back-key check, except that an open parental gate takes the key for itself.
 void SelectionScene::update() {
-    if (engine().input().back_key_down() && !page_gate_open(engine())) OnBackBtnPress();
+    if (engine().input().back_key_down() && !page_gate_holds_back_key(engine())) OnBackBtnPress();
 }
 
 void SelectionScene::open_list(const tt::Ref<tt::Object>& list) {
@@ -270,7 +239,6 @@ void SelectionScene::validate(tt::Validation& v) const {
     }
     // Every list holds the ten level buttons of its shop, each wired to this screen with itself
     // as the argument: a slip in the wiring is found here and not by a child pressing "7".
-    const tt::Engine& e = tt::Engine::current();
     const std::pair<const char*, Shop> lists[] = {
         {"beverageSelection", Shop::Beverage}, {"bakerySelection", Shop::Bakery}, {"fastFoodSelection", Shop::FastFood}};
     for (auto& [field, s] : lists) {
@@ -280,18 +248,14 @@ void SelectionScene::validate(tt::Validation& v) const {
             continue;
         }
         const ShopEntry& entry = shop_entry(s);
-        const bool typed = const_cast<tt::Engine&>(e).registry().has(entry.propertiesType);
         for (int n = 1; n <= kLevelsPerShop; ++n) {
             const std::string name = std::to_string(n);
-            tt::Object* button = find_named(list, name, s, typed);
+            tt::Object* button = find_named(list, name, s);
             if (!button) {
-                v.error(field, "expected a level button \"" + name + "\"" + (typed ? std::string(" with ") + entry.propertiesType : "") +
-                                   " in \"" + list->name() + "\", found none");
+                v.error(field, "expected a level button \"" + name + "\" with " + entry.propertiesType + " in \"" +
+                                   list->name() + "\", found none");
                 continue;
             }
-            if (typed && level_number_of(*button, s) != n)
-                v.error(field, "expected level button \"" + name + "\" to carry levelNumber " + name + ", found " +
-                                   std::to_string(level_number_of(*button, s)));
             const tt::Button* b = button->get_component<tt::Button>();
             bool wired = false;
             if (b)

@@ -8,6 +8,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/FileStore.h"
 #include "engine/SceneLoader.h"
 #include "engine/Tween.h"
 #include "engine/UI.h"
@@ -23,20 +24,17 @@ class Front : public ::testing::Test {
 protected:
     Front() { start_engine(); }
 
-    // A fresh engine on the game's data, as a new launch of the game; `store` replaces the
-    // in-memory store (a file store, to see what a second launch finds).
-    void start_engine(std::unique_ptr<tt::ProgressStore> store = nullptr) {
+    // A fresh engine on the game's data, as a new launch of the game; with a save folder the
+    // progress lives on disk there, so a second launch finds what the first one stored.
+    void start_engine(const std::string& save_dir = "") {
         engine_.reset();
         engine_ = std::make_unique<tt::Engine>();
         game::register_all(e().registry());
         e().log().keep_in_memory(true);
-        if (store) e().services().store = std::move(store);
+        if (!save_dir.empty()) e().services().store = std::make_unique<tt::FileStore>(save_dir, e().log());
         tt::SceneLoader loader(e());
         std::string error;
         ASSERT_TRUE(loader.load_data(TT_DATA_DIR, error)) << error;
-        // The clips the scenes name, for as long as data/sounds.json does not list them yet.
-        for (const char* clip : {"click", "scan", "sparkle", "coin", "note", "level_complete", "menu_music", "shop_music"})
-            if (!e().clips().find(clip)) e().clips().add({clip, "", 0.5f});
     }
 
     tt::Engine& e() { return *engine_; }
@@ -89,6 +87,20 @@ protected:
         e().input().push_pointer({tt::PointerEvent::Type::Up, 0, stage});
         frames(1);
         return target;
+    }
+    // Presses the middle of the named link of a link label.
+    tt::Object* tap_link(tt::Object* label, const std::string& link) {
+        auto* text = label ? label->get_component<tt::LinkText>() : nullptr;
+        auto* rect = label ? label->get_component<tt::Rect>() : nullptr;
+        float x, y, w, h;
+        if (!text || !rect || !e().stage_box(*label, x, y, w, h)) {
+            ADD_FAILURE() << "no link label to tap";
+            return nullptr;
+        }
+        for (const auto& piece : text->layout(rect->width))
+            if (piece.link == link) return tap_at({x + piece.x + piece.w / 2, y + piece.y + text->fontSize * 0.65f});
+        ADD_FAILURE() << "no link \"" << link << "\" in the label";
+        return nullptr;
     }
     void back_key() {
         e().input().push_back_key();

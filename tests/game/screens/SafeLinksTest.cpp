@@ -1,0 +1,145 @@
+#include "FrontFixture.h"
+#include "game/framework/SafeLinks.h"
+#include "game/screens/ParentalGate.h"
+
+namespace game::test {
+namespace {
+
+class SafeLinks : public Front {
+protected:
+    void SetUp() override { enter_main(); }
+    ParentalGate& gate() { return *find("/ParentalGate")->get_component<ParentalGate>(); }
+    tt::Object* answer_button(bool right) {
+        const auto& a = gate().answers();
+        for (size_t i = 0; i < a.size(); ++i)
+            if ((a[i] == gate().right_answer()) == right) return find("/ParentalGate/Panel/Card/Answer" + std::to_string(i + 1));
+        return nullptr;
+    }
+    size_t errors() {
+        size_t n = 0;
+        for (const auto& l : e().log().lines()) n += l.kind == tt::LogKind::Error;
+        return n;
+    }
+};
+
+TEST_F(SafeLinks, HostileAddressesAreRefusedWithAnErrorLineAndNothingOpens) {
+    const std::string hostile[] = {
+        "file:///etc/passwd",
+        "intent://scan/#Intent;scheme=zxing;package=com.evil;end",
+        "javascript:alert(document.cookie)",
+        "-https://tinytill.example/privacy",
+        "--incognito https://tinytill.example/privacy",
+        "https://tinytill.example/privacy\r\nerror forged line",
+        "https://tinytill.example/privacy\nx",
+        "https://user@tinytill.example/privacy",
+        "https://tinytill.example@evil.example/privacy",
+        "https://tinytill.example\\@evil.example/",
+        "https://evil.example/privacy",
+        "https://tinytill.example.evil.example/",
+        "https://evil.example/tinytill.example/privacy",
+        "https://tinytill.example./privacy",
+        "https://TINYTILL.example/privacy",
+        "https://tinytill.example:8443/privacy",
+        "http://tinytill.example/privacy",
+        "HTTPS://tinytill.example/privacy",
+        "https:tinytill.example/privacy",
+        "https:///tinytill.example/privacy",
+        "//tinytill.example/privacy",
+        " https://tinytill.example/privacy",
+        "https://tinytill.example/pri vacy",
+        "https://tinytill.example/%zz",
+        "https://tinytill.exampl\xc3\xa9/privacy",
+        std::string("https://tinytill.example/\0x", 26),
+        "market://details?id=com.evil",
+        "data:text/html,<script>alert(1)</script>",
+        "mailto:someone@tinytill.example",
+        "tel:+15550100",
+        "https://tinytill.example/\"onmouseover=\"x",
+        "https://tinytill.example/" + std::string(2100, 'a'),
+        "",
+    };
+    for (const std::string& url : hostile) {
+        SCOPED_TRACE(printable_address(url));
+        std::string why;
+        EXPECT_FALSE(url_allowed(e(), url, &why));
+        EXPECT_FALSE(why.empty());
+        const size_t before = errors();
+        open_page_safely(e(), url);
+        EXPECT_EQ(errors(), before + 1) << "an error line says so";
+        const std::string& line = e().log().lines().back().text;
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "the address cannot forge log lines";
+        EXPECT_FALSE(gate().is_open()) << "a refused address never reaches the gate";
+    }
+    EXPECT_TRUE(browser().opened.empty());
+}
+
+TEST_F(SafeLinks, AddressesOnTheAllowListPassAndTheListComesFromTheSettings) {
+    for (const char* url : {"https://tinytill.example/privacy", "https://tinytill.example", "https://tinytill.example?a=1#top",
+                            "https://play.google.com/store/apps/developer?id=Tiny+Till", "https://tinytill.example/a%20b"}) {
+        SCOPED_TRACE(url);
+        std::string why;
+        EXPECT_TRUE(url_allowed(e(), url, &why)) << why;
+    }
+    e().settings()["allowedHosts"] = nlohmann::json::array({"other.example"});
+    EXPECT_FALSE(url_allowed(e(), "https://tinytill.example/privacy"));
+    EXPECT_TRUE(url_allowed(e(), "https://other.example/"));
+    e().settings().erase("allowedHosts");
+    EXPECT_FALSE(url_allowed(e(), "https://other.example/")) << "no list, nothing opens";
+}
+
+TEST_F(SafeLinks, OnlyTheRightAnswerOfTheGateOpensThePage) {
+    tt::Object* privacy = shown_child(GameState::MainMenuScene, "Privacy");
+    ASSERT_NE(privacy, nullptr);
+    seconds(1.2f);
+
+    tap(privacy);
+    ASSERT_TRUE(gate().is_open());
+    const std::string& question = gate().question->text;
+    EXPECT_EQ(question.find_first_of("0123456789"), std::string::npos) << "the numbers are words: " << question;
+    EXPECT_NE(question.find(" times "), std::string::npos);
+    std::vector<int32_t> answers = gate().answers();
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), gate().right_answer()), 1);
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(std::adjacent_find(answers.begin(), answers.end()), answers.end()) << "four different answers";
+    EXPECT_EQ(tap(privacy), nullptr) << "the gate's backdrop takes every press beside its buttons";
+    EXPECT_TRUE(gate().is_open());
+
+    EXPECT_NE(tap(answer_button(false)), nullptr);
+    EXPECT_FALSE(gate().is_open()) << "a wrong answer closes the gate";
+    EXPECT_TRUE(browser().opened.empty());
+
+    tap(privacy);
+    tap(find("/ParentalGate/Panel/Card/Cancel"));
+    EXPECT_FALSE(gate().is_open());
+    EXPECT_TRUE(browser().opened.empty()) << "a cancel opens nothing";
+
+    tap(privacy);
+    tap(answer_button(true));
+    EXPECT_EQ(browser().opened, std::vector<std::string>{"https://tinytill.example/privacy"});
+    EXPECT_FALSE(gate().is_open());
+    EXPECT_NE(shown(GameState::MainMenuScene), nullptr) << "back on the same screen";
+}
+
+TEST_F(SafeLinks, TheBackKeyCancelsTheGateAndOnlyTheGate) {
+    seconds(1.2f);
+    tap(shown_child(GameState::MainMenuScene, "MoreGames"));
+    ASSERT_TRUE(gate().is_open());
+    back_key();
+    EXPECT_FALSE(gate().is_open());
+    EXPECT_FALSE(shown_child(GameState::MainMenuScene, "ExitDialog")->active_self())
+        << "the key that closed the gate does not also open the exit dialog";
+    EXPECT_TRUE(browser().opened.empty());
+    back_key();
+    EXPECT_TRUE(shown_child(GameState::MainMenuScene, "ExitDialog")->active_self());
+}
+
+TEST_F(SafeLinks, ASceneWithoutAGateOpensNothing) {
+    find("/ParentalGate")->set_active(false);
+    open_page_safely(e(), "https://tinytill.example/privacy");
+    EXPECT_TRUE(e().log().contains("no parental gate", tt::LogKind::Error));
+    EXPECT_TRUE(browser().opened.empty());
+}
+
+}  // namespace
+}  // namespace game::test
