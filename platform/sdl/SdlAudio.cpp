@@ -40,7 +40,6 @@ bool SdlAudio::open(const ClipTable& clips, const std::string& data_dir, bool de
     device_ = true;
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(1);  // channel 0 is the music's alone
-    Mix_GroupChannels(1, kChannels - 1, 1);
     for (const ClipDef& def : clips_.all()) {
         Mix_Chunk* c = Mix_LoadWAV((data_dir + "/" + def.file).c_str());
         if (!c) warning += (warning.empty() ? "" : "; ") + def.file + ": " + Mix_GetError();
@@ -58,12 +57,14 @@ uint32_t SdlAudio::play(int32_t clip, bool loop, float volume, bool music) {
         channel = Mix_PlayChannel(kMusicChannel, chunks_[clip], loop ? -1 : 0);
     } else {
         channel = Mix_PlayChannel(-1, chunks_[clip], loop ? -1 : 0);
-        if (channel < 0) {  // every one-shot channel busy: the oldest gives way
-            const int oldest = Mix_GroupOldest(1);
-            if (oldest >= 0) {
-                Mix_HaltChannel(oldest);
-                channel = Mix_PlayChannel(oldest, chunks_[clip], loop ? -1 : 0);
-            }
+        if (channel < 0) {
+            // Every one-shot channel busy: the oldest gives way. Counted by our own voice
+            // numbers, since SDL_mixer's start times tie within a millisecond.
+            int oldest = -1;
+            for (int c = kMusicChannel + 1; c < kChannels; ++c)
+                if (oldest < 0 || owner_[c] < owner_[oldest]) oldest = c;
+            Mix_HaltChannel(oldest);
+            channel = Mix_PlayChannel(oldest, chunks_[clip], loop ? -1 : 0);
         }
     }
     if (channel < 0 || channel >= kChannels) return voice;

@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/Platform.h"
+
+namespace tt::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path temp_dir(const std::string& name) {
+    const fs::path p = fs::temp_directory_path() / ("tt_platform_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+// The stage as a PNG, read back through SDL_image.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
+    static Shot load(const std::string& path) {
+        Shot s;
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        if (!raw) return s;
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(raw);
+        s.w = c->w;
+        s.h = c->h;
+        s.px.resize(static_cast<size_t>(s.w) * s.h);
+        for (int y = 0; y < s.h; ++y)
+            std::memcpy(&s.px[static_cast<size_t>(y) * s.w], static_cast<uint8_t*>(c->pixels) + y * c->pitch, s.w * 4u);
+        SDL_FreeSurface(c);
+        return s;
+    }
+};
+
+bool near(uint32_t a, uint32_t b, int tol = 12) {
+    for (int sh : {16, 8, 0})
+        if (std::abs(int(a >> sh & 0xFF) - int(b >> sh & 0xFF)) > tol) return false;
+    return true;
+}
+
+class PlatformFixture : public ::testing::Test {
+protected:
+    void open(int w = 1920, int h = 1080, std::string data = TT_BUILD_DATA) {
+        add("white_circle", SpriteDef::Kind::Shape, "circle", {{"color", "#ffffff"}, {"shine", false}});
+        add("panel", SpriteDef::Kind::Shape, "panel", {{"color", "#ffffff"}, {"radius", 16}});
+        add("donut", SpriteDef::Kind::Emoji, "\xF0\x9F\x8D\xA9", {});
+        PlatformOptions o;
+        o.offscreen = true;
+        o.width = w;
+        o.height = h;
+        o.data_dir = std::move(data);
+        log.keep_in_memory(true);
+        o.log = &log;
+        std::string error;
+        ASSERT_TRUE(platform.open(o, sprites, error)) << error;
+    }
+    void add(const std::string& name, SpriteDef::Kind kind, const std::string& what, nlohmann::json params) {
+        SpriteDef d;
+        d.name = name;
+        d.kind = kind;
+        d.size = {128, 128};
+        (kind == SpriteDef::Kind::Emoji ? d.emoji : d.shape) = what;
+        d.params = std::move(params);
+        sprites.add(std::move(d));
+    }
+    int32_t id(const char* name) { return *sprites.find(name); }
+
+    DrawItem& sprite(int32_t sprite, float x, float y, float w, float h, Color c = {}) {
+        DrawItem it;
+        it.sprite = sprite;
+        it.x = x, it.y = y, it.w = w, it.h = h;
+        it.color = c;
+        list.items.push_back(it);
+        return list.items.back();
+    }
+    DrawItem& text(const std::string* s, float x, float y, float w, float h, TextAlign a) {
+        DrawItem it;
+        it.kind = DrawItem::Kind::Text;
+        it.text = s;
+        it.x = x, it.y = y, it.w = w, it.h = h;
+        it.font_size = 80;
+        it.color = {0, 0, 0, 1};
+        it.align = a;
+        list.items.push_back(it);
+        return list.items.back();
+    }
+    Shot shot() {
+        const std::string path = (dir / "shot.png").string();
+        EXPECT_TRUE(platform.save_png(path));
+        return Shot::load(path);
+    }
+    fs::path dir = temp_dir("fixture");
+    SpriteTable sprites;
+    Platform platform;
+    DrawList list;
+    Log log;
+
+    void SetUp() override { list.clear = {0, 0, 0, 1}; }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST(Letterbox, FitsTheStageAndClampsPointsOnTheBars) {
+    struct Case {
+        float w, h, scale, ox, oy;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1, 0, 0}, {1280, 720, 2 / 3.f, 0, 0}, {1024, 768, 1024 / 1920.f, 0, 96},
+        {2560, 1080, 1, 320, 0}, {1080, 1920, 0.5625f, 0, 656.25f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const Letterbox lb = Letterbox::fit(c.w, c.h);
+        EXPECT_NEAR(lb.scale, c.scale, 1e-4);
+        EXPECT_NEAR(lb.offset_x, c.ox, 1e-3);
+        EXPECT_NEAR(lb.offset_y, c.oy, 1e-3);
+        const Vec2 mid = lb.to_stage(c.w / 2, c.h / 2);
+        EXPECT_NEAR(mid.x, 960, 1e-2);
+        EXPECT_NEAR(mid.y, 540, 1e-2);
+        EXPECT_EQ(lb.to_stage(-50, -50), (Vec2{0, 0}));
+        EXPECT_EQ(lb.to_stage(c.w + 50, c.h + 50), (Vec2{1920, 1080}));
+    }
+    EXPECT_EQ(Letterbox::fit(0, 0).scale, 1.f);  // a minimised window divides by nothing
+}
+
+void push_mouse(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x, e.motion.y = y, e.motion.which = which;
+    } else {
+        e.button.x = x, e.button.y = y, e.button.which = which, e.button.button = button;
+    }
+    SDL_PushEvent(&e);
+}
+void push_finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x, e.tfinger.y = y;
+    SDL_PushEvent(&e);
+}
+void push_key(SDL_Keycode k, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    e.key.repeat = repeat;
+    SDL_PushEvent(&e);
+}
+void push_type(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+std::string describe(const std::vector<PointerEvent>& events) {
+    std::string s;
+    for (const auto& e : events) {
+        s += e.type == PointerEvent::Type::Down ? "down" : e.type == PointerEvent::Type::Up ? "up" : "move";
+        s += " " + std::to_string(e.id) + " " + std::to_string(static_cast<int>(std::lround(e.stage.x))) + "," +
+             std::to_string(static_cast<int>(std::lround(e.stage.y))) + "; ";
+    }
+    return s;
+}
+
+// A 4:3 output of 1024 x 768: the stage is scaled by 8/15 and has 96-pixel bars above and below.
+TEST_F(PlatformFixture, MouseAndFingersBecomeOnePointerInStagePixels) {
+    open(1024, 768);
+    Input input;
+    bool bg = false;
+    push_mouse(SDL_MOUSEMOTION, 10, 10);                     // no button held: no event
+    push_mouse(SDL_MOUSEBUTTONDOWN, 512, 384);
+    push_mouse(SDL_MOUSEMOTION, 0, 50);                      // onto the top bar: clamps
+    push_mouse(SDL_MOUSEBUTTONUP, 0, 50);
+    push_mouse(SDL_MOUSEBUTTONDOWN, 100, 100, 0, SDL_BUTTON_RIGHT);  // only the left button
+    // What SDL makes up from a touch is ignored; the finger itself counts.
+    push_mouse(SDL_MOUSEBUTTONDOWN, 512, 384, SDL_TOUCH_MOUSEID);
+    push_finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f);
+    push_finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f);
+    push_finger(SDL_FINGERDOWN, 78, 1.0f, 1.0f);              // a second finger gets its own id
+    push_finger(SDL_FINGERUP, 77, 0.5f, 0.5f);
+    push_finger(SDL_FINGERUP, 78, 1.0f, 1.0f);
+    push_finger(SDL_FINGERMOTION, 99, 0.5f, 0.5f);           // never pressed while we looked
+    push_mouse(SDL_MOUSEBUTTONUP, 512, 384, SDL_TOUCH_MOUSEID);
+    ASSERT_TRUE(platform.poll(input, bg));
+    EXPECT_EQ(describe(input.take_events()),
+              "down 0 960,540; move 0 0,0; up 0 0,0; "
+              "down 1 480,540; move 1 960,540; down 2 1920,1080; up 1 960,540; up 2 1920,1080; ");
+    EXPECT_FALSE(bg);
+
+    // Finger ids are reused once free.
+    push_finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f);
+    ASSERT_TRUE(platform.poll(input, bg));
+    EXPECT_EQ(describe(input.take_events()), "down 1 960,540; ");
+}
+
+TEST_F(PlatformFixture, BackKeysBackgroundAndQuit) {
+    open(320, 180);
+    struct Case {
+        SDL_Keycode key;
+        bool repeat;
+        bool back;
+    };
+    for (const Case& c : {Case{SDLK_ESCAPE, false, true}, Case{SDLK_AC_BACK, false, true},
+                          Case{SDLK_ESCAPE, true, false}, Case{SDLK_SPACE, false, false}}) {
+        Input input;
+        bool bg = false;
+        push_key(c.key, c.repeat);
+        ASSERT_TRUE(platform.poll(input, bg));
+        input.begin_frame();
+        EXPECT_EQ(input.back_key_down(), c.back) << SDL_GetKeyName(c.key) << " repeat " << c.repeat;
+    }
+    Input input;
+    bool bg = false;
+    push_mouse(SDL_MOUSEBUTTONDOWN, 160, 90);
+    push_type(SDL_APP_WILLENTERBACKGROUND);
+    ASSERT_TRUE(platform.poll(input, bg));
+    EXPECT_TRUE(bg);
+    // A press held while the app leaves would never be released otherwise.
+    EXPECT_EQ(describe(input.take_events()), "down 0 960,540; up 0 960,540; ");
+
+    push_type(SDL_QUIT);
+    EXPECT_FALSE(platform.poll(input, bg));
+}
+
+TEST_F(PlatformFixture, FillsCutSpritesFromTheirOrigin) {
+    open();
+    const Color red{1, 0, 0, 1};
+    sprite(-1, 0, 0, 400, 400, red).fill = FillMethod::Horizontal;
+    list.items.back().fill_amount = 0.5f;
+    sprite(-1, 500, 0, 400, 400, red).fill = FillMethod::Vertical;
+    list.items.back().fill_amount = 0.25f;
+    sprite(id("panel"), 1000, 0, 400, 400, red).fill = FillMethod::Radial360;
+    list.items.back().fill_amount = 0.25f;
+    sprite(id("panel"), 1500, 0, 400, 400, red).fill = FillMethod::Horizontal;
+    list.items.back().fill_amount = 0;  // nothing at all
+    platform.present(list);
+    const Shot s = shot();
+    ASSERT_EQ(s.w, 1920);
+    struct Probe {
+        int x, y;
+        bool red;
+    };
+    const Probe probes[] = {
+        {100, 200, true},   {300, 200, false},   // horizontal: the left half
+        {700, 350, true},   {700, 100, false},   // vertical: the bottom quarter
+        {1300, 100, true},  {1100, 100, false},  // radial: from the top, clockwise, a quarter
+        {1300, 300, false}, {1100, 300, false},
+        {1700, 200, false},
+    };
+    for (const auto& p : probes)
+        EXPECT_EQ(near(s.at(p.x, p.y), 0xFF0000), p.red) << p.x << "," << p.y << " = " << std::hex << s.at(p.x, p.y);
+}
+
+TEST_F(PlatformFixture, ColourRotationAndOrderAreHonoured) {
+    open();
+    sprite(id("white_circle"), 100, 100, 200, 200, {0, 0, 1, 1});           // tinted blue
+    sprite(-1, 500, 150, 300, 40, {0, 1, 0, 1}).rotation = 90;              // now tall
+    sprite(-1, 900, 100, 200, 200, {1, 0, 0, 1});
+    sprite(-1, 950, 150, 100, 100, {1, 1, 1, 0.5f});                        // on top, half seen
+    platform.present(list);
+    const Shot s = shot();
+    EXPECT_TRUE(near(s.at(200, 200), 0x0000FF));
+    EXPECT_TRUE(near(s.at(105, 105), 0x000000));  // outside the circle
+    EXPECT_TRUE(near(s.at(650, 60), 0x00FF00));
+    EXPECT_TRUE(near(s.at(530, 170), 0x000000));
+    EXPECT_TRUE(near(s.at(920, 120), 0xFF0000));
+    EXPECT_TRUE(near(s.at(1000, 200), 0xFF8080, 16));
+}
+
+TEST_F(PlatformFixture, TextIsAlignedInItsBoxAndVerticallyCentred) {
+    open();
+    list.clear = {1, 1, 1, 1};
+    const std::string word = "HH";
+    text(&word, 100, 100, 800, 200, TextAlign::Left);
+    text(&word, 100, 400, 800, 200, TextAlign::Right);
+    text(&word, 100, 700, 800, 200, TextAlign::Center);
+    platform.present(list);
+    const Shot s = shot();
+    // The ink's horizontal and vertical extent in each box.
+    for (int box = 0; box < 3; ++box) {
+        int x0 = 9999, x1 = -1, y0 = 9999, y1 = -1;
+        for (int y = 100 + box * 300; y < 300 + box * 300; ++y)
+            for (int x = 100; x < 900; ++x)
+                if (s.at(x, y) < 0x808080) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, 0) << "no ink in box " << box;
+        const int box_mid = 200 + box * 300;
+        EXPECT_NEAR((y0 + y1) / 2.0, box_mid, 4) << box;  // capitals centred on the box
+        if (box == 0) {
+            EXPECT_LT(x0, 120);
+        } else if (box == 1) {
+            EXPECT_GT(x1, 880);
+        } else {
+            EXPECT_NEAR((x0 + x1) / 2.0, 500, 4);
+        }
+    }
+}
+
+TEST_F(PlatformFixture, LabelsAreRasterisedOnceAndDroppedWhenNoLongerDrawn) {
+    open(480, 270);
+    const std::string a = "Level 1", b = "Level 2";
+    text(&a, 0, 0, 480, 100, TextAlign::Center);
+    for (int i = 0; i < 5; ++i) platform.present(list);
+    EXPECT_EQ(platform.stats().labels_rasterised, 1u);
+    list.items.back().text = &b;
+    platform.present(list);
+    EXPECT_EQ(platform.stats().labels_rasterised, 2u);
+    EXPECT_EQ(platform.stats().labels_cached, 2u);
+    // "Level 1" is no longer drawn; after about ten seconds of frames it is let go.
+    for (int i = 0; i < 700; ++i) platform.present(list);
+    EXPECT_EQ(platform.stats().labels_cached, 1u);
+    EXPECT_EQ(platform.stats().labels_rasterised, 2u);
+}
+
+TEST_F(PlatformFixture, MetricsMeasureAndAgreeWithTheirHandle) {
+    open(320, 180);
+    const TextMetrics& m = platform.metrics();
+    const float one = m.width("Hello", 48, false);
+    EXPECT_GT(one, 48);
+    EXPECT_NEAR(m.width("Hello", 96, false), 2 * one, 4);
+    EXPECT_GT(m.width("Hello Hello", 48, false), 2 * one);
+    EXPECT_GT(m.width("Hello", 48, true), one);
+    EXPECT_GT(m.width("\xF0\x9F\x8D\xA9", 48, false), 30);  // an emoji from the atlas
+    EXPECT_EQ(m.width("", 48, false), 0);
+    EXPECT_EQ(m.width("Hello", 0, false), 0);
+    EXPECT_EQ(platform.metrics_handle()->width("Hello", 48, false), one);
+}
+
+TEST_F(PlatformFixture, BarsLetterboxTheStageAndScreenshotsAreStageSized) {
+    open(1000, 1000);
+    list.clear = {1, 0, 0, 1};
+    sprite(-1, 0, 0, 100, 100, {0, 0, 1, 1});
+    platform.present(list);
+    const Shot s = shot();
+    ASSERT_EQ(s.w, 1920);
+    ASSERT_EQ(s.h, 1080);
+    EXPECT_TRUE(near(s.at(50, 50), 0x0000FF));
+    EXPECT_TRUE(near(s.at(1900, 1060), 0xFF0000));  // no bars inside the screenshot
+}
+
+TEST_F(PlatformFixture, MissingAtlasAndPngFallBackWithWarnings) {
+    const fs::path empty = temp_dir("no_atlas");  // no atlas, no fonts: the system's Andika
+    SpriteDef png;
+    png.name = "photo";
+    png.kind = SpriteDef::Kind::Png;
+    png.file = "missing.png";
+    sprites.add(png);
+    open(1920, 1080, empty.string());
+    EXPECT_TRUE(log.contains("atlas", LogKind::Warning));
+    EXPECT_TRUE(log.contains("missing.png", LogKind::Warning));
+    sprite(id("donut"), 100, 100, 200, 200);
+    sprite(id("photo"), 400, 100, 200, 200);
+    sprite(9999, 0, 0, 10, 10);  // no such sprite: skipped with a warning, once
+    sprite(9999, 0, 0, 10, 10);
+    platform.present(list);
+    const Shot s = shot();
+    EXPECT_FALSE(near(s.at(200, 200), 0x000000));
+    EXPECT_FALSE(near(s.at(500, 200), 0x000000));
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const LogLine& l) { return l.text.find("9999") != std::string::npos; }),
+              1);
+    fs::remove_all(empty);
+}
+
+TEST(PlatformPaths, PrefPathIsAFolderOfTheGame) {
+    const fs::path home = temp_dir("xdg");
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const std::string p = Platform::pref_path();
+    EXPECT_NE(p.find("TinyTill"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(p));
+    fs::remove_all(home);
+}
+
+TEST(SdlDemo, WritesAStageSizedPictureThatIsNotBlank) {
+    const fs::path d = temp_dir("demo");
+    const std::string png = (d / "demo.png").string();
+    const std::string cmd = std::string(TT_SDL_DEMO) + " --data " TT_BUILD_DATA " --out " + png + " > " +
+                            (d / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const Shot s = Shot::load(png);
+    ASSERT_EQ(s.w, 1920);
+    ASSERT_EQ(s.h, 1080);
+    std::set<uint32_t> colours(s.px.begin(), s.px.end());
+    EXPECT_GT(colours.size(), 2000u);  // shapes, emoji and antialiased text, not a flat fill
+    const uint32_t sky = s.at(5, 300);
+    const auto sky_pixels = std::count_if(s.px.begin(), s.px.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == sky; });
+    EXPECT_LT(sky_pixels, static_cast<long>(s.px.size() / 2));
+    fs::remove_all(d);
+}
+
+}  // namespace
+}  // namespace tt::sdl
