@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Audio.h"
+#include "engine/AudioSource.h"
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
 #include "engine/SceneLoader.h"
