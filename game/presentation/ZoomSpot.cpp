@@ -22,11 +22,17 @@ void ZoomSpot::ZoomIn() {
     const tt::Vec3 here = object().world_position();
     ExtensionMethods::ZoomIn(engine().main_camera(), {here.x + offset.x, here.y + offset.y, -10},
                              value);
+    zoomed_ = true;
     cancel_invoke("ZoomOut");
     if (holdSeconds > 0) invoke("ZoomOut", holdSeconds);
 }
 
+void ZoomSpot::on_disable() {
+    if (zoomed_) ZoomOut();
+}
+
 void ZoomSpot::ZoomOut() {
+    zoomed_ = false;
     cancel_invoke("ZoomOut");
     ExtensionMethods::ZoomOut(engine().main_camera());
 }

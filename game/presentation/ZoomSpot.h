@@ -1,6 +1,8 @@
 #pragma once
 // Scene-data entry to the companion zoom: bound to an event, it zooms the main camera onto this
-// object and, after `holdSeconds` of game time (0: until ZoomOut), back again.
+// object and, after `holdSeconds` of game time (0: until ZoomOut), back again. A spot that is
+// hidden or destroyed while its zoom is under way zooms out, so a screen change never leaves the
+// camera zoomed and the interface in world space.
 #include "engine/Object.h"
 
 namespace game {
@@ -16,10 +18,14 @@ class ZoomSpot : public tt::Component {
     void ZoomOut();
 
     void describe(tt::Describer& d) override {
-        d("value", value)("offset", offset)("holdSeconds", holdSeconds);
+        d("value", value)("offset", offset)("holdSeconds", holdSeconds).state("zoomed", zoomed_);
     }
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
+    void on_disable() override;
+
+  private:
+    bool zoomed_ = false;
 };
 
 }  // namespace game

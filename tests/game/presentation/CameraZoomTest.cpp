@@ -6,6 +6,7 @@
 #include "engine/UI.h"
 #include "game/presentation/CameraZoom.h"
 #include "game/presentation/ExtensionMethods.h"
+#include "game/presentation/ZoomSpot.h"
 
 namespace game::test {
 namespace {
@@ -167,6 +168,19 @@ TEST_F(Zoom, AZoomSpotBoundToAButtonZoomsOntoItselfForItsHoldTime) {
     EXPECT_EQ(zoom(), nullptr) << "back at rest after the hold and the way back";
     EXPECT_NEAR(where().x, 0, 1e-5);
     EXPECT_EQ(mode("/Shop"), Mode::ScreenSpaceOverlay);
+}
+
+TEST_F(Zoom, HidingAZoomSpotMidZoomBringsTheCameraHome) {
+    at("/Tray").get_component<ZoomSpot>()->ZoomIn();
+    frames(40, kDt);
+    at("/Tray").set_active(false);  // its screen went away
+    for (int n = 0; n < 200 && zoom(); ++n) frames(1, kDt);
+    EXPECT_EQ(zoom(), nullptr);
+    EXPECT_NEAR(where().x, 0, 1e-5);
+    EXPECT_EQ(mode("/Shop"), Mode::ScreenSpaceOverlay);
+    at("/Tray").set_active(true);
+    at("/Tray").get_component<ZoomSpot>()->ZoomIn();
+    frames(10, kDt);  // the engine goes away mid-zoom
 }
 
 }  // namespace
