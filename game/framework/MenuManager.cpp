@@ -13,7 +13,8 @@ constexpr const char* kModes[] = {"Prefabs", "Objects"};
 }
 
 void BaseMenu::update() {
-    if (engine().input().back_key_down()) OnBackBtnPress();
+    // An open parental gate owns the back key, as it does for the screens with their own step.
+    if (engine().input().back_key_down() && !page_gate_holds_back_key(engine())) OnBackBtnPress();
 }
 
 void BaseMenu::OnBackBtnPress() {

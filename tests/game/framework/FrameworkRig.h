@@ -13,6 +13,7 @@
 #include "game/Game.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
+#include "game/framework/SafeLinks.h"
 #include "game/framework/SoundManager.h"
 
 namespace game::fwtest {
@@ -48,6 +49,17 @@ class BackScreen : public TestScreen {
     TT_COMPONENT(BackScreen)
   public:
     void OnBackBtnPress() override { note("back"); }
+};
+
+// A parental gate that records what it was asked and may hold the back key.
+class TestGate : public tt::Component, public PageGate {
+    TT_COMPONENT(TestGate)
+  public:
+    Lines asked;
+    bool holding = false;
+    void Ask(const std::string& url) override { asked.push_back(url); }
+    bool is_open() const override { return holding; }
+    bool holds_back_key() const override { return holding; }
 };
 
 struct Rig {

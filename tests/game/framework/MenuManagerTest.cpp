@@ -100,6 +100,15 @@ TEST_P(Menus, BackKeyPopsOnlyAboveTheLastStateAndReachesTheScreensOwnHandler) {
     r.back_key();
     EXPECT_EQ(r.journal(), (Lines{"back Shop"}));
     EXPECT_EQ(stack(), "MainMenuScene BakeryScene") << "the override replaces the pop";
+
+    mm->PushMenu(G::SelectionScene);
+    auto* gate = r.e.create_object("Gate")->add_component<TestGate>();
+    gate->holding = true;
+    r.back_key();
+    EXPECT_EQ(stack(), "MainMenuScene BakeryScene SelectionScene") << "an open gate keeps the key";
+    gate->holding = false;
+    r.back_key();
+    EXPECT_EQ(stack(), "MainMenuScene BakeryScene");
     EXPECT_EQ(r.errors(), 0u);
 }
 
@@ -336,6 +345,16 @@ TEST_F(PrefabsMenus, HidingAStateWithoutALiveCopyDoesNothing) {
         EXPECT_FALSE(tpl(n)->active_self());
     }
     EXPECT_EQ(r.errors(), 0u);
+}
+
+TEST_F(PrefabsMenus, OpenPrivacyAsksTheGateForTheAddressInTheSettings) {
+    r.e.settings()["allowedHosts"] = {"tinytill.example"};
+    r.e.settings()["privacyPolicyUrl"] = "https://tinytill.example/privacy";
+    auto* gate = r.e.create_object("Gate")->add_component<TestGate>();
+    mm->OpenPrivacy();
+    EXPECT_EQ(gate->asked, (Lines{"https://tinytill.example/privacy"}));
+    auto& browser = static_cast<tt::RecordingBrowser&>(r.e.browser());
+    EXPECT_TRUE(browser.opened.empty()) << "nothing opens before the gate is answered";
 }
 
 TEST(MenuManagerData, ScenesThatWouldBreakTheStackAreRefusedAtLoad) {
