@@ -827,12 +827,23 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
             return false;
         }
         SDL_SetWindowMinimumSize(m.window, 320, 180);
-        if (!o.software)
+        const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const bool software = o.software || (asked && SDL_strcasecmp(asked, "software") == 0);
+        if (!software)
             m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED |
                                                               (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
         if (!m.renderer) {
-            if (!o.software) m.warn(std::string("no hardware renderer (") + SDL_GetError() + "), drawing in software");
+            if (!software) m.warn(std::string("no hardware renderer (") + SDL_GetError() + "), drawing in software");
+            // The window's own framebuffer: by default SDL would copy every frame through an
+            // OpenGL texture, which on X11 costs more than drawing the frame.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+            if (!m.renderer) {
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+                m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+            }
+            // SDL paces a software renderer to the display only when asked after creation.
+            if (m.renderer && o.vsync) SDL_RenderSetVSync(m.renderer, 1);
         }
     }
     if (!m.renderer) {

@@ -1,7 +1,8 @@
 // Draws one hand-made frame with every kind of draw item through the SDL platform, offscreen,
 // and writes it as a PNG; with --frames N it also times present() over N frames.
 //
-//   sdl_demo [--data DIR] [--out FILE.png] [--width W --height H] [--frames N] [--window]
+//   sdl_demo [--data DIR] [--out FILE.png] [--width W --height H] [--frames N]
+//            [--window [--software] [--no-vsync]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -127,7 +128,8 @@ void build(Scene& s, int belt_frame) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: sdl_demo [--data DIR] [--out FILE.png] [--width W --height H] [--frames N] [--window]\n");
+    std::fprintf(stderr, "usage: sdl_demo [--data DIR] [--out FILE.png] [--width W --height H] [--frames N]"
+                         " [--window [--software] [--no-vsync]]\n");
     return 2;
 }
 
@@ -150,6 +152,8 @@ int main(int argc, char** argv) {
         else if (a == "--height" && v) o.height = std::atoi(argv[++i]);
         else if (a == "--frames" && v) frames = std::max(1, std::atoi(argv[++i]));
         else if (a == "--window") o.offscreen = false;
+        else if (a == "--no-vsync") o.vsync = false;
+        else if (a == "--software") o.software = true;
         else return usage();
     }
 
