@@ -110,6 +110,9 @@ TEST_F(Zoom, CanvasesZoomWithTheCameraAndGetTheirOwnRenderingBackAtRest) {
     EXPECT_EQ(mode("/Camera2"), Mode::WorldSpace);
     EXPECT_EQ(mode("/Sign"), Mode::WorldSpace);
     EXPECT_EQ(mode("/Dialog"), Mode::ScreenSpaceOverlay) << "inactive canvases are left alone";
+    const auto dumped = engine.dump()["scenes"][0]["objects"][0]["components"][1];
+    EXPECT_EQ(dumped["type"], "CameraZoom");
+    EXPECT_EQ(dumped["fields"]["savedCanvases"].size(), 3u) << dumped.dump();
     frames(100, kDt);
     const tt::Vec3 shop_at = at("/Shop").world_position();
     EXPECT_EQ(shop_at, (tt::Vec3{0, 0, 0}))

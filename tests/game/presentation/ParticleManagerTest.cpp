@@ -95,5 +95,29 @@ TEST_F(Particles, SpotsShowTheEffectWhereTheyStandWhenShownOrTapped) {
     EXPECT_EQ(clones().size(), 1u);
 }
 
+TEST(SpotData, OutOfRangeTimesAndSizesAreRefusedAtLoad) {
+    struct Case {
+        const char* component;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {R"({"type": "ParticleSpot", "fields": {"lifetime": -1}})",
+         "lifetime: expected 0..60 seconds"},
+        {R"({"type": "ZoomSpot", "fields": {"value": 0}})",
+         "value: expected a camera size of 1..20"},
+        {R"({"type": "ZoomSpot", "fields": {"holdSeconds": 1000}})",
+         "holdSeconds: expected 0..60 seconds"},
+    };
+    for (const Case& c : cases) {
+        Stage t;
+        std::string error;
+        EXPECT_FALSE(t.loader.build_scene_text(
+            "scene.json",
+            std::string(R"({"objects": [{"name": "a", "components": [)") + c.component + "]}]}",
+            error));
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace game::test
