@@ -1,0 +1,221 @@
+#pragma once
+// Plays the shops headless through the real input path: presses on the centres of stage boxes
+// and drags of items, notes and coins. Used by the checkout tests and by bench/ShopBench.cpp, so
+// it depends on nothing but the engine and the game.
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/SceneLoader.h"
+#include "engine/Tween.h"
+#include "engine/UI.h"
+#include "game/Game.h"
+#include "game/checkout/Shops.h"
+#include "game/framework/BaseMenu.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/MenuManager.h"
+
+namespace checkout_test {
+
+// The menu and the selection screen, as far as a shop needs them: something to push.
+class CheckoutStandIn : public game::BaseMenu {
+    TT_COMPONENT(CheckoutStandIn)
+};
+
+inline std::string fixture_path() {
+#ifdef TT_SOURCE_DIR
+    return std::string(TT_SOURCE_DIR) + "/tests/game/checkout/fixtures/main.json";
+#else
+    return std::string(TT_DATA_DIR) + "/../tests/game/checkout/fixtures/main.json";
+#endif
+}
+
+class ShopDriver {
+public:
+    explicit ShopDriver(uint64_t seed = 7) {
+        game::register_all(e.registry());
+        e.registry().add<CheckoutStandIn>();
+        e.log().keep_in_memory(true);
+        e.random().reseed(seed);
+        std::ifstream in(fixture_path());
+        std::stringstream text;
+        text << in.rdbuf();
+        ok = loader.load_data(TT_DATA_DIR, error) && loader.build_scene_text("fixtures/main.json", text.str(), error);
+        if (ok) step();  // the game manager writes the progress defaults
+    }
+
+    tt::Engine e;
+    tt::SceneLoader loader{e};
+    bool ok = false;
+    std::string error;
+    float dt = 1.f / 60;
+
+    // ---- time ----
+    void step() { e.step(dt); }
+    void run(float seconds) {
+        for (int n = static_cast<int>(std::lround(seconds / dt)); n > 0; --n) step();
+    }
+    // Steps until `done` holds (checked before each frame); false after `seconds` of unscaled time.
+    bool run_until(const std::function<bool()>& done, float seconds) {
+        for (int n = static_cast<int>(seconds / dt); n > 0; --n) {
+            if (done()) return true;
+            step();
+        }
+        return done();
+    }
+
+    // ---- the level button ----
+    tt::Object* level_button(const std::string& shop, int n) { return e.find_path("/LevelLists/" + shop + "/" + std::to_string(n)); }
+
+    // As a level button does: the chosen level in the game manager, then the shop's state.
+    game::ShopController* start_level(game::GameState state, int n) {
+        const char* list = state == game::GameState::BeverageScene ? "beverage"
+                           : state == game::GameState::BakeryScene ? "bakery"
+                                                                   : "fastfood";
+        auto* gm = game::GameManager::Instance();
+        gm->SelectedLevel = level_button(list, n);
+        gm->currentLevel = n;
+        game::MenuManager::Instance()->PushMenu(state);
+        step();
+        return shop();
+    }
+    game::ShopController* shop() {
+        auto* mm = game::MenuManager::Instance();
+        for (auto s : {game::GameState::BeverageScene, game::GameState::BakeryScene, game::GameState::FastFoodScene})
+            if (auto* b = mm->ShownMenu(s)) return dynamic_cast<game::ShopController*>(b);
+        return nullptr;
+    }
+    tt::Object* at(const std::string& path) {
+        auto* s = shop();
+        return s ? s->object().find(path) : nullptr;
+    }
+    // Briefing down, then the play button.
+    bool play() {
+        run(1.0f);
+        return press(at("Briefing/PlayButton"));
+    }
+
+    // ---- input ----
+    bool centre(const tt::Object* o, tt::Vec2& c) const {
+        float x, y, w, h;
+        if (!o || !e.stage_box(*o, x, y, w, h)) return false;
+        c = {x + w / 2, y + h / 2};
+        return true;
+    }
+    bool press(const tt::Object* o) {
+        tt::Vec2 c;
+        if (!centre(o, c)) return false;
+        e.input().push_pointer({tt::PointerEvent::Type::Down, 0, c});
+        step();
+        e.input().push_pointer({tt::PointerEvent::Type::Up, 0, c});
+        step();
+        return true;
+    }
+    bool drag(const tt::Object* from, const tt::Object* to, int frames = 6) {
+        tt::Vec2 a, b;
+        if (!centre(from, a) || !centre(to, b)) return false;
+        return drag_points(a, b, frames);
+    }
+    bool drag_points(tt::Vec2 a, tt::Vec2 b, int frames = 6) {
+        e.input().push_pointer({tt::PointerEvent::Type::Down, 0, a});
+        step();
+        for (int i = 1; i <= frames; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(frames);
+            e.input().push_pointer({tt::PointerEvent::Type::Move, 0, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}});
+            step();
+        }
+        e.input().push_pointer({tt::PointerEvent::Type::Up, 0, b});
+        step();
+        return true;
+    }
+
+    // ---- what is on the counter ----
+    static bool settled(const tt::Object* o) {
+        for (auto* t : o->get_components<tt::Tween>())
+            if (t->enabled()) return false;
+        return true;
+    }
+    static bool collider_on(const tt::Object* o) {
+        auto* b = o->get_component<tt::BoxCollider2D>();
+        return b && b->enabled();
+    }
+    // The key the calculator's hand points at, once the calculator stands open.
+    tt::Object* key_to_press() {
+        tt::Object* calc = at("calculator");
+        if (!calc || !calc->active_in_hierarchy() || !settled(calc) || calc->local_scale().x < 0.99f) return nullptr;
+        for (auto& k : calc->children()) {
+            tt::Object* hand = k->find("Hand");
+            auto* b = k->get_component<tt::Button>();
+            if (hand && hand->active_self() && b && b->interactable) return k.get();
+        }
+        return nullptr;
+    }
+    tt::Object* item_to_pack() {
+        tt::Object* rack = at("Rack");
+        if (!rack) return nullptr;
+        for (auto& c : rack->children()) {
+            auto* im = c->get_component<tt::Image>();
+            if (c->tag() == "Clone" && collider_on(c.get()) && im && im->enabled() && settled(c.get())) return c.get();
+        }
+        return nullptr;
+    }
+    tt::Object* wallet_to_tap() {
+        tt::Object* w = at("wallet");
+        auto* b = w ? w->get_component<tt::Button>() : nullptr;
+        return w && w->active_in_hierarchy() && b && b->enabled() && settled(w) ? w : nullptr;
+    }
+    tt::Object* note_to_place() {
+        tt::Object* w = at("wallet");
+        if (!w || !w->active_in_hierarchy()) return nullptr;
+        for (auto& c : w->children())
+            if (c->tag() == "Clone" && !c->destroyed() && settled(c.get())) return c.get();
+        return nullptr;
+    }
+    tt::Object* slot_for(const tt::Object* note) { return at("MoneyTray/" + note->name().substr(0, 2)); }
+    // A change coin of this value lying still in the tray.
+    tt::Object* coin(int value) {
+        tt::Object* tray = at("MoneyTray");
+        if (!tray || !tray->active_in_hierarchy()) return nullptr;
+        tt::Object* home = tray->find(std::to_string(value));
+        for (auto& c : tray->children())
+            if (c->tag() == "Clone" && !c->destroyed() && c->name() == std::to_string(value) + "(Clone)" &&
+                (c->local_position() - home->local_position()).sqr_length() < 1.f)
+                return c.get();
+        return nullptr;
+    }
+
+    // ---- a child who follows the hands ----
+    // One move if one is due; false when there was nothing to do this frame.
+    bool act() {
+        game::ShopController* s = shop();
+        if (!s || s->customer_leaving()) return false;
+        if (tt::Object* k = key_to_press()) return press(k);
+        if (tt::Object* item = item_to_pack()) return drag(item, at("Bag"));
+        if (tt::Object* w = wallet_to_tap()) return press(w);
+        if (tt::Object* note = note_to_place()) return drag(note, slot_for(note));
+        if (s->noteCount == 0 && s->remainingAmountForTempUse > 0 && at("MoneyTray")->active_in_hierarchy()) {
+            for (int v : {5, 2, 1})
+                if (v <= s->remainingAmountForTempUse)
+                    if (tt::Object* c = coin(v)) return drag(c, at("wallet"));
+        }
+        return false;
+    }
+    bool level_over() {
+        tt::Object* done = at("CompleteDialog");
+        tt::Object* fail = at("FailDialog");
+        return (done && done->active_self()) || (fail && fail->active_self());
+    }
+    // Plays from the briefing to the result; false if the level did not end in `seconds`.
+    bool play_level(float seconds = 3000) {
+        if (!play()) return false;
+        for (int n = static_cast<int>(seconds / dt); n > 0 && !level_over(); --n)
+            if (!act()) step();
+        return level_over();
+    }
+};
+
+}  // namespace checkout_test
