@@ -80,6 +80,10 @@ struct Rig {
         };
     }
 
+    // Destruction queued in the last frame finishes before the engine goes: the engine's teardown
+    // reads its queue after freeing the scene.
+    ~Rig() { e.step(0); }
+
     // Scenes in build order, as file name and text.
     void scenes(const std::vector<std::pair<std::string, std::string>>& list) {
         e.build_list.clear();
