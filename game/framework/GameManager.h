@@ -11,13 +11,13 @@ namespace game {
 
 // Keeps each scene's navigation stack while the scene is unloaded.
 class NavigationManager {
-  public:
+public:
     std::map<std::string, std::vector<GameState>> navigationStacks;
 };
 
 class GameManager : public Singleton<GameManager> {
     TT_COMPONENT(GameManager)
-  public:
+public:
     GameState initialState = GameState::MainMenuScene;
     GameState Stack_Peek = GameState::MainMenuScene;
     NavigationManager navigationManager;
@@ -47,7 +47,7 @@ class GameManager : public Singleton<GameManager> {
     };
     static const std::vector<KeyDefault>& key_defaults();
 
-  private:
+private:
     tt::Signal<>::Id subscription_ = 0;
     bool gaveWay_ = false;  // a copy that came with a scene loaded again
 };

@@ -40,7 +40,7 @@ inline tt::Object* tagged_in_scene(const tt::Engine& e, const std::string& tag) 
 
 template <class T>
 class Singleton : public tt::Component {
-  public:
+public:
     struct Shared {
         T* _instance = nullptr;
         std::weak_ptr<char> alive;
@@ -88,7 +88,7 @@ class Singleton : public tt::Component {
 
     void on_destroy() override { shared().applicationIsQuitting = true; }
 
-  protected:
+protected:
     static Shared& shared() { return tt::Engine::current().statics<Shared>(); }
 };
 
