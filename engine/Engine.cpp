@@ -276,10 +276,11 @@ Object* Engine::find_path(std::string_view path) const {
 void Engine::unload_active_scene() {
     // Roots in reverse, so later objects (which may refer to earlier ones) go first.
     for (auto it = scene_.roots.rbegin(); it != scene_.roots.rend(); ++it) destroy_now(it->get());
-    scene_.roots.clear();
+    // Forget queued destructions of this scene's objects before they are freed.
     destroy_queue_.erase(std::remove_if(destroy_queue_.begin(), destroy_queue_.end(),
                                         [](Object* o) { return o->scene_slot_ != 2; }),
                          destroy_queue_.end());
+    scene_.roots.clear();
 }
 
 bool Engine::load_scene_now(int32_t build_index, std::string& error) {
