@@ -5,7 +5,6 @@
 #include "game/screens/ParentalGate.h"
 #include "game/screens/SelectionScene.h"
 #include "game/screens/SplashManage.h"
-#include "game/screens/StandInShop.h"
 
 namespace game {
 
@@ -15,7 +14,6 @@ void register_screens(tt::Registry& r) {
     r.add<MainMenuScene>();
     r.add<SelectionScene>();
     r.add<ParentalGate>();
-    r.add<StandInShop>();
 }
 
 }  // namespace game

@@ -7,7 +7,6 @@
 #include "game/checkout/LevelProperties.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
-#include "game/framework/SafeLinks.h"
 #include "game/framework/SoundManager.h"
 
 namespace game {
@@ -121,11 +120,6 @@ void SelectionScene::start() {
         }
     }
     store.flush();
-}
-
-// The base's back-key check, except that an open parental gate takes the key for itself.
-void SelectionScene::update() {
-    if (engine().input().back_key_down() && !page_gate_holds_back_key(engine())) OnBackBtnPress();
 }
 
 void SelectionScene::open_list(const tt::Ref<tt::Object>& list) {

@@ -54,7 +54,6 @@ public:
     tt::Object* level_button(Shop s, int n) const;
 
     void start() override;
-    void update() override;
     void describe(tt::Describer& d) override;
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;

@@ -223,9 +223,11 @@ TEST_F(Selection, ALevelButtonRecordsTheLevelAndPushesTheShopAndTheLevelStaysRea
         EXPECT_EQ(clicks(), before + 1);
         EXPECT_EQ(gm().currentLevel, c.level);
         EXPECT_EQ(mm().navigationStack.back(), c.state);
-        EXPECT_EQ(gm().OpenLevelSelectionB, c.shop != Shop::Beverage) << "only the shop's own flag is cleared";
-        EXPECT_EQ(gm().OpenLevelSelectionS, c.shop != Shop::Bakery);
-        EXPECT_EQ(gm().OpenLevelSelectionF, c.shop != Shop::FastFood);
+        // The shop's own flag is cleared here and set again by the shop's start in this same
+        // frame; the other shops' flags are left alone.
+        if (c.shop != Shop::Beverage) EXPECT_TRUE(gm().OpenLevelSelectionB);
+        if (c.shop != Shop::Bakery) EXPECT_TRUE(gm().OpenLevelSelectionS);
+        if (c.shop != Shop::FastFood) EXPECT_TRUE(gm().OpenLevelSelectionF);
 
         // The selection's copy, the pressed button with it, is gone by the time the shop starts.
         frames(2);
