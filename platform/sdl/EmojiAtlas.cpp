@@ -18,7 +18,7 @@ void EmojiAtlas::clear() {
     glyphs_.clear();
 }
 
-bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, bool keep_pixels, std::string& error) {
+bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& error) {
     const std::string index_path = dir + "/emoji.json", image_path = dir + "/emoji.png";
     std::string text;
     if (!read_file(index_path, text)) {
@@ -30,45 +30,53 @@ bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, bool keep_
         error = index_path + ": not an atlas index";
         return false;
     }
-    std::unordered_map<std::string, SDL_Rect> glyphs;
+    AtlasImage img;
     for (auto& [key, r] : doc["glyphs"].items()) {
-        if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer()) {
+        if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer() || !r[1].is_number_integer() ||
+            !r[2].is_number_integer() || !r[3].is_number_integer()) {
             error = index_path + ": bad rectangle for " + key;
             return false;
         }
-        glyphs[emoji_key(key)] = SDL_Rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
+        img.glyphs[emoji_key(key)] = SDL_Rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
     }
     SDL_Surface* loaded = IMG_Load(image_path.c_str());
-    SDL_Surface* surface = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    img.pixels = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (loaded) SDL_FreeSurface(loaded);
-    if (!surface) {
+    if (!img.pixels) {
         error = image_path + ": " + IMG_GetError();
         return false;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    const int w = surface->w, h = surface->h;
-    if (!texture || !keep_pixels) {
-        SDL_FreeSurface(surface);
-        surface = nullptr;
+    for (auto& [key, r] : img.glyphs)
+        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > img.pixels->w || r.y + r.h > img.pixels->h) {
+            error = index_path + ": rectangle outside the image for " + key;
+            return false;
+        }
+    out = std::move(img);
+    return true;
+}
+
+bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pixels, std::string& error) {
+    clear();
+    if (!image.pixels) {
+        error = "no emoji atlas";
+        return false;
     }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, image.pixels);
     if (!texture) {
         error = std::string("emoji atlas texture: ") + SDL_GetError();
         return false;
     }
-    for (auto& [key, r] : glyphs)
-        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > w || r.y + r.h > h) {
-            SDL_DestroyTexture(texture);
-            if (surface) SDL_FreeSurface(surface);
-            error = index_path + ": rectangle outside the image for " + key;
-            return false;
-        }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    clear();
     texture_ = texture;
-    surface_ = surface;
-    glyphs_ = std::move(glyphs);
+    glyphs_ = std::move(image.glyphs);
+    if (keep_pixels) std::swap(surface_, image.pixels);
     return true;
+}
+
+bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, bool keep_pixels, std::string& error) {
+    AtlasImage img;
+    return read(dir, img, error) && adopt(renderer, std::move(img), keep_pixels, error);
 }
 
 const SDL_Rect* EmojiAtlas::find(std::string_view cluster) const {

@@ -10,8 +10,31 @@
 
 namespace tt::sdl {
 
+// The atlas read from disk, before any renderer exists (so it can be read on another thread).
+struct AtlasImage {
+    SDL_Surface* pixels = nullptr;  // ARGB8888
+    std::unordered_map<std::string, SDL_Rect> glyphs;
+    AtlasImage() = default;
+    AtlasImage(const AtlasImage&) = delete;
+    AtlasImage& operator=(const AtlasImage&) = delete;
+    AtlasImage(AtlasImage&& o) noexcept : pixels(o.pixels), glyphs(std::move(o.glyphs)) { o.pixels = nullptr; }
+    AtlasImage& operator=(AtlasImage&& o) noexcept {
+        std::swap(pixels, o.pixels);
+        glyphs.swap(o.glyphs);
+        return *this;
+    }
+    ~AtlasImage() {
+        if (pixels) SDL_FreeSurface(pixels);
+    }
+};
+
 class EmojiAtlas {
 public:
+    // Reads `dir`/emoji.png and `dir`/emoji.json and checks them against each other.
+    static bool read(const std::string& dir, AtlasImage& out, std::string& error);
+    // Makes the texture; with `keep_pixels` the image also stays in memory (for pre-scaling).
+    bool adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pixels, std::string& error);
+
     EmojiAtlas() = default;
     EmojiAtlas(const EmojiAtlas&) = delete;
     EmojiAtlas& operator=(const EmojiAtlas&) = delete;

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <map>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -408,55 +410,138 @@ struct Platform::Impl {
         sprites.back().keep_aspect = true;
     }
 
-    void build_sprites() {
+    // ---- art: made in two steps, so that drawing shapes and decoding images (which need no
+    // renderer) run on worker threads while SDL opens the window and its renderer.
+
+    struct PreparedArt {
+        std::vector<Image> shapes;            // per sprite: the drawn shape (w == 0: none)
+        std::vector<std::string> warnings;    // per sprite
+        std::vector<SDL_Surface*> pngs;       // per sprite: decoded PNG, or null
+        AtlasImage atlas;
+        std::string atlas_error;
+        bool atlas_ok = false;
+        ~PreparedArt() {
+            for (SDL_Surface* s : pngs)
+                if (s) SDL_FreeSurface(s);
+        }
+    };
+
+    struct ArtJob {
+        PreparedArt art;
+        // SDL's own threads: SDL frees what it keeps per thread (its error text) only for those.
+        std::vector<SDL_Thread*> workers;
+        std::atomic<size_t> next{0};
+        const std::vector<SpriteDef>* defs = nullptr;
+        std::string data_dir;
+        const LabelPainter* painter = nullptr;
+
+        // Task 0 reads the atlas; task i + 1 makes sprite i.
+        void run(const std::vector<SpriteDef>& defs, const std::string& data_dir, const LabelPainter& painter) {
+            for (size_t t; (t = next++) < defs.size() + 1;) {
+                if (t == 0) {
+                    art.atlas_ok = EmojiAtlas::read(data_dir + "/atlas", art.atlas, art.atlas_error);
+                    continue;
+                }
+                const size_t i = t - 1;
+                const SpriteDef& def = defs[i];
+                const int w = std::max(2, static_cast<int>(std::lround(def.size.x)));
+                const int h = std::max(2, static_cast<int>(std::lround(def.size.y)));
+                if (def.kind == SpriteDef::Kind::Shape && def.shape != "hand") {
+                    art.shapes[i] = draw_shape(def.shape, w, h, effective_params(def), &painter, &art.warnings[i]);
+                } else if (def.kind == SpriteDef::Kind::Png) {
+                    const std::string path = data_dir + "/" + def.file;
+                    SDL_Surface* loaded = IMG_Load(path.c_str());
+                    art.pngs[i] = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+                    if (loaded) SDL_FreeSurface(loaded);
+                    if (!art.pngs[i]) {
+                        art.warnings[i] = "cannot load " + path + ": " + IMG_GetError();
+                        art.shapes[i] = draw_shape("panel", w, h, {{"color", "#b0b8c4"}}, nullptr);
+                    }
+                }
+            }
+        }
+        void start(const std::vector<SpriteDef>& defs, const std::string& data_dir, const LabelPainter& painter,
+                   unsigned threads) {
+            art.shapes.assign(defs.size(), Image{});
+            art.warnings.assign(defs.size(), std::string{});
+            art.pngs.assign(defs.size(), nullptr);
+            this->defs = &defs;
+            this->data_dir = data_dir;
+            this->painter = &painter;
+            const auto body = [](void* self) {
+                auto* job = static_cast<ArtJob*>(self);
+                job->run(*job->defs, job->data_dir, *job->painter);
+                return 0;
+            };
+            for (unsigned k = 0; k < threads; ++k)
+                if (SDL_Thread* t = SDL_CreateThread(body, "tt-art", this)) workers.push_back(t);
+            if (workers.empty()) run(defs, data_dir, painter);  // no threads: do it here
+        }
+        void finish() {
+            for (SDL_Thread* t : workers) SDL_WaitThread(t, nullptr);
+            workers.clear();
+        }
+        ~ArtJob() { finish(); }
+    };
+
+    // Sprite data may keep its shape's params in a "params" object too.
+    static nlohmann::json effective_params(const SpriteDef& def) {
+        if (!def.params.is_object() || !def.params.contains("params") || !def.params["params"].is_object())
+            return def.params;
+        nlohmann::json p = def.params;
+        for (auto& [k, v] : def.params["params"].items()) p[k] = v;
+        return p;
+    }
+
+    static unsigned art_threads() {
+        const unsigned n = std::thread::hardware_concurrency();
+        return std::clamp(n > 1 ? n - 1 : 1u, 1u, 4u);
+    }
+
+    void find_fonts() {
+        std::string error;
+        if (!fonts.find(options.data_dir, error)) warn(error + "; texts will not be drawn");
+    }
+
+    void start_art(ArtJob& job) { job.start(defs, options.data_dir, painter, art_threads()); }
+
+    // On the main thread, once the renderer exists: textures from what the workers made.
+    void finish_art(ArtJob& job) {
+        job.finish();
+        PreparedArt& art = job.art;
+        std::string error;
+        if (!art.atlas_ok || !atlas.adopt(renderer, std::move(art.atlas), software, error))
+            warn((art.atlas_ok ? error : art.atlas_error) + " (run the glyph_atlas build step); emoji are drawn as circles");
+        text.set_renderer(renderer, software);
         free_sprites();
         std::vector<std::string> missing_emoji;
-        for (const SpriteDef& def : defs) {
-            const int w = std::max(2, static_cast<int>(std::lround(def.size.x)));
-            const int h = std::max(2, static_cast<int>(std::lround(def.size.y)));
-            switch (def.kind) {
-                case SpriteDef::Kind::Emoji:
-                    add_emoji_sprite(def.emoji, def.size, missing_emoji);
-                    break;
-                case SpriteDef::Kind::Shape: {
-                    if (def.shape == "hand") {  // the pointing hand is an emoji
-                        std::string glyph = "\U0001F446";
-                        if (def.params.is_object() && def.params.contains("emoji") && def.params["emoji"].is_string())
-                            glyph = def.params["emoji"].get<std::string>();
-                        add_emoji_sprite(glyph, def.size, missing_emoji);
-                        break;
-                    }
-                    std::string warning;
-                    add_image_sprite(draw_shape(def.shape, w, h, def.params, &painter, &warning));
-                    if (!warning.empty()) warn("sprite " + def.name + ": " + warning);
-                    break;
+        for (size_t i = 0; i < defs.size(); ++i) {
+            const SpriteDef& def = defs[i];
+            if (!art.warnings[i].empty()) warn("sprite " + def.name + ": " + art.warnings[i]);
+            if (def.kind == SpriteDef::Kind::Emoji) {
+                add_emoji_sprite(def.emoji, def.size, missing_emoji);
+            } else if (def.kind == SpriteDef::Kind::Shape && def.shape == "hand") {  // an emoji
+                const nlohmann::json p = effective_params(def);
+                add_emoji_sprite(p.is_object() && p.contains("emoji") && p["emoji"].is_string()
+                                     ? p["emoji"].get<std::string>()
+                                     : "\U0001F446",
+                                 def.size, missing_emoji);
+            } else if (SDL_Surface* s = art.pngs[i]) {
+                SpriteTex st;
+                st.texture = SDL_CreateTextureFromSurface(renderer, s);
+                st.owned = st.texture != nullptr;
+                st.src = {0, 0, s->w, s->h};
+                st.tex_w = s->w;
+                st.tex_h = s->h;
+                if (software) {
+                    st.pixels = s;
+                    st.owns_pixels = true;
+                    art.pngs[i] = nullptr;
                 }
-                case SpriteDef::Kind::Png: {
-                    const std::string path = options.data_dir + "/" + def.file;
-                    SDL_Surface* loaded = IMG_Load(path.c_str());
-                    SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-                    if (loaded) SDL_FreeSurface(loaded);
-                    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
-                    if (t) {
-                        SpriteTex st;
-                        st.texture = t;
-                        st.owned = true;
-                        st.src = {0, 0, s->w, s->h};
-                        st.tex_w = s->w;
-                        st.tex_h = s->h;
-                        if (software) {
-                            st.pixels = s;
-                            st.owns_pixels = true;
-                            s = nullptr;
-                        }
-                        sprites.push_back(st);
-                    } else {
-                        warn("sprite " + def.name + ": cannot load " + path + ": " + IMG_GetError());
-                        add_image_sprite(draw_shape("panel", w, h, {{"color", "#b0b8c4"}}, nullptr));
-                    }
-                    if (s) SDL_FreeSurface(s);
-                    break;
-                }
+                sprites.push_back(st);
+            } else {
+                add_image_sprite(art.shapes[i]);
+                art.shapes[i] = Image{};  // the pixels are in the texture now
             }
             SpriteTex& st = sprites.back();
             if (st.texture && st.owned) {
@@ -474,12 +559,10 @@ struct Platform::Impl {
     }
 
     void load_art() {
-        std::string error;
-        if (!fonts.find(options.data_dir, error)) warn(error + "; texts will not be drawn");
-        if (!atlas.load(renderer, options.data_dir + "/atlas", software, error))
-            warn(error + " (run the glyph_atlas build step); emoji are drawn as circles");
-        text.set_renderer(renderer, software);
-        build_sprites();
+        find_fonts();
+        ArtJob job;
+        start_art(job);
+        finish_art(job);
     }
 
     void output_size(int& w, int& h) const {
@@ -802,12 +885,26 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
+    // Fonts and images need no window: the shapes are drawn and the atlas read on worker threads
+    // while SDL opens the window and its renderer, which takes the longest part of start-up.
+    m.img_started = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    if (!m.img_started) m.warn(std::string("SDL_image without PNG: ") + IMG_GetError());
+    if (TTF_Init() == 0) m.ttf_started = true;
+    else m.warn(std::string("TTF_Init: ") + TTF_GetError());
+    m.defs = sprite_table.all();
+    m.find_fonts();
+    Impl::ArtJob job;
+    m.start_art(job);
+    const auto fail = [&](std::string why) {
+        job.finish();  // before shutdown takes the fonts away from the workers
+        error = std::move(why);
+        m.shutdown();
+        return false;
+    };
+
     const Uint32 systems = o.offscreen ? SDL_INIT_EVENTS | SDL_INIT_TIMER
                                        : SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
-    if (SDL_Init(systems) != 0) {
-        error = std::string("SDL_Init: ") + SDL_GetError();
-        return false;
-    }
+    if (SDL_Init(systems) != 0) return fail(std::string("SDL_Init: ") + SDL_GetError());
     m.sdl_started = true;
     const int w = std::max(1, o.width), h = std::max(1, o.height);
     if (o.offscreen) {
@@ -821,11 +918,7 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 #endif
         m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-        if (!m.window) {
-            error = std::string("SDL_CreateWindow: ") + SDL_GetError();
-            m.shutdown();
-            return false;
-        }
+        if (!m.window) return fail(std::string("SDL_CreateWindow: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(m.window, 320, 180);
         const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         const bool software = o.software || (asked && SDL_strcasecmp(asked, "software") == 0);
@@ -846,20 +939,10 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
             if (m.renderer && o.vsync) SDL_RenderSetVSync(m.renderer, 1);
         }
     }
-    if (!m.renderer) {
-        error = std::string("no renderer: ") + SDL_GetError();
-        m.shutdown();
-        return false;
-    }
+    if (!m.renderer) return fail(std::string("no renderer: ") + SDL_GetError());
     SDL_RendererInfo info;
     m.software = SDL_GetRendererInfo(m.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    m.img_started = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
-    if (!m.img_started) m.warn(std::string("SDL_image without PNG: ") + IMG_GetError());
-    if (TTF_Init() == 0) m.ttf_started = true;
-    else m.warn(std::string("TTF_Init: ") + TTF_GetError());
-
-    m.defs = sprite_table.all();
-    m.load_art();
+    m.finish_art(job);
     return true;
 }
 

@@ -100,6 +100,14 @@ float sd_round_box(float px, float py, float cx, float cy, float hw, float hh, f
 }
 
 // Close to the true distance near the outline, which is all antialiasing needs.
+// Coverage of a rounded box, with the interior (most of a big panel) answered without roots.
+float box_coverage(float px, float py, float cx, float cy, float hw, float hh, float r) {
+    const float ax = std::fabs(px - cx), ay = std::fabs(py - cy);
+    r = std::clamp(r, 0.f, std::min(hw, hh));
+    if ((ax < hw - r - 0.5f && ay < hh - 0.5f) || (ax < hw - 0.5f && ay < hh - r - 0.5f)) return 1.f;
+    return coverage(sd_round_box(px, py, cx, cy, hw, hh, r));
+}
+
 float sd_ellipse(float px, float py, float cx, float cy, float rx, float ry) {
     const float nx = (px - cx) / rx, ny = (py - cy) / ry;
     const float k = std::sqrt(nx * nx + ny * ny);
@@ -134,6 +142,11 @@ std::vector<V2> star_points(float cx, float cy, float outer, float inner, int po
     return v;
 }
 
+struct Box {
+    float x0, y0, x1, y1;
+};
+Box around(float cx, float cy, float rx, float ry) { return {cx - rx, cy - ry, cx + rx, cy + ry}; }
+
 // ---- the canvas -----------------------------------------------------------------------------
 
 class Canvas {
@@ -146,8 +159,17 @@ public:
     // sampled at pixel centres.
     template <class Cov, class Paint>
     void fill(Cov&& cov, Paint&& paint) {
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
+        fill(Box{0, 0, float(w_), float(h_)}, cov, paint);
+    }
+    // The same, looking only inside `box` (where the layer can cover anything at all).
+    template <class Cov, class Paint>
+    void fill(Box box, Cov&& cov, Paint&& paint) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(box.x0)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(box.y0)) - 1);
+        const int x1 = std::min(w_, static_cast<int>(std::ceil(box.x1)) + 1);
+        const int y1 = std::min(h_, static_cast<int>(std::ceil(box.y1)) + 1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
                 const float fx = x + 0.5f, fy = y + 0.5f;
                 const float c = cov(fx, fy);
                 if (c <= 0) continue;
@@ -174,11 +196,15 @@ public:
         img.h = h_;
         img.argb.resize(px_.size());
         const auto byte = [](float v) {
-            return static_cast<uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+            return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
         };
         for (size_t i = 0; i < px_.size(); ++i) {
             const Rgba& p = px_[i];  // premultiplied
-            const float inv = p.a > 1e-6f ? 1.f / p.a : 0.f;
+            if (p.a <= 0) {
+                img.argb[i] = 0;
+                continue;
+            }
+            const float inv = p.a >= 1.f ? 1.f : 1.f / p.a;
             img.argb[i] = byte(p.a) << 24 | byte(p.r * inv) << 16 | byte(p.g * inv) << 8 |
                           byte(p.b * inv);
         }
@@ -190,6 +216,10 @@ private:
     void over(int x, int y, Rgba c, float cov) {
         const float a = c.a * cov;
         Rgba& d = px_[static_cast<size_t>(y) * w_ + x];
+        if (a >= 1.f) {
+            d = c;
+            return;
+        }
         d.r = c.r * a + d.r * (1 - a);
         d.g = c.g * a + d.g * (1 - a);
         d.b = c.b * a + d.b * (1 - a);
@@ -314,6 +344,7 @@ template <class Inside>
 void shine(Canvas& cv, Inside&& inside, float x0, float y0, float x1, float y1, float strength) {
     const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hw = (x1 - x0) / 2, hh = (y1 - y0) / 2;
     cv.fill(
+        Box{x0, y0, x1, y1},
         [&](float x, float y) {
             return inside(x, y) * coverage(sd_round_box(x, y, cx, cy, hw, hh, hh));
         },
@@ -337,14 +368,13 @@ Image panel(int w, int h, const json& p, const LabelPainter* painter, float radi
     const auto paint_body = [&](float, float y) {
         return body2 ? mix(body, *body2, std::clamp((y - 1) / (h - 2.f), 0.f, 1.f)) : body;
     };
+    const float ir = std::max(0.f, r - bw);
+    const auto inside = [&](float x, float y) { return box_coverage(x, y, cx, cy, hw - bw, hh - bw, ir); };
     if (bw > 0) {
-        cv.fill([&](float x, float y) { return coverage(sd_round_box(x, y, cx, cy, hw, hh, r)); },
+        // Only the ring outside the body: a see-through body shows no border beneath it.
+        cv.fill([&](float x, float y) { return box_coverage(x, y, cx, cy, hw, hh, r) * (1 - inside(x, y)); },
                 [&](float, float) { return *border; });
     }
-    const float ir = std::max(0.f, r - bw);
-    const auto inside = [&](float x, float y) {
-        return coverage(sd_round_box(x, y, cx, cy, hw - bw, hh - bw, ir));
-    };
     cv.fill(inside, paint_body);
     if (flag(p, "shine", shine_on)) {
         const float m = std::max(2.f, std::min(hw - bw, hh - bw) * 0.16f);
@@ -384,6 +414,7 @@ Image circle(int w, int h, const json& p, const LabelPainter* painter) {
     });
     if (flag(p, "shine", true))
         cv.fill(
+            around(cx, cy - (ry - bw) * 0.45f, (rx - bw) * 0.62f, (ry - bw) * 0.36f),
             [&](float x, float y) {
                 return inside(x, y) *
                        coverage(sd_ellipse(x, y, cx, cy - (ry - bw) * 0.45f, (rx - bw) * 0.62f,
@@ -416,18 +447,19 @@ void note_emblem(Canvas& cv, int pattern, float cx, float cy, float r, Rgba c) {
     switch (pattern % 4) {
         case 0: {
             const auto v = star_points(cx, cy + r * 0.08f, r, r * 0.45f, 5);
-            cv.fill([&](float x, float y) { return coverage(sd_polygon(v, x, y) - r * 0.06f); },
+            cv.fill(around(cx, cy, r * 1.1f, r * 1.1f), [&](float x, float y) { return coverage(sd_polygon(v, x, y) - r * 0.06f); },
                     [&](float, float) { return c; });
             break;
         }
         case 1: {
             const std::vector<V2> v{{cx, cy - r}, {cx + r * 0.8f, cy}, {cx, cy + r}, {cx - r * 0.8f, cy}};
-            cv.fill([&](float x, float y) { return coverage(sd_polygon(v, x, y) - r * 0.05f); },
+            cv.fill(around(cx, cy, r * 1.1f, r * 1.1f), [&](float x, float y) { return coverage(sd_polygon(v, x, y) - r * 0.05f); },
                     [&](float, float) { return c; });
             break;
         }
         case 2: {  // flower: five petals round a centre
             cv.fill(
+                around(cx, cy, r * 1.1f, r * 1.1f),
                 [&](float x, float y) {
                     float d = std::hypot(x - cx, y - cy) - r * 0.32f;
                     for (int i = 0; i < 5; ++i) {
@@ -445,6 +477,7 @@ void note_emblem(Canvas& cv, int pattern, float cx, float cy, float r, Rgba c) {
             const std::vector<V2> tip{{cx - r * 0.86f, cy - r * 0.1f}, {cx + r * 0.86f, cy - r * 0.1f},
                                       {cx, cy + r * 0.85f}};
             cv.fill(
+                around(cx, cy, r * 1.1f, r * 1.1f),
                 [&](float x, float y) {
                     float d = std::min(std::hypot(x - (cx - lr * 0.95f), y - (cy - r * 0.3f)) - lr,
                                        std::hypot(x - (cx + lr * 0.95f), y - (cy - r * 0.3f)) - lr);
@@ -480,10 +513,10 @@ Image note(int w, int h, const json& p, const LabelPainter* painter) {
     const float cx = w / 2.f, cy = h / 2.f, hw = w / 2.f - 1, hh = h / 2.f - 1;
     const float r = h * 0.09f, b = std::max(2.f, h * 0.045f);
 
-    cv.fill([&](float x, float y) { return coverage(sd_round_box(x, y, cx, cy, hw, hh, r)); },
+    cv.fill([&](float x, float y) { return box_coverage(x, y, cx, cy, hw, hh, r); },
             [&](float, float) { return accent; });
     const auto inside = [&](float x, float y) {
-        return coverage(sd_round_box(x, y, cx, cy, hw - b, hh - b, std::max(1.f, r - b)));
+        return box_coverage(x, y, cx, cy, hw - b, hh - b, std::max(1.f, r - b));
     };
     cv.fill(inside, [&](float, float y) {
         return mix(lighter(c, 0.22f), c, std::clamp(y / h, 0.f, 1.f));
@@ -493,6 +526,7 @@ Image note(int w, int h, const json& p, const LabelPainter* painter) {
     for (int k = 0; k < 3; ++k) {
         const float base = h * (0.27f + 0.23f * k), phase = k * 1.7f;
         cv.fill(
+            Box{0, base - amp - half - 1, float(w), base + amp + half + 1},
             [&](float x, float y) {
                 const float f = base + amp * std::sin(x * freq + phase);
                 const float slope = amp * freq * std::cos(x * freq + phase);
@@ -504,6 +538,7 @@ Image note(int w, int h, const json& p, const LabelPainter* painter) {
     const float fi = h * 0.1f, ft = std::max(1.5f, h * 0.018f);
     cv.fill(
         [&](float x, float y) {
+            if (std::fabs(x - cx) < hw - fi - ft - r && std::fabs(y - cy) < hh - fi - ft - r) return 0.f;
             const float d = sd_round_box(x, y, cx, cy, hw - fi, hh - fi, std::max(1.f, r - fi * 0.5f));
             return coverage(std::fabs(d) - ft / 2);
         },
@@ -511,9 +546,10 @@ Image note(int w, int h, const json& p, const LabelPainter* painter) {
 
     const float er = h * 0.29f;
     const float ex = std::min(w * 0.24f, cx - hw + fi + er + h * 0.08f);
-    cv.fill([&](float x, float y) { return coverage(std::hypot(x - ex, y - cy) - er); },
+    cv.fill(around(ex, cy, er, er), [&](float x, float y) { return coverage(std::hypot(x - ex, y - cy) - er); },
             [&](float, float) { return lighter(c, 0.5f); });
     cv.fill(
+        around(ex, cy, er + ft, er + ft),
         [&](float x, float y) { return coverage(std::fabs(std::hypot(x - ex, y - cy) - er) - ft / 2); },
         [&](float, float) { return with_alpha(accent, 0.6f); });
     note_emblem(cv, pattern, ex, cy, er * 0.62f, darker(c, 0.85f));
@@ -546,6 +582,7 @@ Image coin(int w, int h, const json& p, const LabelPainter* painter) {
     if (ridges) {  // the reeded edge: fine grooves across the rim
         cv.fill(
             [&](float x, float y) {
+                if (std::hypot(x - cx, y - cy) < R * 0.8f) return 0.f;  // the face covers it
                 const float a = std::atan2(y - cy, x - cx) / (2 * kPi) * ridges;
                 const float groove = std::fabs(a - std::round(a)) * (2 * kPi * R / ridges);
                 return disc(x, y) * coverage(groove - std::max(0.6f, d * 0.008f));
@@ -567,7 +604,10 @@ Image coin(int w, int h, const json& p, const LabelPainter* painter) {
                 metal(*centre));
     } else {
         const float t = std::max(1.2f, d * 0.016f);
-        cv.fill([&](float x, float y) { return coverage(std::fabs(std::hypot(x - cx, y - cy) - rf * 0.88f) - t / 2); },
+        cv.fill([&](float x, float y) {
+                    const float d = std::hypot(x - cx, y - cy) - rf * 0.88f;
+                    return std::fabs(d) > t ? 0.f : coverage(std::fabs(d) - t / 2);
+                },
                 [&](float, float) { return with_alpha(rim, 0.55f); });
     }
     LabelStyle st;
@@ -579,6 +619,7 @@ Image coin(int w, int h, const json& p, const LabelPainter* painter) {
     st.shadow_dy = std::max(1.f, d * 0.014f);
     draw_label(cv, painter, str(p, "label"), cx, cy, st);
     cv.fill(
+        around(cx - rf * 0.22f, cy - rf * 0.5f, rf * 0.55f, rf * 0.28f),
         [&](float x, float y) {
             return face(x, y) * coverage(sd_ellipse(x, y, cx - rf * 0.22f, cy - rf * 0.5f,
                                                     rf * 0.55f, rf * 0.28f));
@@ -607,7 +648,8 @@ Image star(int w, int h, const json& p) {
         return mix(lighter(c, 0.3f), c, std::clamp((y - (cy - ro)) / (2 * ro), 0.f, 1.f));
     });
     if (flag(p, "shine", true))
-        cv.fill([&](float x, float y) { return inside(x, y) * coverage(sd_ellipse(x, y, cx, cy - ro * 0.35f, ro * 0.45f, ro * 0.3f)); },
+        cv.fill(around(cx, cy - ro * 0.35f, ro * 0.45f, ro * 0.3f),
+                [&](float x, float y) { return inside(x, y) * coverage(sd_ellipse(x, y, cx, cy - ro * 0.35f, ro * 0.45f, ro * 0.3f)); },
                 [&](float, float) { return with_alpha(kWhite, 0.3f); });
     return cv.finish();
 }
@@ -624,23 +666,23 @@ Image belt(int w, int h, const json& p) {
     const float cx = w / 2.f, cy = h / 2.f, hw = w / 2.f - 1, hh = h / 2.f - 1;
     const float r = std::clamp(num(p, "radius", h * 0.22f), 0.f, std::min(hw, hh));
     const float lip = std::max(2.f, h * 0.1f);
-    const auto body = [&](float x, float y) { return coverage(sd_round_box(x, y, cx, cy, hw, hh, r)); };
+    const auto body = [&](float x, float y) { return box_coverage(x, y, cx, cy, hw, hh, r); };
     cv.fill(body, [&](float, float) { return c; });
     const float k = std::sqrt(1 + slant * slant);
     cv.fill(
+        Box{0, lip, float(w), h - lip},
         [&](float x, float y) {
             if (y < lip || y > h - lip) return 0.f;
             float u = std::fmod(x + slant * (y - cy) - offset, period);
             if (u < 0) u += period;
             const float d1 = std::fabs(u - stripe / 2) - stripe / 2;
             const float d2 = std::fabs(u - period - stripe / 2) - stripe / 2;
-            return body(x, y) * coverage(std::min(d1, d2) / k) *
-                   coverage(sd_round_box(x, y, cx, cy, hw, hh - lip, 0));
+            return body(x, y) * coverage(std::min(d1, d2) / k);
         },
         [&](float, float) { return c2; });
-    cv.fill([&](float x, float y) { return body(x, y) * coverage(y - lip); },
+    cv.fill(Box{0, 0, float(w), lip + 1}, [&](float x, float y) { return body(x, y) * coverage(y - lip); },
             [&](float, float) { return lighter(c, 0.3f); });
-    cv.fill([&](float x, float y) { return body(x, y) * coverage(h - lip - y); },
+    cv.fill(Box{0, h - lip - 1, float(w), float(h)}, [&](float x, float y) { return body(x, y) * coverage(h - lip - y); },
             [&](float, float) { return darker(c, 0.7f); });
     return cv.finish();
 }

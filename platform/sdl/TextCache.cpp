@@ -46,6 +46,7 @@ TTF_Font* Fonts::get(bool bold, int px) {
 }
 
 Mask FontLabelPainter::paint(const std::string& text, int px, bool bold) const {
+    std::lock_guard<std::mutex> hold(lock_);
     Mask m;
     TTF_Font* f = fonts_.get(bold, px);
     if (!f || text.empty()) return m;

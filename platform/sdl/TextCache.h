@@ -3,6 +3,7 @@
 // into textures once and kept while they are drawn. A label not drawn for a while is dropped.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,7 +35,8 @@ private:
     std::map<std::pair<bool, int>, TTF_Font*> open_;
 };
 
-// The shape code's labels, in Andika.
+// The shape code's labels, in Andika. Shapes are drawn on several threads at once while the
+// window opens; SDL_ttf shares one FreeType library, so painting takes a lock.
 class FontLabelPainter : public LabelPainter {
 public:
     explicit FontLabelPainter(Fonts& fonts) : fonts_(fonts) {}
@@ -42,6 +44,7 @@ public:
 
 private:
     Fonts& fonts_;
+    mutable std::mutex lock_;
 };
 
 struct Label {
