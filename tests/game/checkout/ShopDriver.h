@@ -2,11 +2,13 @@
 // Plays the shops headless through the real input path: presses on the centres of stage boxes
 // and drags of items, notes and coins. Used by the checkout tests and by bench/ShopBench.cpp, so
 // it depends on nothing but the engine and the game.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Physics.h"
@@ -14,6 +16,7 @@
 #include "engine/Tween.h"
 #include "engine/UI.h"
 #include "game/Game.h"
+#include "game/checkout/ItemPrice.h"
 #include "game/checkout/Shops.h"
 #include "game/framework/BaseMenu.h"
 #include "game/framework/GameManager.h"
@@ -97,6 +100,85 @@ public:
     bool play() {
         run(1.0f);
         return press(at("Briefing/PlayButton"));
+    }
+
+    // A level button made for a test, under the inactive level lists so that it never starts.
+    template <class Props>
+    tt::Object* make_level(int number, int min_items, int max_items, int customers) {
+        tt::Object* o = e.create_object(std::to_string(number), e.find_path("/LevelLists"));
+        auto* p = o->add_component<Props>();
+        p->levelNumber = number;
+        p->minNo_Ofitems = min_items;
+        p->maxNo_OfItems = max_items;
+        p->totalCustomers = customers;
+        return o;
+    }
+    game::ShopController* start_made_level(game::GameState state, tt::Object* button, int number) {
+        auto* gm = game::GameManager::Instance();
+        gm->SelectedLevel = button;
+        gm->currentLevel = number;
+        game::MenuManager::Instance()->PushMenu(state);
+        step();
+        return shop();
+    }
+    // Chooses the baskets (in drawing order; items come over the counter from the end) before the
+    // play button, and the objective that goes with them.
+    void force_baskets(const std::vector<std::vector<int32_t>>& rows) {
+        game::ShopController* s = shop();
+        size_t widest = 0;
+        for (auto& r : rows) widest = std::max(widest, r.size());
+        s->recipeItemsNumbers.assign(rows.size(), std::vector<int32_t>(widest, 0));
+        s->customerNo_OfItems.clear();
+        s->levelObjective = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            s->customerNo_OfItems.push_back(static_cast<int32_t>(rows[i].size()));
+            for (size_t j = 0; j < rows[i].size(); ++j) {
+                s->recipeItemsNumbers[i][j] = rows[i][j];
+                s->levelObjective += price(rows[i][j]);
+            }
+        }
+    }
+    int32_t price(int32_t item) {
+        tt::Object* o = at("Rack/" + std::to_string(item));
+        auto* p = o ? o->get_component<game::ItemPrice>() : nullptr;
+        return p ? p->price : 0;
+    }
+    // Scaled times of the log lines with exactly this text.
+    std::vector<double> log_times(const std::string& text) {
+        std::vector<double> out;
+        for (auto& l : e.log().lines())
+            if (l.text == text) out.push_back(l.time);
+        return out;
+    }
+    // Log lines that start with `prefix`, in order.
+    std::vector<std::string> log_with(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (auto& l : e.log().lines())
+            if (l.text.rfind(prefix, 0) == 0) out.push_back(l.text);
+        return out;
+    }
+    std::string label(const std::string& path) {
+        tt::Object* o = at(path);
+        auto* t = o ? o->get_component<tt::Text>() : nullptr;
+        return t ? t->text : "<none>";
+    }
+    bool shown(const std::string& path) {
+        tt::Object* o = at(path);
+        return o && o->active_in_hierarchy();
+    }
+    bool pressable(const std::string& key) {
+        tt::Object* o = at("calculator/" + key);
+        auto* b = o ? o->get_component<tt::Button>() : nullptr;
+        return b && b->interactable;
+    }
+    size_t played(const std::string& clip) { return static_cast<tt::HeadlessAudio&>(e.audio()).count(clip); }
+    // Plays on until the wallet is offered (the basket keyed and packed).
+    bool serve_until_wallet(float seconds = 120) {
+        for (int n = static_cast<int>(seconds / dt); n > 0; --n) {
+            if (wallet_to_tap()) return true;
+            if (!act()) step();
+        }
+        return false;
     }
 
     // ---- input ----

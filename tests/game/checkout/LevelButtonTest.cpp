@@ -1,0 +1,208 @@
+// The level lists: the levels as data, the buttons' lock state and stars, and what the loader
+// refuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "ShopDriver.h"
+#include "game/checkout/LevelProperties.h"
+
+namespace checkout_test {
+namespace {
+
+using nlohmann::json;
+
+json read(const std::string& rel) {
+    std::ifstream in(std::string(TT_DATA_DIR) + "/" + rel);
+    return json::parse(in);
+}
+
+const char* kLists[] = {"beverage", "bakery", "fastfood"};
+
+TEST(Levels, TenPerShopGettingHarderAndOnlyTheFirstDrinksLevelOpenAtFirst) {
+    for (const char* shop : kLists) {
+        SCOPED_TRACE(shop);
+        json list = read(std::string("prefabs/levels/") + shop + ".json");
+        ASSERT_EQ(list["children"].size(), 10u);
+        int customers = 0, lo = 0, hi = 0;
+        for (size_t i = 0; i < 10; ++i) {
+            const json& b = list["children"][i];
+            EXPECT_EQ(b["name"], std::to_string(i + 1));
+            json props, button;
+            for (auto& c : b["components"]) {
+                if (std::string(c["type"]).rfind("LevelProperties", 0) == 0) props = c["fields"];
+                if (c["type"] == "Button") button = c["fields"];
+            }
+            EXPECT_GE(props["totalCustomers"].get<int>(), customers);
+            EXPECT_GE(props["minNo_Ofitems"].get<int>(), lo);
+            EXPECT_GE(props["maxNo_OfItems"].get<int>(), hi);
+            customers = props["totalCustomers"], lo = props["minNo_Ofitems"], hi = props["maxNo_OfItems"];
+            const bool open = std::string(shop) == "beverage" && i == 0;
+            EXPECT_EQ(button["interactable"].get<bool>(), open);
+            for (auto& ch : b["children"])
+                if (ch["name"] == "number") EXPECT_EQ(ch.value("active", true), !open);
+        }
+        EXPECT_EQ(customers, 10) << "the last level has ten customers";
+    }
+    json first, beverage = read("prefabs/levels/beverage.json");
+    for (auto& c : beverage["children"][0]["components"])
+        if (c["type"] == "LevelPropertiesBeverage") first = c["fields"];
+    EXPECT_EQ(first["totalCustomers"], 2);
+    EXPECT_EQ(first["minNo_Ofitems"], 1);
+    EXPECT_EQ(first["maxNo_OfItems"], 2);
+}
+
+// Prices that keep a child's bill within what the notes teach: above 90 only for a few of the
+// fullest baskets (five items, the last levels).
+TEST(Levels, ItemsAreDistinctAndMostBillsStayWithinNinety) {
+    std::set<std::string> names;
+    json sprites = read("sprites/shop.json")["sprites"];
+    std::set<std::string> glyphs;
+    const size_t kinds[] = {9, 11, 9};
+    for (size_t s = 0; s < 3; ++s) {
+        json shop = read(std::string("prefabs/shop/") + kLists[s] + ".json");
+        json rack;
+        for (auto& c : shop["children"])
+            if (c.value("name", "") == "Rack") rack = c["children"];
+        ASSERT_EQ(rack.size(), kinds[s]);
+        std::vector<int> prices;
+        for (auto& item : rack) {
+            std::string sprite = item["overrides"][0]["fields"]["sprite"];
+            EXPECT_TRUE(glyphs.insert(sprites[sprite]["emoji"].get<std::string>()).second) << sprite << " twice";
+            prices.push_back(item["overrides"][1]["fields"]["price"]);
+        }
+        // Every basket of five, counted exactly.
+        size_t within = 0, all = 0;
+        std::vector<size_t> pick(5, 0);
+        while (true) {
+            int bill = 0;
+            for (size_t p : pick) bill += prices[p];
+            within += bill <= 90;
+            ++all;
+            size_t k = 0;
+            while (k < 5 && ++pick[k] == prices.size()) pick[k++] = 0;
+            if (k == 5) break;
+        }
+        SCOPED_TRACE(kLists[s]);
+        EXPECT_GT(within * 100, all * (s < 2 ? 99 : 90)) << within << " of " << all << " full baskets within 90";
+    }
+}
+
+// A level list on its own: the buttons start, read the store and show their lock and stars.
+struct LevelList : ::testing::Test {
+    tt::Engine e;
+    tt::SceneLoader loader{e};
+    std::string error;
+    LevelList() {
+        game::register_all(e.registry());
+        e.log().keep_in_memory(true);
+        EXPECT_TRUE(loader.load_data(TT_DATA_DIR, error)) << error;
+    }
+    bool load() {
+        return loader.build_scene_text("list.json", R"({"name": "L", "objects": [
+            {"name": "Root", "components": [{"type": "Canvas"}],
+             "children": [{"prefab": "prefabs/levels/beverage.json", "name": "Levels"}]}]})", error);
+    }
+    tt::Object* button(int n) { return e.find_path("/Root/Levels/" + std::to_string(n)); }
+    bool locked(int n) {
+        return !button(n)->get_component<tt::Button>()->interactable && button(n)->find("number")->active_self();
+    }
+    bool open(int n) {
+        return button(n)->get_component<tt::Button>()->interactable && !button(n)->find("number")->active_self();
+    }
+    int stars(int n) {
+        int k = 0;
+        for (const char* s : {"Stars/starOne", "Stars/starTwo", "Stars/starThree"}) k += button(n)->find(s)->active_self();
+        return k;
+    }
+};
+
+TEST_F(LevelList, FirstStartOnlyWritesTheMarkersAndKeepsTheListAsMade) {
+    e.store().set("UNLOCKED_LEVELS_BEVERAGE", 4);
+    ASSERT_TRUE(load()) << error;
+    e.step(1.f / 60);
+    for (int n = 1; n <= 10; ++n) {
+        EXPECT_TRUE(e.store().has("BeverageLevelUnlocked" + std::to_string(n)));
+        EXPECT_EQ(e.store().get("StarB" + std::to_string(n), -1), 0);
+    }
+    EXPECT_TRUE(open(1));
+    EXPECT_TRUE(locked(2)) << "without its marker a button keeps the lock it was made with";
+    EXPECT_EQ(e.log().count("In switch"), 10u);
+    EXPECT_GE(static_cast<tt::MemoryStore&>(e.store()).flushes(), 1);
+}
+
+TEST_F(LevelList, WithMarkersTheButtonsFollowTheUnlockedKeyAndShowTheirStars) {
+    for (int n = 1; n <= 10; ++n) e.store().set("BeverageLevelUnlocked" + std::to_string(n), 0);
+    e.store().set("UNLOCKED_LEVELS_BEVERAGE", 3);
+    e.store().set("StarB1", 3);
+    e.store().set("StarB2", 2);
+    e.store().set("StarB3", 1);
+    e.store().set("StarB4", 7);  // not a star count: nothing shown, nothing logged
+    ASSERT_TRUE(load()) << error;
+    e.step(1.f / 60);
+    for (int n = 1; n <= 3; ++n) EXPECT_TRUE(open(n)) << n;
+    for (int n = 4; n <= 10; ++n) EXPECT_TRUE(locked(n)) << n;
+    EXPECT_EQ(stars(1), 3);
+    EXPECT_EQ(stars(2), 2);
+    EXPECT_EQ(stars(3), 1);
+    EXPECT_EQ(stars(4), 0);
+    EXPECT_EQ(e.log().count("In switch"), 9u);
+}
+
+TEST_F(LevelList, LoaderRefusesLevelsThatCannotBePlayed) {
+    struct Case {
+        const char* fields;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {R"("minNo_Ofitems": 0, "maxNo_OfItems": 2, "totalCustomers": 2)", "minNo_Ofitems: expected 1..5, found 0"},
+        {R"("minNo_Ofitems": 3, "maxNo_OfItems": 2, "totalCustomers": 2)", "maxNo_OfItems: expected 3..5"},
+        {R"("minNo_Ofitems": 1, "maxNo_OfItems": 6, "totalCustomers": 2)", "maxNo_OfItems: expected 1..5"},
+        {R"("minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 0)", "totalCustomers: expected 1 or more, found 0"},
+        {R"("levelNumber": 2, "minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 1)",
+         "expected the button to be named after its level 2, found \"1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        std::string fields = c.fields;
+        if (fields.find("levelNumber") == std::string::npos) fields = "\"levelNumber\": 1, " + fields;
+        const std::string scene = R"({"name": "L", "objects": [{"name": "Root", "components": [{"type": "Canvas"}],
+            "children": [{"prefab": "prefabs/levels/beverage.json", "name": "Levels",
+              "overrides": [{"path": "1", "type": "LevelPropertiesBeverage", "fields": {)" + fields + "}}]}]}]}";
+        EXPECT_FALSE(loader.build_scene_text("bad.json", scene, error));
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+    for (int price : {0, 100}) {
+        EXPECT_FALSE(loader.build_scene_text("price.json", R"({"name": "L", "objects": [{"name": "x", "components": [
+            {"type": "ItemPrice", "fields": {"price": )" + std::to_string(price) + "}}]}]}", error));
+        EXPECT_NE(error.find("price: expected 1..99, found " + std::to_string(price)), std::string::npos) << error;
+    }
+}
+
+// Everything the shop reaches by name is checked at load: a screen missing a key is refused.
+TEST(ShopData, AShopMissingWhatItReachesByNameIsRefused) {
+    tt::Engine e;
+    game::register_all(e.registry());
+    tt::SceneLoader loader{e};
+    std::string error;
+    ASSERT_TRUE(loader.load_data(TT_DATA_DIR, error)) << error;
+    std::ifstream in(std::string(TT_DATA_DIR) + "/prefabs/shop/calculator.json");
+    json calc = json::parse(in);
+    auto& keys = calc["children"];
+    keys.erase(std::remove_if(keys.begin(), keys.end(), [](const json& k) { return k["name"] == "Total"; }), keys.end());
+    loader.files["prefabs/shop/calculator.json"] = calc.dump();
+    const std::string scene = R"({"name": "S", "objects": [{"name": "Root", "tag": "Root", "components": [{"type": "Canvas"}],
+        "children": [{"prefab": "prefabs/shop/bakery.json"}]}]})";
+    EXPECT_FALSE(loader.build_scene_text("shop.json", scene, error));
+    EXPECT_NE(error.find("expected a child \"Total\" under \"calculator\""), std::string::npos) << error;
+    loader.files.erase("prefabs/shop/calculator.json");
+    tt::SceneLoader fresh{e};
+    EXPECT_TRUE(fresh.build_scene_text("shop.json", scene, error)) << error;
+}
+
+}  // namespace
+}  // namespace checkout_test
