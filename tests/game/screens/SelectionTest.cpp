@@ -217,6 +217,7 @@ TEST_F(Selection, ALevelButtonRecordsTheLevelAndPushesTheShopAndTheLevelStaysRea
         tap(sel(c.button));
         seconds(0.7f);
         tt::Object* pressed = screen().level_button(c.shop, c.level);
+        const std::string list_name = pressed->parent()->parent()->name();  // the copy goes away
         gm().OpenLevelSelectionB = gm().OpenLevelSelectionS = gm().OpenLevelSelectionF = true;
         const size_t before = clicks();
         ASSERT_EQ(tap(pressed), pressed);
@@ -239,7 +240,8 @@ TEST_F(Selection, ALevelButtonRecordsTheLevelAndPushesTheShopAndTheLevelStaysRea
         EXPECT_EQ(props->type_name(), std::string(shop_entry(c.shop).propertiesType));
         EXPECT_EQ(props->levelNumber, c.level);
         EXPECT_TRUE(kept->is_descendant_of(find("/Templates/Selection"))) << "it is the template's button";
-        EXPECT_EQ(kept->parent()->name(), pressed->parent() ? "Levels" : "") << "at the same place as the pressed one";
+        EXPECT_EQ(kept->parent()->parent()->name(), list_name) << "in the same list as the pressed one";
+        EXPECT_EQ(kept->name(), std::to_string(c.level));
     }
 }
 
