@@ -4,23 +4,28 @@
 // compares the two.
 //
 //   empty_sdl [--frames N] [--software] [--width W --height H]
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <SDL.h>
-
 int main(int argc, char** argv) {
     int frames = 30, width = 1280, height = 720;
     bool software = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--width") && i + 1 < argc) width = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--height") && i + 1 < argc) height = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--software")) software = true;
+        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+            frames = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--width") && i + 1 < argc)
+            width = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--height") && i + 1 < argc)
+            height = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--software"))
+            software = true;
         else {
-            std::fprintf(stderr, "usage: empty_sdl [--frames N] [--software] [--width W --height H]\n");
+            std::fprintf(stderr,
+                         "usage: empty_sdl [--frames N] [--software] [--width W --height H]\n");
             return 2;
         }
     }
@@ -29,14 +34,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "empty_sdl: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::fprintf(stderr, "empty_sdl: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Renderer* renderer = software ? nullptr
-                                      : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer =
+        software
+            ? nullptr
+            : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         std::fprintf(stderr, "empty_sdl: %s\n", SDL_GetError());
@@ -52,9 +60,12 @@ int main(int argc, char** argv) {
         if (f == 0) {
             const auto now = std::chrono::system_clock::now().time_since_epoch();
             std::printf("first_frame_ns %lld\n",
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-            std::printf("main_to_first_frame_ms %.2f\n",
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            std::printf(
+                "main_to_first_frame_ms %.2f\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
             std::fflush(stdout);
         }
     }

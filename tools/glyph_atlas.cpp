@@ -5,22 +5,23 @@
 //
 // From every file with a "sprites" object it takes each sprite's "emoji", the pointing hand of
 // "hand" shapes, and the "extra_emoji" list; from every file the emoji inside any string, so
-// emoji in texts (scenes, labels) are drawn from the atlas too. Writes DIR/emoji.png and DIR/emoji.json
+// emoji in texts (scenes, labels) are drawn from the atlas too. Writes DIR/emoji.png and
+// DIR/emoji.json
 // ({"size": px, "glyphs": {glyph: [x, y, w, h]}}). The same input gives the same bytes.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/sdl/EmojiText.h"
 #include "platform/sdl/Shapes.h"
@@ -70,7 +71,8 @@ bool render(TTF_Font* font, const std::string& text, int cell, Glyph& g) {
     std::vector<uint32_t> px(static_cast<size_t>(c->w) * c->h);
     SDL_LockSurface(c);
     for (int y = 0; y < c->h; ++y)
-        std::memcpy(&px[static_cast<size_t>(y) * c->w], static_cast<uint8_t*>(c->pixels) + y * c->pitch, c->w * 4);
+        std::memcpy(&px[static_cast<size_t>(y) * c->w],
+                    static_cast<uint8_t*>(c->pixels) + y * c->pitch, c->w * 4);
     SDL_UnlockSurface(c);
     int w = c->w, h = c->h;
     SDL_FreeSurface(c);
@@ -97,7 +99,9 @@ bool render(TTF_Font* font, const std::string& text, int cell, Glyph& g) {
                         b += pa * (p & 0xFF);
                     }
                 const uint32_t oa = static_cast<uint32_t>(std::lround(a / n * 255));
-                const auto ch = [&](double v) { return a > 0 ? static_cast<uint32_t>(std::lround(v / a)) : 0u; };
+                const auto ch = [&](double v) {
+                    return a > 0 ? static_cast<uint32_t>(std::lround(v / a)) : 0u;
+                };
                 out[static_cast<size_t>(y) * nw + x] = oa << 24 | ch(r) << 16 | ch(gr) << 8 | ch(b);
             }
         px.swap(out);
@@ -126,14 +130,21 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has_value = i + 1 < argc;
-        if (a == "--font" && has_value) font_path = argv[++i];
-        else if (a == "--out" && has_value) out_dir = argv[++i];
-        else if (a == "--size" && has_value) size = std::atoi(argv[++i]);
-        else if (a == "--cell" && has_value) cell = std::atoi(argv[++i]);
-        else if (!a.empty() && a[0] == '-') return usage();
-        else inputs.push_back(a);
+        if (a == "--font" && has_value)
+            font_path = argv[++i];
+        else if (a == "--out" && has_value)
+            out_dir = argv[++i];
+        else if (a == "--size" && has_value)
+            size = std::atoi(argv[++i]);
+        else if (a == "--cell" && has_value)
+            cell = std::atoi(argv[++i]);
+        else if (!a.empty() && a[0] == '-')
+            return usage();
+        else
+            inputs.push_back(a);
     }
-    if (font_path.empty() || out_dir.empty() || inputs.empty() || size <= 0 || cell < 0) return usage();
+    if (font_path.empty() || out_dir.empty() || inputs.empty() || size <= 0 || cell < 0)
+        return usage();
 
     // key -> text as the data writes it; std::map keeps the atlas the same from run to run.
     std::map<std::string, std::string> wanted;
@@ -154,7 +165,8 @@ int main(int argc, char** argv) {
             if (doc.contains("extra_emoji") && doc["extra_emoji"].is_array())
                 for (const auto& e : doc["extra_emoji"])
                     if (e.is_string() && !e.get<std::string>().empty())
-                        wanted.emplace(tt::sdl::emoji_key(e.get<std::string>()), e.get<std::string>());
+                        wanted.emplace(tt::sdl::emoji_key(e.get<std::string>()),
+                                       e.get<std::string>());
         }
         collect_strings(doc, wanted);
     }
@@ -173,7 +185,8 @@ int main(int argc, char** argv) {
     for (const auto& [key, text] : wanted) {
         Glyph g;
         if (!render(font, text, cell, g)) {
-            std::fprintf(stderr, "glyph_atlas: warning: the font has no glyph for \"%s\"\n", text.c_str());
+            std::fprintf(stderr, "glyph_atlas: warning: the font has no glyph for \"%s\"\n",
+                         text.c_str());
             ++missing;
             continue;
         }
@@ -189,10 +202,12 @@ int main(int argc, char** argv) {
         area += static_cast<long long>(g.w + kPad) * (g.h + kPad);
         widest = std::max(widest, g.w + kPad);
     }
-    const int sheet_w = std::clamp(static_cast<int>(std::ceil(std::sqrt(double(area)) * 1.05 / 64)) * 64, widest + kPad, 4096);
+    const int sheet_w = std::clamp(
+        static_cast<int>(std::ceil(std::sqrt(double(area)) * 1.05 / 64)) * 64, widest + kPad, 4096);
     std::vector<size_t> order(glyphs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return glyphs[a].h > glyphs[b].h; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return glyphs[a].h > glyphs[b].h; });
     int x = kPad, y = kPad, shelf = 0;
     for (size_t i : order) {
         Glyph& g = glyphs[i];
@@ -212,12 +227,14 @@ int main(int argc, char** argv) {
     json index{{"size", size}, {"glyphs", json::object()}};
     for (const auto& g : glyphs) {
         for (int row = 0; row < g.h; ++row)
-            std::copy_n(&g.argb[static_cast<size_t>(row) * g.w], g.w, &sheet[static_cast<size_t>(g.y + row) * sheet_w + g.x]);
+            std::copy_n(&g.argb[static_cast<size_t>(row) * g.w], g.w,
+                        &sheet[static_cast<size_t>(g.y + row) * sheet_w + g.x]);
         index["glyphs"][g.text] = {g.x, g.y, g.w, g.h};
     }
     tt::sdl::bleed_edges(sheet, sheet_w, sheet_h, 2);
 
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(sheet.data(), sheet_w, sheet_h, 32, sheet_w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(sheet.data(), sheet_w, sheet_h, 32,
+                                                          sheet_w * 4, SDL_PIXELFORMAT_ARGB8888);
     const std::string png = out_dir + "/emoji.png", js = out_dir + "/emoji.json";
     if (!out || IMG_SavePNG(out, png.c_str()) != 0) {
         std::fprintf(stderr, "glyph_atlas: cannot write %s: %s\n", png.c_str(), IMG_GetError());

@@ -1,6 +1,7 @@
 #include "EmojiAtlas.h"
 
 #include <SDL_image.h>
+
 #include <nlohmann/json.hpp>
 
 #include "EmojiText.h"
@@ -8,7 +9,9 @@
 
 namespace tt::sdl {
 
-EmojiAtlas::~EmojiAtlas() { clear(); }
+EmojiAtlas::~EmojiAtlas() {
+    clear();
+}
 
 void EmojiAtlas::clear() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -26,18 +29,20 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
         return false;
     }
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("glyphs") || !doc["glyphs"].is_object()) {
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("glyphs") ||
+        !doc["glyphs"].is_object()) {
         error = index_path + ": not an atlas index";
         return false;
     }
     AtlasImage img;
     for (auto& [key, r] : doc["glyphs"].items()) {
-        if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer() || !r[1].is_number_integer() ||
-            !r[2].is_number_integer() || !r[3].is_number_integer()) {
+        if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer() ||
+            !r[1].is_number_integer() || !r[2].is_number_integer() || !r[3].is_number_integer()) {
             error = index_path + ": bad rectangle for " + key;
             return false;
         }
-        img.glyphs[emoji_key(key)] = SDL_Rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
+        img.glyphs[emoji_key(key)] =
+            SDL_Rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
     }
     SDL_Surface* loaded = IMG_Load(image_path.c_str());
     img.pixels = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
@@ -47,7 +52,8 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
         return false;
     }
     for (auto& [key, r] : img.glyphs)
-        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > img.pixels->w || r.y + r.h > img.pixels->h) {
+        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > img.pixels->w ||
+            r.y + r.h > img.pixels->h) {
             error = index_path + ": rectangle outside the image for " + key;
             return false;
         }
@@ -55,7 +61,8 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
     return true;
 }
 
-bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pixels, std::string& error) {
+bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pixels,
+                       std::string& error) {
     clear();
     if (!image.pixels) {
         error = "no emoji atlas";
@@ -74,7 +81,8 @@ bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pix
     return true;
 }
 
-bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, bool keep_pixels, std::string& error) {
+bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, bool keep_pixels,
+                      std::string& error) {
     AtlasImage img;
     return read(dir, img, error) && adopt(renderer, std::move(img), keep_pixels, error);
 }

@@ -2,11 +2,11 @@
 // The emoji glyphs the data names, rendered at build time by tools/glyph_atlas into one PNG and
 // a JSON index (data/atlas/emoji.png, emoji.json): {"size": px, "glyphs": {key: [x, y, w, h]}},
 // keys as emoji_key() makes them.
+#include <SDL.h>
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <SDL.h>
 
 namespace tt::sdl {
 
@@ -17,7 +17,9 @@ struct AtlasImage {
     AtlasImage() = default;
     AtlasImage(const AtlasImage&) = delete;
     AtlasImage& operator=(const AtlasImage&) = delete;
-    AtlasImage(AtlasImage&& o) noexcept : pixels(o.pixels), glyphs(std::move(o.glyphs)) { o.pixels = nullptr; }
+    AtlasImage(AtlasImage&& o) noexcept : pixels(o.pixels), glyphs(std::move(o.glyphs)) {
+        o.pixels = nullptr;
+    }
     AtlasImage& operator=(AtlasImage&& o) noexcept {
         std::swap(pixels, o.pixels);
         glyphs.swap(o.glyphs);
@@ -29,7 +31,7 @@ struct AtlasImage {
 };
 
 class EmojiAtlas {
-public:
+  public:
     // Reads `dir`/emoji.png and `dir`/emoji.json and checks them against each other.
     static bool read(const std::string& dir, AtlasImage& out, std::string& error);
     // Makes the texture; with `keep_pixels` the image also stays in memory (for pre-scaling).
@@ -50,7 +52,7 @@ public:
     bool empty() const { return !texture_; }
     size_t size() const { return glyphs_.size(); }
 
-private:
+  private:
     SDL_Texture* texture_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     std::unordered_map<std::string, SDL_Rect> glyphs_;

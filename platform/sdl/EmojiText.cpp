@@ -7,13 +7,28 @@ char32_t next_code_point(std::string_view s, size_t& i) {
     const unsigned char c = b(i);
     int extra = 0;
     char32_t cp = 0;
-    if (c < 0x80) { ++i; return c; }
-    if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-    else { ++i; return 0xFFFD; }
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
     for (int k = 1; k <= extra; ++k) {
-        if (i + k >= s.size() || (b(i + k) & 0xC0) != 0x80) { ++i; return 0xFFFD; }
+        if (i + k >= s.size() || (b(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
         cp = (cp << 6) | (b(i + k) & 0x3F);
     }
     i += extra + 1;
@@ -24,21 +39,62 @@ namespace {
 
 constexpr char32_t kZwj = 0x200D, kVs16 = 0xFE0F, kVs15 = 0xFE0E, kKeycap = 0x20E3;
 
-bool is_regional(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
-bool is_modifier(char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; }
-bool is_tag(char32_t c) { return c >= 0xE0020 && c <= 0xE007F; }
+bool is_regional(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+bool is_modifier(char32_t c) {
+    return c >= 0x1F3FB && c <= 0x1F3FF;
+}
+bool is_tag(char32_t c) {
+    return c >= 0xE0020 && c <= 0xE007F;
+}
 
 // Shown as emoji without a variation selector.
 bool emoji_by_default(char32_t c) {
     if (c >= 0x1F000 && c <= 0x1FAFF) return true;
     switch (c) {
-        case 0x231A: case 0x231B: case 0x23F0: case 0x23F3: case 0x2614: case 0x2615:
-        case 0x267F: case 0x2693: case 0x26A1: case 0x26AA: case 0x26AB: case 0x26BD:
-        case 0x26BE: case 0x26C4: case 0x26C5: case 0x26CE: case 0x26D4: case 0x26EA:
-        case 0x26F2: case 0x26F3: case 0x26F5: case 0x26FA: case 0x26FD: case 0x2705:
-        case 0x270A: case 0x270B: case 0x2728: case 0x274C: case 0x274E: case 0x2753:
-        case 0x2754: case 0x2755: case 0x2757: case 0x2795: case 0x2796: case 0x2797:
-        case 0x27B0: case 0x27BF: case 0x2B1B: case 0x2B1C: case 0x2B50: case 0x2B55:
+        case 0x231A:
+        case 0x231B:
+        case 0x23F0:
+        case 0x23F3:
+        case 0x2614:
+        case 0x2615:
+        case 0x267F:
+        case 0x2693:
+        case 0x26A1:
+        case 0x26AA:
+        case 0x26AB:
+        case 0x26BD:
+        case 0x26BE:
+        case 0x26C4:
+        case 0x26C5:
+        case 0x26CE:
+        case 0x26D4:
+        case 0x26EA:
+        case 0x26F2:
+        case 0x26F3:
+        case 0x26F5:
+        case 0x26FA:
+        case 0x26FD:
+        case 0x2705:
+        case 0x270A:
+        case 0x270B:
+        case 0x2728:
+        case 0x274C:
+        case 0x274E:
+        case 0x2753:
+        case 0x2754:
+        case 0x2755:
+        case 0x2757:
+        case 0x2795:
+        case 0x2796:
+        case 0x2797:
+        case 0x27B0:
+        case 0x27BF:
+        case 0x2B1B:
+        case 0x2B1C:
+        case 0x2B50:
+        case 0x2B55:
             return true;
         default:
             break;
@@ -48,14 +104,16 @@ bool emoji_by_default(char32_t c) {
 
 // Symbols that become emoji when U+FE0F follows them.
 bool emoji_with_selector(char32_t c) {
-    return c == 0x00A9 || c == 0x00AE || c == 0x203C || c == 0x2049 || c == 0x2122 ||
-           c == 0x2139 || (c >= 0x2194 && c <= 0x21AA) || (c >= 0x2300 && c <= 0x23FF) ||
-           c == 0x24C2 || (c >= 0x25AA && c <= 0x25FE) || (c >= 0x2600 && c <= 0x27BF) ||
+    return c == 0x00A9 || c == 0x00AE || c == 0x203C || c == 0x2049 || c == 0x2122 || c == 0x2139 ||
+           (c >= 0x2194 && c <= 0x21AA) || (c >= 0x2300 && c <= 0x23FF) || c == 0x24C2 ||
+           (c >= 0x25AA && c <= 0x25FE) || (c >= 0x2600 && c <= 0x27BF) ||
            (c >= 0x2934 && c <= 0x2935) || (c >= 0x2B05 && c <= 0x2B55) || c == 0x3030 ||
            c == 0x303D || c == 0x3297 || c == 0x3299;
 }
 
-bool is_keycap_base(char32_t c) { return (c >= '0' && c <= '9') || c == '#' || c == '*'; }
+bool is_keycap_base(char32_t c) {
+    return (c >= '0' && c <= '9') || c == '#' || c == '*';
+}
 
 char32_t peek(std::string_view s, size_t i, size_t* after = nullptr) {
     if (i >= s.size()) return 0;
@@ -87,8 +145,10 @@ size_t cluster_at(std::string_view s, size_t start) {
     for (;;) {
         for (;;) {
             const char32_t c = peek(s, i, &j);
-            if (c == kVs16 || is_modifier(c) || c == kKeycap || is_tag(c)) i = j;
-            else break;
+            if (c == kVs16 || is_modifier(c) || c == kKeycap || is_tag(c))
+                i = j;
+            else
+                break;
         }
         if (peek(s, i, &j) != kZwj) break;
         size_t k;

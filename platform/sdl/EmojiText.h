@@ -21,7 +21,8 @@ struct TextRun {
 // a copyright sign) counts as emoji only with U+FE0F after it.
 std::vector<TextRun> split_emoji(std::string_view text);
 
-// The atlas key of a cluster: the cluster without U+FE0F, so "☀️" and "☀" find the same glyph.
+// The atlas key of a cluster: the cluster without U+FE0F, so "☀️" and "☀" find the same
+// glyph.
 std::string emoji_key(std::string_view cluster);
 
 }  // namespace tt::sdl

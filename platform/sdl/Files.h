@@ -1,8 +1,8 @@
 #pragma once
 // Whole-file reads through SDL_RWops, which also reach an Android APK's assets.
-#include <string>
-
 #include <SDL.h>
+
+#include <string>
 
 namespace tt::sdl {
 

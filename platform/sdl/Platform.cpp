@@ -1,20 +1,20 @@
 #include "Platform.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <map>
 #include <thread>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include "EmojiAtlas.h"
 #include "Letterbox.h"
@@ -30,7 +30,9 @@ constexpr float kPi = 3.14159265358979f;
 // A label not drawn for this many frames (about ten seconds) gives its texture back.
 constexpr uint64_t kLabelIdleFrames = 600;
 
-uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.f)); }
+uint8_t byte(float v) {
+    return static_cast<uint8_t>(std::lround(clamp01(v) * 255.f));
+}
 
 uint64_t now_ns() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -39,7 +41,7 @@ uint64_t now_ns() {
 }
 
 class SdlBrowser : public Browser {
-public:
+  public:
     void open(const std::string& url) override {
         if (SDL_OpenURL(url.c_str()) != 0)
             std::fprintf(stderr, "warning: cannot open %s: %s\n", url.c_str(), SDL_GetError());
@@ -47,7 +49,7 @@ public:
 };
 
 class SdlMetrics : public TextMetrics {
-public:
+  public:
     explicit SdlMetrics(TextCache& cache) : cache_(cache) {}
     float width(const std::string& text, float font_size, bool bold) const override {
         if (font_size <= 0) return 0;
@@ -55,12 +57,12 @@ public:
         return cache_.measure(text, px, bold) * font_size / px;
     }
 
-private:
+  private:
     TextCache& cache_;
 };
 
 class AudioHandle : public AudioOut {
-public:
+  public:
     explicit AudioHandle(AudioOut& a) : a_(a) {}
     uint32_t play(int32_t clip, bool loop, float volume, bool music) override {
         return a_.play(clip, loop, volume, music);
@@ -69,34 +71,34 @@ public:
     bool playing(uint32_t voice) const override { return a_.playing(voice); }
     void advance(float dt) override { a_.advance(dt); }
 
-private:
+  private:
     AudioOut& a_;
 };
 
 class BrowserHandle : public Browser {
-public:
+  public:
     explicit BrowserHandle(Browser& b) : b_(b) {}
     void open(const std::string& url) override { b_.open(url); }
 
-private:
+  private:
     Browser& b_;
 };
 
 class MetricsHandle : public TextMetrics {
-public:
+  public:
     explicit MetricsHandle(const TextMetrics& m) : m_(m) {}
     float width(const std::string& text, float font_size, bool bold) const override {
         return m_.width(text, font_size, bold);
     }
 
-private:
+  private:
     const TextMetrics& m_;
 };
 
 struct SpriteTex {
     SDL_Texture* texture = nullptr;  // owned unless it is the emoji atlas
     bool owned = false;
-    SDL_Surface* pixels = nullptr;   // software renderer only: the source of pre-scaled copies
+    SDL_Surface* pixels = nullptr;  // software renderer only: the source of pre-scaled copies
     bool owns_pixels = false;
     SDL_Rect src{0, 0, 0, 0};
     int tex_w = 0, tex_h = 0;
@@ -139,13 +141,16 @@ SDL_Surface* rotated_surface(SDL_Surface* src, float degrees) {
     if (!out) return nullptr;
     const auto at = [&](int x, int y) -> uint32_t {
         if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch)[x];
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
+                                                 y * src->pitch)[x];
     };
     for (int y = 0; y < rh; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
         for (int x = 0; x < rw; ++x) {
             const float dx = x + 0.5f - rw / 2.f, dy = y + 0.5f - rh / 2.f;
-            const float sx = dx * cs + dy * sn + w / 2.f - 0.5f, sy = -dx * sn + dy * cs + h / 2.f - 0.5f;
+            const float sx = dx * cs + dy * sn + w / 2.f - 0.5f,
+                        sy = -dx * sn + dy * cs + h / 2.f - 0.5f;
             const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
             const float fx = sx - x0, fy = sy - y0;
             float acc[4] = {0, 0, 0, 0};  // a, r, g, b premultiplied
@@ -162,9 +167,11 @@ SDL_Surface* rotated_surface(SDL_Surface* src, float degrees) {
                 row[x] = 0;
                 continue;
             }
-            const auto ch = [&](float v) { return static_cast<uint32_t>(std::min(255.f, v / acc[0] + 0.5f)); };
-            row[x] = static_cast<uint32_t>(std::min(255.f, acc[0] + 0.5f)) << 24 | ch(acc[1]) << 16 |
-                     ch(acc[2]) << 8 | ch(acc[3]);
+            const auto ch = [&](float v) {
+                return static_cast<uint32_t>(std::min(255.f, v / acc[0] + 0.5f));
+            };
+            row[x] = static_cast<uint32_t>(std::min(255.f, acc[0] + 0.5f)) << 24 |
+                     ch(acc[1]) << 16 | ch(acc[2]) << 8 | ch(acc[3]);
         }
     }
     return out;
@@ -226,8 +233,10 @@ struct Platform::Impl {
     ~Impl() { shutdown(); }
 
     void warn(const std::string& text) {
-        if (options.log) options.log->warning(text);
-        else std::fprintf(stderr, "warning: %s\n", text.c_str());
+        if (options.log)
+            options.log->warning(text);
+        else
+            std::fprintf(stderr, "warning: %s\n", text.c_str());
     }
 
     void shutdown() {
@@ -301,8 +310,10 @@ struct Platform::Impl {
             const int l = st.slice[0], t = st.slice[1], r = st.slice[2], b = st.slice[3];
             const int dx[4] = {0, int(std::lround(l * k)), w - int(std::lround(r * k)), w};
             const int dy[4] = {0, int(std::lround(t * k)), h - int(std::lround(b * k)), h};
-            const int sx[4] = {st.src.x, st.src.x + l, st.src.x + st.src.w - r, st.src.x + st.src.w};
-            const int sy[4] = {st.src.y, st.src.y + t, st.src.y + st.src.h - b, st.src.y + st.src.h};
+            const int sx[4] = {st.src.x, st.src.x + l, st.src.x + st.src.w - r,
+                               st.src.x + st.src.w};
+            const int sy[4] = {st.src.y, st.src.y + t, st.src.y + st.src.h - b,
+                               st.src.y + st.src.h};
             for (int j = 0; j < 3; ++j)
                 for (int i = 0; i < 3; ++i)
                     stretch({sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
@@ -323,7 +334,8 @@ struct Platform::Impl {
         const uint32_t rgba = uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a;
         int tenths = static_cast<int>(std::lround(rotation * 10)) % 3600;
         if (tenths < 0) tenths += 3600;
-        const SizedKey key{index, w, h, sliced ? static_cast<int32_t>(std::lround(k * 1000)) : 0, rgba, tenths};
+        const SizedKey key{
+            index, w, h, sliced ? static_cast<int32_t>(std::lround(k * 1000)) : 0, rgba, tenths};
         auto it = sized.find(key);
         if (it != sized.end()) {
             it->second.last_used = frame;
@@ -353,9 +365,9 @@ struct Platform::Impl {
     }
 
     SDL_Texture* texture_of(const Image& img) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(img.argb.data()), img.w, img.h, 32, img.w * 4,
-            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img.argb.data()), img.w, img.h,
+                                               32, img.w * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return nullptr;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
         SDL_FreeSurface(s);
@@ -367,7 +379,8 @@ struct Platform::Impl {
         st.texture = texture_of(img);
         st.owned = st.texture != nullptr;
         if (software) {
-            st.pixels = SDL_CreateRGBSurfaceWithFormat(0, img.w, img.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            st.pixels =
+                SDL_CreateRGBSurfaceWithFormat(0, img.w, img.h, 32, SDL_PIXELFORMAT_ARGB8888);
             st.owns_pixels = st.pixels != nullptr;
             if (st.pixels)
                 for (int y = 0; y < img.h; ++y)
@@ -404,7 +417,8 @@ struct Platform::Impl {
         const int order[6][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
         rgb[order[sector][0]] = 1;
         rgb[order[sector][1]] = x;
-        const nlohmann::json params{{"color", {0.35f + 0.6f * rgb[0], 0.35f + 0.6f * rgb[1], 0.35f + 0.6f * rgb[2]}}};
+        const nlohmann::json params{
+            {"color", {0.35f + 0.6f * rgb[0], 0.35f + 0.6f * rgb[1], 0.35f + 0.6f * rgb[2]}}};
         const int side = std::max(16, static_cast<int>(std::min(size.x, size.y)));
         add_image_sprite(draw_shape("circle", side, side, params, nullptr));
         sprites.back().keep_aspect = true;
@@ -414,9 +428,9 @@ struct Platform::Impl {
     // renderer) run on worker threads while SDL opens the window and its renderer.
 
     struct PreparedArt {
-        std::vector<Image> shapes;            // per sprite: the drawn shape (w == 0: none)
-        std::vector<std::string> warnings;    // per sprite
-        std::vector<SDL_Surface*> pngs;       // per sprite: decoded PNG, or null
+        std::vector<Image> shapes;          // per sprite: the drawn shape (w == 0: none)
+        std::vector<std::string> warnings;  // per sprite
+        std::vector<SDL_Surface*> pngs;     // per sprite: decoded PNG, or null
         AtlasImage atlas;
         std::string atlas_error;
         bool atlas_ok = false;
@@ -436,10 +450,12 @@ struct Platform::Impl {
         const LabelPainter* painter = nullptr;
 
         // Task 0 reads the atlas; task i + 1 makes sprite i.
-        void run(const std::vector<SpriteDef>& defs, const std::string& data_dir, const LabelPainter& painter) {
+        void run(const std::vector<SpriteDef>& defs, const std::string& data_dir,
+                 const LabelPainter& painter) {
             for (size_t t; (t = next++) < defs.size() + 1;) {
                 if (t == 0) {
-                    art.atlas_ok = EmojiAtlas::read(data_dir + "/atlas", art.atlas, art.atlas_error);
+                    art.atlas_ok =
+                        EmojiAtlas::read(data_dir + "/atlas", art.atlas, art.atlas_error);
                     continue;
                 }
                 const size_t i = t - 1;
@@ -447,11 +463,14 @@ struct Platform::Impl {
                 const int w = std::max(2, static_cast<int>(std::lround(def.size.x)));
                 const int h = std::max(2, static_cast<int>(std::lround(def.size.y)));
                 if (def.kind == SpriteDef::Kind::Shape && def.shape != "hand") {
-                    art.shapes[i] = draw_shape(def.shape, w, h, effective_params(def), &painter, &art.warnings[i]);
+                    art.shapes[i] = draw_shape(def.shape, w, h, effective_params(def), &painter,
+                                               &art.warnings[i]);
                 } else if (def.kind == SpriteDef::Kind::Png) {
                     const std::string path = data_dir + "/" + def.file;
                     SDL_Surface* loaded = IMG_Load(path.c_str());
-                    art.pngs[i] = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+                    art.pngs[i] =
+                        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)
+                               : nullptr;
                     if (loaded) SDL_FreeSurface(loaded);
                     if (!art.pngs[i]) {
                         art.warnings[i] = "cannot load " + path + ": " + IMG_GetError();
@@ -460,8 +479,8 @@ struct Platform::Impl {
                 }
             }
         }
-        void start(const std::vector<SpriteDef>& defs, const std::string& data_dir, const LabelPainter& painter,
-                   unsigned threads) {
+        void start(const std::vector<SpriteDef>& defs, const std::string& data_dir,
+                   const LabelPainter& painter, unsigned threads) {
             art.shapes.assign(defs.size(), Image{});
             art.warnings.assign(defs.size(), std::string{});
             art.pngs.assign(defs.size(), nullptr);
@@ -486,7 +505,8 @@ struct Platform::Impl {
 
     // Sprite data may keep its shape's params in a "params" object too.
     static nlohmann::json effective_params(const SpriteDef& def) {
-        if (!def.params.is_object() || !def.params.contains("params") || !def.params["params"].is_object())
+        if (!def.params.is_object() || !def.params.contains("params") ||
+            !def.params["params"].is_object())
             return def.params;
         nlohmann::json p = def.params;
         for (auto& [k, v] : def.params["params"].items()) p[k] = v;
@@ -511,7 +531,8 @@ struct Platform::Impl {
         PreparedArt& art = job.art;
         std::string error;
         if (!art.atlas_ok || !atlas.adopt(renderer, std::move(art.atlas), software, error))
-            warn((art.atlas_ok ? error : art.atlas_error) + " (run the glyph_atlas build step); emoji are drawn as circles");
+            warn((art.atlas_ok ? error : art.atlas_error) +
+                 " (run the glyph_atlas build step); emoji are drawn as circles");
         text.set_renderer(renderer, software);
         free_sprites();
         std::vector<std::string> missing_emoji;
@@ -551,7 +572,8 @@ struct Platform::Impl {
         }
         if (!missing_emoji.empty()) {
             std::string list;
-            for (size_t i = 0; i < missing_emoji.size() && i < 12; ++i) list += " " + missing_emoji[i];
+            for (size_t i = 0; i < missing_emoji.size() && i < 12; ++i)
+                list += " " + missing_emoji[i];
             if (missing_emoji.size() > 12) list += " ...";
             warn(std::to_string(missing_emoji.size()) +
                  " emoji are not in the atlas and are drawn as circles:" + list);
@@ -576,8 +598,10 @@ struct Platform::Impl {
     }
 
     void window_size(int& w, int& h) const {
-        if (window) SDL_GetWindowSize(window, &w, &h);
-        else output_size(w, h);
+        if (window)
+            SDL_GetWindowSize(window, &w, &h);
+        else
+            output_size(w, h);
     }
 
     // ---- drawing ----
@@ -590,7 +614,8 @@ struct Platform::Impl {
     void draw_quads(const SpriteTex* st, std::vector<Quad>& quads, float bx, float by, float bw,
                     float bh, float rotation, SDL_Color c) {
         if (!st) {
-            SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawBlendMode(renderer,
+                                       c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
         } else {
             set_mods(st->texture, c);
@@ -609,8 +634,10 @@ struct Platform::Impl {
                 if (rotation == 0) {
                     SDL_RenderFillRectF(renderer, &dst);
                 } else {
-                    const SDL_FPoint corners[4] = {{dst.x, dst.y}, {dst.x + dst.w, dst.y},
-                                                   {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
+                    const SDL_FPoint corners[4] = {{dst.x, dst.y},
+                                                   {dst.x + dst.w, dst.y},
+                                                   {dst.x + dst.w, dst.y + dst.h},
+                                                   {dst.x, dst.y + dst.h}};
                     SDL_Vertex v[4];
                     const float a = rotation * kPi / 180.f, cs = std::cos(a), sn = std::sin(a);
                     for (int i = 0; i < 4; ++i) {
@@ -622,14 +649,16 @@ struct Platform::Impl {
                 }
                 continue;
             }
-            const SDL_Rect src{static_cast<int>(std::lround(q.sx)), static_cast<int>(std::lround(q.sy)),
+            const SDL_Rect src{static_cast<int>(std::lround(q.sx)),
+                               static_cast<int>(std::lround(q.sy)),
                                std::max(1, static_cast<int>(std::lround(q.sw))),
                                std::max(1, static_cast<int>(std::lround(q.sh)))};
             if (rotation == 0) {
                 SDL_RenderCopyF(renderer, st->texture, &src, &dst);
             } else {
                 const SDL_FPoint centre{cx - dst.x, cy - dst.y};
-                SDL_RenderCopyExF(renderer, st->texture, &src, &dst, rotation, &centre, SDL_FLIP_NONE);
+                SDL_RenderCopyExF(renderer, st->texture, &src, &dst, rotation, &centre,
+                                  SDL_FLIP_NONE);
             }
         }
     }
@@ -667,7 +696,8 @@ struct Platform::Impl {
             verts.push_back(vertex(p.x, p.y));
         }
         std::vector<int> idx;
-        for (size_t i = 1; i + 1 < verts.size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
+        for (size_t i = 1; i + 1 < verts.size(); ++i)
+            idx.insert(idx.end(), {0, int(i), int(i + 1)});
         if (st) set_mods(st->texture, SDL_Color{255, 255, 255, 255});  // vertex colours tint it
         SDL_RenderGeometry(renderer, st ? st->texture : nullptr, verts.data(), int(verts.size()),
                            idx.data(), int(idx.size()));
@@ -684,7 +714,8 @@ struct Platform::Impl {
 
     bool draw_sized(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content, float bx,
                     float by, float bw, float bh, float s, float amount, SDL_Color c) {
-        const int x0 = static_cast<int>(std::lround(bx + content.x)), y0 = static_cast<int>(std::lround(by + content.y));
+        const int x0 = static_cast<int>(std::lround(bx + content.x)),
+                  y0 = static_cast<int>(std::lround(by + content.y));
         const int w = static_cast<int>(std::lround(bx + content.x + content.w)) - x0;
         const int h = static_cast<int>(std::lround(by + content.y + content.h)) - y0;
         if (w <= 0 || h <= 0) return true;
@@ -692,7 +723,8 @@ struct Platform::Impl {
         const bool turned = it.rotation != 0;
         if (turned && it.fill != FillMethod::None) return false;
         int tw = 0, th = 0;
-        SDL_Texture* t = sized_texture(it.sprite, w, h, corner_scale(st, s, bw, bh), c, it.rotation, tw, th);
+        SDL_Texture* t =
+            sized_texture(it.sprite, w, h, corner_scale(st, s, bw, bh), c, it.rotation, tw, th);
         if (!t) return false;
         SDL_Rect src{0, 0, w, h}, dst{x0, y0, w, h};
         if (turned) {
@@ -717,7 +749,9 @@ struct Platform::Impl {
         const SpriteTex* st = nullptr;
         if (it.sprite >= 0) {
             if (static_cast<size_t>(it.sprite) >= sprites.size() || !sprites[it.sprite].texture) {
-                if (!warned_bad_sprite) warn("a draw item names sprite " + std::to_string(it.sprite) + ", which does not exist");
+                if (!warned_bad_sprite)
+                    warn("a draw item names sprite " + std::to_string(it.sprite) +
+                         ", which does not exist");
                 warned_bad_sprite = true;
                 return;
             }
@@ -735,13 +769,16 @@ struct Platform::Impl {
         SDL_FRect content{0, 0, bw, bh};
         if (st && st->keep_aspect) {
             const float k = std::min(bw / st->src.w, bh / st->src.h);
-            content = {(bw - st->src.w * k) / 2, (bh - st->src.h * k) / 2, st->src.w * k, st->src.h * k};
+            content = {(bw - st->src.w * k) / 2, (bh - st->src.h * k) / 2, st->src.w * k,
+                       st->src.h * k};
         }
         if (it.fill == FillMethod::Radial360 && amount < 1) {
             draw_radial(st, content, bx, by, bw, bh, it.rotation, amount, c);
             return;
         }
-        if (software && st && st->pixels && draw_sized(it, *st, content, bx, by, bw, bh, s, amount, c)) return;
+        if (software && st && st->pixels &&
+            draw_sized(it, *st, content, bx, by, bw, bh, s, amount, c))
+            return;
 
         std::vector<Quad> quads;
         const float sx0 = st ? float(st->src.x) : 0, sy0 = st ? float(st->src.y) : 0;
@@ -750,25 +787,32 @@ struct Platform::Impl {
             const float l = st->slice[0], t = st->slice[1], r = st->slice[2], b = st->slice[3];
             const float k = corner_scale(*st, s, bw, bh);
             const float dx[4] = {0, l * k, bw - r * k, bw}, dy[4] = {0, t * k, bh - b * k, bh};
-            const float ux[4] = {sx0, sx0 + l, sx0 + sw - r, sx0 + sw}, uy[4] = {sy0, sy0 + t, sy0 + sh - b, sy0 + sh};
+            const float ux[4] = {sx0, sx0 + l, sx0 + sw - r, sx0 + sw},
+                        uy[4] = {sy0, sy0 + t, sy0 + sh - b, sy0 + sh};
             for (int j = 0; j < 3; ++j)
                 for (int i = 0; i < 3; ++i)
                     quads.push_back({{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]},
-                                     ux[i], uy[j], ux[i + 1] - ux[i], uy[j + 1] - uy[j]});
+                                     ux[i],
+                                     uy[j],
+                                     ux[i + 1] - ux[i],
+                                     uy[j + 1] - uy[j]});
         } else {
             quads.push_back({content, sx0, sy0, sw, sh});
         }
         if (it.fill == FillMethod::Horizontal || it.fill == FillMethod::Vertical) {
             // Cut every piece to the visible part of the content, moving its source with it.
             SDL_FRect vis = content;
-            if (it.fill == FillMethod::Horizontal) vis.w = content.w * amount;
+            if (it.fill == FillMethod::Horizontal)
+                vis.w = content.w * amount;
             else {
                 vis.y = content.y + content.h * (1 - amount);
                 vis.h = content.h * amount;
             }
             for (Quad& q : quads) {
-                const float x0 = std::max(q.dst.x, vis.x), x1 = std::min(q.dst.x + q.dst.w, vis.x + vis.w);
-                const float y0 = std::max(q.dst.y, vis.y), y1 = std::min(q.dst.y + q.dst.h, vis.y + vis.h);
+                const float x0 = std::max(q.dst.x, vis.x),
+                            x1 = std::min(q.dst.x + q.dst.w, vis.x + vis.w);
+                const float y0 = std::max(q.dst.y, vis.y),
+                            y1 = std::min(q.dst.y + q.dst.h, vis.y + vis.h);
                 if (x1 <= x0 || y1 <= y0) {
                     q.dst.w = 0;
                     continue;
@@ -830,12 +874,14 @@ struct Platform::Impl {
 
     void render(const std::vector<DrawItem>& items, Color clear, const Letterbox& lb) {
         SDL_RenderSetClipRect(renderer, nullptr);
-        const SDL_Rect stage{static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
+        const SDL_Rect stage{static_cast<int>(std::lround(lb.offset_x)),
+                             static_cast<int>(std::lround(lb.offset_y)),
                              static_cast<int>(std::lround(kStageWidth * lb.scale)),
                              static_cast<int>(std::lround(kStageHeight * lb.scale))};
         if (stage.x > 0 || stage.y > 0) {
             // The bars: the stage's own colour, a little deeper, so its edge reads as a frame.
-            SDL_SetRenderDrawColor(renderer, byte(clear.r * 0.78f), byte(clear.g * 0.78f), byte(clear.b * 0.82f), 255);
+            SDL_SetRenderDrawColor(renderer, byte(clear.r * 0.78f), byte(clear.g * 0.78f),
+                                   byte(clear.b * 0.82f), 255);
             SDL_RenderClear(renderer);
         }
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -843,14 +889,17 @@ struct Platform::Impl {
         SDL_RenderFillRect(renderer, &stage);
         SDL_RenderSetClipRect(renderer, &stage);
         for (const DrawItem& it : items) {
-            if (it.kind == DrawItem::Kind::Sprite) draw_sprite(it, lb);
-            else draw_text(it, lb);
+            if (it.kind == DrawItem::Kind::Sprite)
+                draw_sprite(it, lb);
+            else
+                draw_text(it, lb);
         }
         SDL_RenderSetClipRect(renderer, nullptr);
     }
 
     void push_finger_up_all(Input& input) {
-        for (auto& [id, f] : fingers) input.push_pointer({PointerEvent::Type::Up, f.first, f.second});
+        for (auto& [id, f] : fingers)
+            input.push_pointer({PointerEvent::Type::Up, f.first, f.second});
         fingers.clear();
         if (mouse_held) input.push_pointer({PointerEvent::Type::Up, 0, mouse_at});
         mouse_held = false;
@@ -860,7 +909,8 @@ struct Platform::Impl {
         auto it = fingers.find(f);
         if (it != fingers.end()) return it->second.first;
         int32_t id = 1;  // the mouse is 0; fingers take the smallest free number from 1
-        while (std::any_of(fingers.begin(), fingers.end(), [&](auto& kv) { return kv.second.first == id; }))
+        while (std::any_of(fingers.begin(), fingers.end(),
+                           [&](auto& kv) { return kv.second.first == id; }))
             ++id;
         fingers[f] = {id, {}};
         return id;
@@ -889,8 +939,10 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
     // while SDL opens the window and its renderer, which takes the longest part of start-up.
     m.img_started = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!m.img_started) m.warn(std::string("SDL_image without PNG: ") + IMG_GetError());
-    if (TTF_Init() == 0) m.ttf_started = true;
-    else m.warn(std::string("TTF_Init: ") + TTF_GetError());
+    if (TTF_Init() == 0)
+        m.ttf_started = true;
+    else
+        m.warn(std::string("TTF_Init: ") + TTF_GetError());
     m.defs = sprite_table.all();
     m.find_fonts();
     Impl::ArtJob job;
@@ -917,16 +969,19 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
 #else
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 #endif
-        m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    w, h, flags);
         if (!m.window) return fail(std::string("SDL_CreateWindow: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(m.window, 320, 180);
         const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         const bool software = o.software || (asked && SDL_strcasecmp(asked, "software") == 0);
         if (!software)
-            m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED |
-                                                              (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+            m.renderer = SDL_CreateRenderer(
+                m.window, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
         if (!m.renderer) {
-            if (!software) m.warn(std::string("no hardware renderer (") + SDL_GetError() + "), drawing in software");
+            if (!software)
+                m.warn(std::string("no hardware renderer (") + SDL_GetError() +
+                       "), drawing in software");
             // The window's own framebuffer: by default SDL would copy every frame through an
             // OpenGL texture, which on X11 costs more than drawing the frame.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -941,7 +996,8 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
     }
     if (!m.renderer) return fail(std::string("no renderer: ") + SDL_GetError());
     SDL_RendererInfo info;
-    m.software = SDL_GetRendererInfo(m.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    m.software =
+        SDL_GetRendererInfo(m.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     m.finish_art(job);
     return true;
 }
@@ -949,12 +1005,15 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
 bool Platform::open_audio(const ClipTable& clips) {
     Impl& m = *impl_;
     std::string warning;
-    const bool ok = m.sound.open(clips, m.options.data_dir, !m.options.offscreen && m.sdl_started, warning);
+    const bool ok =
+        m.sound.open(clips, m.options.data_dir, !m.options.offscreen && m.sdl_started, warning);
     if (!warning.empty()) m.warn(warning + (ok ? "" : "; the game stays silent"));
     return ok;
 }
 
-void Platform::close() { impl_->shutdown(); }
+void Platform::close() {
+    impl_->shutdown();
+}
 
 bool Platform::poll(Input& input, bool& went_to_background) {
     Impl& m = *impl_;
@@ -982,11 +1041,13 @@ bool Platform::poll(Input& input, bool& went_to_background) {
                 m.sound.pause_all(false);
                 break;
             case SDL_KEYDOWN:
-                if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                if (!e.key.repeat &&
+                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                     input.push_back_key();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 m.mouse_held = true;
                 m.mouse_at = lb.to_stage(float(e.button.x), float(e.button.y));
                 input.push_pointer({PointerEvent::Type::Down, 0, m.mouse_at});
@@ -997,7 +1058,9 @@ bool Platform::poll(Input& input, bool& went_to_background) {
                 if (m.mouse_held) input.push_pointer({PointerEvent::Type::Move, 0, m.mouse_at});
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m.mouse_held) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    !m.mouse_held)
+                    break;
                 m.mouse_held = false;
                 m.mouse_at = lb.to_stage(float(e.button.x), float(e.button.y));
                 input.push_pointer({PointerEvent::Type::Up, 0, m.mouse_at});
@@ -1043,8 +1106,10 @@ void Platform::present(const DrawList& list) {
     int w, h;
     m.output_size(w, h);
     m.render(list.items, list.clear, Letterbox::fit(float(w), float(h)));
-    if (m.window) SDL_RenderPresent(m.renderer);
-    else SDL_RenderFlush(m.renderer);
+    if (m.window)
+        SDL_RenderPresent(m.renderer);
+    else
+        SDL_RenderFlush(m.renderer);
     if (!m.first_present) {
         m.first_present = now_ns();
         if (m.report_first_frame) {
@@ -1078,7 +1143,8 @@ bool Platform::save_png(const std::string& path) {
     const bool direct = m.surface && ow == W && oh == H;
     if (!direct) {
         if (!m.shot_target)
-            m.shot_target = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+            m.shot_target = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_TARGET, W, H);
         if (!m.shot_target || SDL_SetRenderTarget(m.renderer, m.shot_target) != 0) {
             m.warn(std::string("screenshot: no render target: ") + SDL_GetError());
             return false;
@@ -1086,13 +1152,15 @@ bool Platform::save_png(const std::string& path) {
         m.render(m.last_items, m.last_clear, Letterbox{});
     }
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = shot && SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+    bool ok = shot && SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           shot->pixels, shot->pitch) == 0;
     if (!direct) SDL_SetRenderTarget(m.renderer, nullptr);
     if (ok) {
         // The stage is opaque; a stray alpha from blending must not make the PNG see-through.
         SDL_LockSurface(shot);
         for (int y = 0; y < H; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(shot->pixels) + y * shot->pitch);
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(shot->pixels) + y * shot->pitch);
             for (int x = 0; x < W; ++x) row[x] |= 0xFF000000u;
         }
         SDL_UnlockSurface(shot);
@@ -1105,12 +1173,22 @@ bool Platform::save_png(const std::string& path) {
     return ok;
 }
 
-AudioOut& Platform::audio() { return impl_->sound; }
-Browser& Platform::browser() { return impl_->web; }
-const TextMetrics& Platform::metrics() const { return impl_->measure; }
+AudioOut& Platform::audio() {
+    return impl_->sound;
+}
+Browser& Platform::browser() {
+    return impl_->web;
+}
+const TextMetrics& Platform::metrics() const {
+    return impl_->measure;
+}
 
-std::unique_ptr<AudioOut> Platform::audio_handle() { return std::make_unique<AudioHandle>(impl_->sound); }
-std::unique_ptr<Browser> Platform::browser_handle() { return std::make_unique<BrowserHandle>(impl_->web); }
+std::unique_ptr<AudioOut> Platform::audio_handle() {
+    return std::make_unique<AudioHandle>(impl_->sound);
+}
+std::unique_ptr<Browser> Platform::browser_handle() {
+    return std::make_unique<BrowserHandle>(impl_->web);
+}
 std::unique_ptr<TextMetrics> Platform::metrics_handle() const {
     return std::make_unique<MetricsHandle>(impl_->measure);
 }
@@ -1135,6 +1213,8 @@ PlatformStats Platform::stats() const {
     return s;
 }
 
-uint64_t Platform::first_present_ns() const { return impl_->first_present; }
+uint64_t Platform::first_present_ns() const {
+    return impl_->first_present;
+}
 
 }  // namespace tt::sdl

@@ -26,9 +26,9 @@ struct PlatformOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;  // phones are always full screen
     std::string title = "Tiny Till";
-    bool software = false;    // the software renderer even when a hardware one exists
+    bool software = false;  // the software renderer even when a hardware one exists
     bool vsync = true;
-    Log* log = nullptr;       // warnings go here; to standard error without one
+    Log* log = nullptr;  // warnings go here; to standard error without one
 };
 
 struct PlatformStats {
@@ -40,7 +40,7 @@ struct PlatformStats {
 };
 
 class Platform {
-public:
+  public:
     Platform();
     ~Platform();
     Platform(const Platform&) = delete;
@@ -84,7 +84,7 @@ public:
     // Real time (nanoseconds since the epoch) when the first frame was shown; 0 before that.
     uint64_t first_present_ns() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

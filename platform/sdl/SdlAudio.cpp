@@ -6,7 +6,9 @@ namespace tt::sdl {
 
 SdlAudio::SdlAudio() : silent_(std::make_unique<HeadlessAudio>(clips_)) {}
 
-SdlAudio::~SdlAudio() { close(); }
+SdlAudio::~SdlAudio() {
+    close();
+}
 
 void SdlAudio::close() {
     if (device_) {
@@ -97,8 +99,10 @@ void SdlAudio::advance(float dt) {
 
 void SdlAudio::pause_all(bool paused) {
     if (!device_) return;
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 }  // namespace tt::sdl

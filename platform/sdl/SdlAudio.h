@@ -3,19 +3,19 @@
 // before it), the other channels play one-shots that may overlap; when all are busy the oldest
 // one-shot gives way. Without an audio device every call goes to a HeadlessAudio, so voices
 // still end when their clip would have.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "engine/Audio.h"
 
 namespace tt::sdl {
 
 class SdlAudio : public AudioOut {
-public:
+  public:
     SdlAudio();
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -23,7 +23,8 @@ public:
 
     // Opens the device (unless `device` is false) and loads every clip of `clips` from
     // `data_dir`. Returns whether sound will be heard; false is not an error for the game.
-    bool open(const ClipTable& clips, const std::string& data_dir, bool device, std::string& warning);
+    bool open(const ClipTable& clips, const std::string& data_dir, bool device,
+              std::string& warning);
     void close();
     bool has_device() const { return device_; }
 
@@ -35,7 +36,7 @@ public:
     // Stops or resumes everything at once (the app going to the background and back).
     void pause_all(bool paused);
 
-private:
+  private:
     static constexpr int kChannels = 16;
     static constexpr int kMusicChannel = 0;
 

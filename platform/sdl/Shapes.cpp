@@ -46,10 +46,18 @@ Rgba mix(Rgba a, Rgba b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};
 }
-Rgba lighter(Rgba c, float t) { return mix(c, {1, 1, 1, c.a}, t); }
-Rgba darker(Rgba c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-Rgba with_alpha(Rgba c, float a) { return {c.r, c.g, c.b, a}; }
-float luminance(Rgba c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+Rgba lighter(Rgba c, float t) {
+    return mix(c, {1, 1, 1, c.a}, t);
+}
+Rgba darker(Rgba c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
+Rgba with_alpha(Rgba c, float a) {
+    return {c.r, c.g, c.b, a};
+}
+float luminance(Rgba c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
 
 const Rgba kWhite{1, 1, 1, 1};
 
@@ -90,7 +98,9 @@ Rgba color_or(const json& p, const char* key, Rgba fallback) {
 
 // ---- distances (negative inside) ------------------------------------------------------------
 
-float coverage(float d) { return std::clamp(0.5f - d, 0.f, 1.f); }
+float coverage(float d) {
+    return std::clamp(0.5f - d, 0.f, 1.f);
+}
 
 float sd_round_box(float px, float py, float cx, float cy, float hw, float hh, float r) {
     r = std::clamp(r, 0.f, std::min(hw, hh));
@@ -104,7 +114,8 @@ float sd_round_box(float px, float py, float cx, float cy, float hw, float hh, f
 float box_coverage(float px, float py, float cx, float cy, float hw, float hh, float r) {
     const float ax = std::fabs(px - cx), ay = std::fabs(py - cy);
     r = std::clamp(r, 0.f, std::min(hw, hh));
-    if ((ax < hw - r - 0.5f && ay < hh - 0.5f) || (ax < hw - 0.5f && ay < hh - r - 0.5f)) return 1.f;
+    if ((ax < hw - r - 0.5f && ay < hh - 0.5f) || (ax < hw - 0.5f && ay < hh - r - 0.5f))
+        return 1.f;
     return coverage(sd_round_box(px, py, cx, cy, hw, hh, r));
 }
 
@@ -126,7 +137,7 @@ float sd_polygon(const std::vector<V2>& v, float px, float py) {
         const float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.f, 1.f);
         const float bx = wx - ex * t, by = wy - ey * t;
         d = std::min(d, bx * bx + by * by);
-        const bool c1 = py >= v[i].y, c2 = py < v[j].y, c3 = ex * wy > ey * wx;
+        const bool c1 = py >= v[i].y, c2 = py<v[j].y, c3 = ex * wy> ey * wx;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -145,12 +156,14 @@ std::vector<V2> star_points(float cx, float cy, float outer, float inner, int po
 struct Box {
     float x0, y0, x1, y1;
 };
-Box around(float cx, float cy, float rx, float ry) { return {cx - rx, cy - ry, cx + rx, cy + ry}; }
+Box around(float cx, float cy, float rx, float ry) {
+    return {cx - rx, cy - ry, cx + rx, cy + ry};
+}
 
 // ---- the canvas -----------------------------------------------------------------------------
 
 class Canvas {
-public:
+  public:
     Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
     int w() const { return w_; }
     int h() const { return h_; }
@@ -205,14 +218,14 @@ public:
                 continue;
             }
             const float inv = p.a >= 1.f ? 1.f : 1.f / p.a;
-            img.argb[i] = byte(p.a) << 24 | byte(p.r * inv) << 16 | byte(p.g * inv) << 8 |
-                          byte(p.b * inv);
+            img.argb[i] =
+                byte(p.a) << 24 | byte(p.r * inv) << 16 | byte(p.g * inv) << 8 | byte(p.b * inv);
         }
         bleed_edges(img.argb, w_, h_);
         return img;
     }
 
-private:
+  private:
     void over(int x, int y, Rgba c, float cov) {
         const float a = c.a * cov;
         Rgba& d = px_[static_cast<size_t>(y) * w_ + x];
@@ -310,7 +323,8 @@ void draw_label(Canvas& cv, const LabelPainter* painter, const std::string& text
         const Mask o = dilate(m, st.outline_px);
         const int r = (o.w - m.w) / 2;
         if (st.shadow)
-            cv.blend_mask(o, ox - r, oy - r + static_cast<int>(std::lround(st.shadow_dy)), *st.shadow);
+            cv.blend_mask(o, ox - r, oy - r + static_cast<int>(std::lround(st.shadow_dy)),
+                          *st.shadow);
         cv.blend_mask(o, ox - r, oy - r, *st.outline);
     } else if (st.shadow) {
         cv.blend_mask(m, ox, oy + static_cast<int>(std::lround(st.shadow_dy)), *st.shadow);
@@ -369,10 +383,13 @@ Image panel(int w, int h, const json& p, const LabelPainter* painter, float radi
         return body2 ? mix(body, *body2, std::clamp((y - 1) / (h - 2.f), 0.f, 1.f)) : body;
     };
     const float ir = std::max(0.f, r - bw);
-    const auto inside = [&](float x, float y) { return box_coverage(x, y, cx, cy, hw - bw, hh - bw, ir); };
+    const auto inside = [&](float x, float y) {
+        return box_coverage(x, y, cx, cy, hw - bw, hh - bw, ir);
+    };
     if (bw > 0) {
         // Only the ring outside the body: a see-through body shows no border beneath it.
-        cv.fill([&](float x, float y) { return box_coverage(x, y, cx, cy, hw, hh, r) * (1 - inside(x, y)); },
+        cv.fill([&](float x,
+                    float y) { return box_coverage(x, y, cx, cy, hw, hh, r) * (1 - inside(x, y)); },
                 [&](float, float) { return *border; });
     }
     cv.fill(inside, paint_body);
@@ -400,9 +417,10 @@ Image circle(int w, int h, const json& p, const LabelPainter* painter) {
     const auto body2 = color_param(p, "color2");
     const auto border = color_param(p, "border");
     const float cx = w / 2.f, cy = h / 2.f, rx = w / 2.f - 1, ry = h / 2.f - 1;
-    const float bw = border ? std::clamp(num(p, "borderWidth", std::max(2.f, std::min(rx, ry) * 0.08f)),
-                                         0.f, std::min(rx, ry) - 1)
-                            : 0.f;
+    const float bw =
+        border ? std::clamp(num(p, "borderWidth", std::max(2.f, std::min(rx, ry) * 0.08f)), 0.f,
+                            std::min(rx, ry) - 1)
+               : 0.f;
     if (bw > 0)
         cv.fill([&](float x, float y) { return coverage(sd_ellipse(x, y, cx, cy, rx, ry)); },
                 [&](float, float) { return *border; });
@@ -416,9 +434,8 @@ Image circle(int w, int h, const json& p, const LabelPainter* painter) {
         cv.fill(
             around(cx, cy - (ry - bw) * 0.45f, (rx - bw) * 0.62f, (ry - bw) * 0.36f),
             [&](float x, float y) {
-                return inside(x, y) *
-                       coverage(sd_ellipse(x, y, cx, cy - (ry - bw) * 0.45f, (rx - bw) * 0.62f,
-                                           (ry - bw) * 0.36f));
+                return inside(x, y) * coverage(sd_ellipse(x, y, cx, cy - (ry - bw) * 0.45f,
+                                                          (rx - bw) * 0.62f, (ry - bw) * 0.36f));
             },
             [&](float, float y) {
                 const float t = std::clamp((y - (cy - ry)) / ry, 0.f, 1.f);
@@ -432,7 +449,8 @@ Image ring(int w, int h, const json& p) {
     Canvas cv(w, h);
     const Rgba c = color_or(p, "color", kWhite);
     const float cx = w / 2.f, cy = h / 2.f, rx = w / 2.f - 1, ry = h / 2.f - 1;
-    const float t = std::clamp(num(p, "thickness", std::min(rx, ry) * 0.24f), 1.f, std::min(rx, ry));
+    const float t =
+        std::clamp(num(p, "thickness", std::min(rx, ry) * 0.24f), 1.f, std::min(rx, ry));
     cv.fill(
         [&](float x, float y) {
             const float d = sd_ellipse(x, y, cx, cy, rx, ry);
@@ -447,14 +465,19 @@ void note_emblem(Canvas& cv, int pattern, float cx, float cy, float r, Rgba c) {
     switch (pattern % 4) {
         case 0: {
             const auto v = star_points(cx, cy + r * 0.08f, r, r * 0.45f, 5);
-            cv.fill(around(cx, cy, r * 1.1f, r * 1.1f), [&](float x, float y) { return coverage(sd_polygon(v, x, y) - r * 0.06f); },
-                    [&](float, float) { return c; });
+            cv.fill(
+                around(cx, cy, r * 1.1f, r * 1.1f),
+                [&](float x, float y) { return coverage(sd_polygon(v, x, y) - r * 0.06f); },
+                [&](float, float) { return c; });
             break;
         }
         case 1: {
-            const std::vector<V2> v{{cx, cy - r}, {cx + r * 0.8f, cy}, {cx, cy + r}, {cx - r * 0.8f, cy}};
-            cv.fill(around(cx, cy, r * 1.1f, r * 1.1f), [&](float x, float y) { return coverage(sd_polygon(v, x, y) - r * 0.05f); },
-                    [&](float, float) { return c; });
+            const std::vector<V2> v{
+                {cx, cy - r}, {cx + r * 0.8f, cy}, {cx, cy + r}, {cx - r * 0.8f, cy}};
+            cv.fill(
+                around(cx, cy, r * 1.1f, r * 1.1f),
+                [&](float x, float y) { return coverage(sd_polygon(v, x, y) - r * 0.05f); },
+                [&](float, float) { return c; });
             break;
         }
         case 2: {  // flower: five petals round a centre
@@ -465,7 +488,8 @@ void note_emblem(Canvas& cv, int pattern, float cx, float cy, float r, Rgba c) {
                     for (int i = 0; i < 5; ++i) {
                         const float a = -kPi / 2 + i * 2 * kPi / 5;
                         d = std::min(d, std::hypot(x - cx - std::cos(a) * r * 0.58f,
-                                                   y - cy - std::sin(a) * r * 0.58f) - r * 0.36f);
+                                                   y - cy - std::sin(a) * r * 0.58f) -
+                                            r * 0.36f);
                     }
                     return coverage(d);
                 },
@@ -474,7 +498,8 @@ void note_emblem(Canvas& cv, int pattern, float cx, float cy, float r, Rgba c) {
         }
         default: {  // heart: two discs over a rounded point
             const float lr = r * 0.47f;
-            const std::vector<V2> tip{{cx - r * 0.86f, cy - r * 0.1f}, {cx + r * 0.86f, cy - r * 0.1f},
+            const std::vector<V2> tip{{cx - r * 0.86f, cy - r * 0.1f},
+                                      {cx + r * 0.86f, cy - r * 0.1f},
                                       {cx, cy + r * 0.85f}};
             cv.fill(
                 around(cx, cy, r * 1.1f, r * 1.1f),
@@ -518,9 +543,8 @@ Image note(int w, int h, const json& p, const LabelPainter* painter) {
     const auto inside = [&](float x, float y) {
         return box_coverage(x, y, cx, cy, hw - b, hh - b, std::max(1.f, r - b));
     };
-    cv.fill(inside, [&](float, float y) {
-        return mix(lighter(c, 0.22f), c, std::clamp(y / h, 0.f, 1.f));
-    });
+    cv.fill(inside,
+            [&](float, float y) { return mix(lighter(c, 0.22f), c, std::clamp(y / h, 0.f, 1.f)); });
     // Fine wavy lines, the mark of paper money.
     const float amp = h * 0.06f, freq = 2 * kPi * 2.5f / w, half = 0.6f + h * 0.005f;
     for (int k = 0; k < 3; ++k) {
@@ -538,19 +562,25 @@ Image note(int w, int h, const json& p, const LabelPainter* painter) {
     const float fi = h * 0.1f, ft = std::max(1.5f, h * 0.018f);
     cv.fill(
         [&](float x, float y) {
-            if (std::fabs(x - cx) < hw - fi - ft - r && std::fabs(y - cy) < hh - fi - ft - r) return 0.f;
-            const float d = sd_round_box(x, y, cx, cy, hw - fi, hh - fi, std::max(1.f, r - fi * 0.5f));
+            if (std::fabs(x - cx) < hw - fi - ft - r && std::fabs(y - cy) < hh - fi - ft - r)
+                return 0.f;
+            const float d =
+                sd_round_box(x, y, cx, cy, hw - fi, hh - fi, std::max(1.f, r - fi * 0.5f));
             return coverage(std::fabs(d) - ft / 2);
         },
         [&](float, float) { return with_alpha(kWhite, 0.5f); });
 
     const float er = h * 0.29f;
     const float ex = std::min(w * 0.24f, cx - hw + fi + er + h * 0.08f);
-    cv.fill(around(ex, cy, er, er), [&](float x, float y) { return coverage(std::hypot(x - ex, y - cy) - er); },
-            [&](float, float) { return lighter(c, 0.5f); });
+    cv.fill(
+        around(ex, cy, er, er),
+        [&](float x, float y) { return coverage(std::hypot(x - ex, y - cy) - er); },
+        [&](float, float) { return lighter(c, 0.5f); });
     cv.fill(
         around(ex, cy, er + ft, er + ft),
-        [&](float x, float y) { return coverage(std::fabs(std::hypot(x - ex, y - cy) - er) - ft / 2); },
+        [&](float x, float y) {
+            return coverage(std::fabs(std::hypot(x - ex, y - cy) - er) - ft / 2);
+        },
         [&](float, float) { return with_alpha(accent, 0.6f); });
     note_emblem(cv, pattern, ex, cy, er * 0.62f, darker(c, 0.85f));
 
@@ -578,7 +608,8 @@ Image coin(int w, int h, const json& p, const LabelPainter* painter) {
     const float d = float(std::min(w, h)), cx = w / 2.f, cy = h / 2.f, R = d / 2 - 1;
 
     const auto disc = [&](float x, float y) { return coverage(std::hypot(x - cx, y - cy) - R); };
-    cv.fill(disc, [&](float, float y) { return mix(lighter(rim, 0.2f), darker(rim, 0.85f), y / h); });
+    cv.fill(disc,
+            [&](float, float y) { return mix(lighter(rim, 0.2f), darker(rim, 0.85f), y / h); });
     if (ridges) {  // the reeded edge: fine grooves across the rim
         cv.fill(
             [&](float x, float y) {
@@ -604,11 +635,12 @@ Image coin(int w, int h, const json& p, const LabelPainter* painter) {
                 metal(*centre));
     } else {
         const float t = std::max(1.2f, d * 0.016f);
-        cv.fill([&](float x, float y) {
-                    const float d = std::hypot(x - cx, y - cy) - rf * 0.88f;
-                    return std::fabs(d) > t ? 0.f : coverage(std::fabs(d) - t / 2);
-                },
-                [&](float, float) { return with_alpha(rim, 0.55f); });
+        cv.fill(
+            [&](float x, float y) {
+                const float d = std::hypot(x - cx, y - cy) - rf * 0.88f;
+                return std::fabs(d) > t ? 0.f : coverage(std::fabs(d) - t / 2);
+            },
+            [&](float, float) { return with_alpha(rim, 0.55f); });
     }
     LabelStyle st;
     st.px = static_cast<int>(d * 0.5f);
@@ -642,15 +674,21 @@ Image star(int w, int h, const json& p) {
     const float cx = w / 2.f, cy = h / 2.f + (ro - bottom) / 2;
     const auto v = star_points(cx, cy, ro, ro * inner, points);
     const auto sd = [&](float x, float y) { return sd_polygon(v, x, y) - round; };
-    if (bw > 0) cv.fill([&](float x, float y) { return coverage(sd(x, y)); }, [&](float, float) { return border; });
+    if (bw > 0)
+        cv.fill([&](float x, float y) { return coverage(sd(x, y)); },
+                [&](float, float) { return border; });
     const auto inside = [&](float x, float y) { return coverage(sd(x, y) + bw); };
     cv.fill(inside, [&](float, float y) {
         return mix(lighter(c, 0.3f), c, std::clamp((y - (cy - ro)) / (2 * ro), 0.f, 1.f));
     });
     if (flag(p, "shine", true))
-        cv.fill(around(cx, cy - ro * 0.35f, ro * 0.45f, ro * 0.3f),
-                [&](float x, float y) { return inside(x, y) * coverage(sd_ellipse(x, y, cx, cy - ro * 0.35f, ro * 0.45f, ro * 0.3f)); },
-                [&](float, float) { return with_alpha(kWhite, 0.3f); });
+        cv.fill(
+            around(cx, cy - ro * 0.35f, ro * 0.45f, ro * 0.3f),
+            [&](float x, float y) {
+                return inside(x, y) *
+                       coverage(sd_ellipse(x, y, cx, cy - ro * 0.35f, ro * 0.45f, ro * 0.3f));
+            },
+            [&](float, float) { return with_alpha(kWhite, 0.3f); });
     return cv.finish();
 }
 
@@ -662,7 +700,8 @@ Image belt(int w, int h, const json& p) {
     const float slant = num(p, "slant", 0.5f);
     const int frames = std::max(1, static_cast<int>(num(p, "frames", 4)));
     const int frame = static_cast<int>(num(p, "frame", 0));
-    const float period = stripe * 2, offset = period * float(((frame % frames) + frames) % frames) / frames;
+    const float period = stripe * 2,
+                offset = period * float(((frame % frames) + frames) % frames) / frames;
     const float cx = w / 2.f, cy = h / 2.f, hw = w / 2.f - 1, hh = h / 2.f - 1;
     const float r = std::clamp(num(p, "radius", h * 0.22f), 0.f, std::min(hw, hh));
     const float lip = std::max(2.f, h * 0.1f);
@@ -680,10 +719,14 @@ Image belt(int w, int h, const json& p) {
             return body(x, y) * coverage(std::min(d1, d2) / k);
         },
         [&](float, float) { return c2; });
-    cv.fill(Box{0, 0, float(w), lip + 1}, [&](float x, float y) { return body(x, y) * coverage(y - lip); },
-            [&](float, float) { return lighter(c, 0.3f); });
-    cv.fill(Box{0, h - lip - 1, float(w), float(h)}, [&](float x, float y) { return body(x, y) * coverage(h - lip - y); },
-            [&](float, float) { return darker(c, 0.7f); });
+    cv.fill(
+        Box{0, 0, float(w), lip + 1},
+        [&](float x, float y) { return body(x, y) * coverage(y - lip); },
+        [&](float, float) { return lighter(c, 0.3f); });
+    cv.fill(
+        Box{0, h - lip - 1, float(w), float(h)},
+        [&](float x, float y) { return body(x, y) * coverage(h - lip - y); },
+        [&](float, float) { return darker(c, 0.7f); });
     return cv.finish();
 }
 
@@ -711,7 +754,8 @@ Image bubble(int w, int h, const json& p) {
     const float ts = tail == "none" ? 0.f : std::clamp(num(p, "tailSize", h * 0.2f), 0.f, h * 0.5f);
     const float bh = (h - ts) / 2.f - 1, hw = w / 2.f - 1, cx = w / 2.f, cy = 1 + bh;
     const float r = std::clamp(num(p, "radius", std::min(hw, bh) * 0.45f), 0.f, std::min(hw, bh));
-    const float bw = std::clamp(num(p, "borderWidth", std::max(2.f, std::min(w, h) * 0.03f)), 0.f, bh * 0.5f);
+    const float bw =
+        std::clamp(num(p, "borderWidth", std::max(2.f, std::min(w, h) * 0.03f)), 0.f, bh * 0.5f);
     const float tx = tail == "right" ? w * 0.72f : tail == "center" ? w * 0.5f : w * 0.28f;
     const float lean = tail == "right" ? ts * 0.35f : tail == "center" ? 0.f : -ts * 0.35f;
     const std::vector<V2> tri{{tx - ts * 0.55f, cy + bh - r * 0.5f - 1},
@@ -722,8 +766,11 @@ Image bubble(int w, int h, const json& p) {
         if (ts > 0) d = std::min(d, sd_polygon(tri, x, y));
         return d;
     };
-    if (bw > 0) cv.fill([&](float x, float y) { return coverage(sd(x, y)); }, [&](float, float) { return border; });
-    cv.fill([&](float x, float y) { return coverage(sd(x, y) + bw); }, [&](float, float) { return body; });
+    if (bw > 0)
+        cv.fill([&](float x, float y) { return coverage(sd(x, y)); },
+                [&](float, float) { return border; });
+    cv.fill([&](float x, float y) { return coverage(sd(x, y) + bw); },
+            [&](float, float) { return body; });
     return cv.finish();
 }
 
@@ -736,8 +783,11 @@ std::optional<Rgba> parse_color(const nlohmann::json& v) {
         std::string hex = s.substr(1);
         if (hex.size() == 3) hex = {hex[0], hex[0], hex[1], hex[1], hex[2], hex[2]};
         if (hex.size() != 6 && hex.size() != 8) return std::nullopt;
-        if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
-        const auto part = [&](size_t i) { return std::stoi(hex.substr(i, 2), nullptr, 16) / 255.f; };
+        if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return std::nullopt;
+        const auto part = [&](size_t i) {
+            return std::stoi(hex.substr(i, 2), nullptr, 16) / 255.f;
+        };
         return Rgba{part(0), part(2), part(4), hex.size() == 8 ? part(6) : 1.f};
     }
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {

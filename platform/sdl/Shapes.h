@@ -2,11 +2,10 @@
 // Sprites drawn in code, once, when the platform opens. The vocabulary and its params are listed
 // in Shapes.cpp and docs/sprites.md. Nothing here touches SDL, so shapes can be tested as pixels.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace tt::sdl {
 
@@ -26,7 +25,7 @@ struct Mask {
 
 // Rasterises labels (the digits on notes and coins) for the shape code, which has no fonts.
 class LabelPainter {
-public:
+  public:
     virtual ~LabelPainter() = default;
     // Coverage of `text` at `px` pixels; an empty mask when it cannot.
     virtual Mask paint(const std::string& text, int px, bool bold) const = 0;

@@ -7,7 +7,9 @@
 
 namespace tt::sdl {
 
-Fonts::~Fonts() { close_all(); }
+Fonts::~Fonts() {
+    close_all();
+}
 
 void Fonts::close_all() {
     for (auto& [key, font] : open_) TTF_CloseFont(font);
@@ -19,7 +21,8 @@ bool Fonts::find(const std::string& data_dir, std::string& error) {
     regular_.clear();
     bold_.clear();
     for (const auto& d : dirs) {
-        if (regular_.empty() && file_exists(d + "/Andika-Regular.ttf")) regular_ = d + "/Andika-Regular.ttf";
+        if (regular_.empty() && file_exists(d + "/Andika-Regular.ttf"))
+            regular_ = d + "/Andika-Regular.ttf";
         if (bold_.empty() && file_exists(d + "/Andika-Bold.ttf")) bold_ = d + "/Andika-Bold.ttf";
     }
     if (regular_.empty()) {
@@ -60,7 +63,8 @@ Mask FontLabelPainter::paint(const std::string& text, int px, bool bold) const {
     m.a.resize(static_cast<size_t>(m.w) * m.h);
     SDL_LockSurface(argb);
     for (int y = 0; y < m.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < m.w; ++x) m.a[static_cast<size_t>(y) * m.w + x] = row[x] >> 24;
     }
     SDL_UnlockSurface(argb);
@@ -68,7 +72,8 @@ Mask FontLabelPainter::paint(const std::string& text, int px, bool bold) const {
     return m;
 }
 
-std::vector<TextLine> TextCache::layout(const std::string& text, TTF_Font* font, int px, float wrap) {
+std::vector<TextLine> TextCache::layout(const std::string& text, TTF_Font* font, int px,
+                                        float wrap) {
     TextMeasure m;
     m.text = [font](std::string_view s) {
         int w = 0, h = 0;
@@ -125,7 +130,8 @@ SDL_Texture* tinted_texture(SDL_Renderer* r, SDL_Surface* src, SDL_Color c) {
     return t;
 }
 
-SDL_Texture* TextCache::texture_for(Label& label, SDL_Color c, uint64_t frame, SDL_Color& modulate) {
+SDL_Texture* TextCache::texture_for(Label& label, SDL_Color c, uint64_t frame,
+                                    SDL_Color& modulate) {
     if (!tint_in_pixels_ || !label.pixels) {
         modulate = c;
         return label.texture;
@@ -161,8 +167,8 @@ void TextCache::free_label(Label& l) {
     l = Label{};
 }
 
-Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px,
-                            TextAlign align, uint64_t frame) {
+Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px, TextAlign align,
+                      uint64_t frame) {
     std::string key = text;
     key += '\x1f';
     key += std::to_string(px);
@@ -184,7 +190,8 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px,
     const int ascent = TTF_FontAscent(font), height = TTF_FontHeight(font);
     // Andika's own line skip (1.6 em) leaves room for stacked accents; our texts have none, and
     // wrapped lines read better closer.
-    const int skip = std::max(1, std::min(TTF_FontLineSkip(font), static_cast<int>(std::lround(px * 1.3f))));
+    const int skip =
+        std::max(1, std::min(TTF_FontLineSkip(font), static_cast<int>(std::lround(px * 1.3f))));
     int minx, maxx, miny, cap = 0, adv;
     if (TTF_GlyphMetrics32(font, 'H', &minx, &maxx, &miny, &cap, &adv) != 0 || cap <= 0)
         cap = static_cast<int>(px * 0.7f);
@@ -199,7 +206,7 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px,
     const float eh = emoji_height(px);
     for (int i = 0; i < n; ++i) {
         const TextLine& line = lines[i];
-        const float lx = align == TextAlign::Left     ? 0.f
+        const float lx = align == TextAlign::Left    ? 0.f
                          : align == TextAlign::Right ? label.block_w - line.width
                                                      : (label.block_w - line.width) / 2;
         for (const TextPiece& p : line.pieces) {
@@ -208,14 +215,17 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px,
                 if (!r) continue;
                 const float ew = eh * r->w / float(r->h);
                 const float centre = float(i * skip + ascent) - cap * 0.5f;
-                label.emoji.push_back({*r, SDL_FRect{lx + p.x + px * 0.06f, centre - eh / 2, ew, eh}});
+                label.emoji.push_back(
+                    {*r, SDL_FRect{lx + p.x + px * 0.06f, centre - eh / 2, ew, eh}});
                 continue;
             }
             if (p.text.find_first_not_of(' ') == std::string::npos) continue;
-            SDL_Surface* run = TTF_RenderUTF8_Blended(font, p.text.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* run =
+                TTF_RenderUTF8_Blended(font, p.text.c_str(), SDL_Color{255, 255, 255, 255});
             if (!run) continue;
             if (!surface) {
-                surface = SDL_CreateRGBSurfaceWithFormat(0, label.tex_w, label.tex_h, 32, SDL_PIXELFORMAT_ARGB8888);
+                surface = SDL_CreateRGBSurfaceWithFormat(0, label.tex_w, label.tex_h, 32,
+                                                         SDL_PIXELFORMAT_ARGB8888);
                 if (!surface) {
                     SDL_FreeSurface(run);
                     break;
@@ -233,8 +243,10 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px,
     }
     if (surface) {
         label.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        if (tint_in_pixels_) label.pixels = surface;
-        else SDL_FreeSurface(surface);
+        if (tint_in_pixels_)
+            label.pixels = surface;
+        else
+            SDL_FreeSurface(surface);
         if (label.texture) {
             SDL_SetTextureBlendMode(label.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(label.texture, SDL_ScaleModeLinear);

@@ -1,15 +1,15 @@
 #pragma once
 // Andika at any pixel size, and labels (a text at a size, weight, wrap width and alignment) made
 // into textures once and kept while they are drawn. A label not drawn for a while is dropped.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL.h>
-#include <SDL_ttf.h>
 
 #include "EmojiAtlas.h"
 #include "Shapes.h"
@@ -19,7 +19,7 @@
 namespace tt::sdl {
 
 class Fonts {
-public:
+  public:
     Fonts() = default;
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
@@ -30,7 +30,7 @@ public:
     TTF_Font* get(bool bold, int px);
     void close_all();
 
-private:
+  private:
     std::string regular_, bold_;
     std::map<std::pair<bool, int>, TTF_Font*> open_;
 };
@@ -38,11 +38,11 @@ private:
 // The shape code's labels, in Andika. Shapes are drawn on several threads at once while the
 // window opens; SDL_ttf shares one FreeType library, so painting takes a lock.
 class FontLabelPainter : public LabelPainter {
-public:
+  public:
     explicit FontLabelPainter(Fonts& fonts) : fonts_(fonts) {}
     Mask paint(const std::string& text, int px, bool bold) const override;
 
-private:
+  private:
     Fonts& fonts_;
     mutable std::mutex lock_;
 };
@@ -50,12 +50,12 @@ private:
 struct Label {
     SDL_Texture* texture = nullptr;  // white glyphs, tinted when drawn; null for emoji-only text
     int tex_w = 0, tex_h = 0;
-    float block_w = 0;    // widest line
-    float cap_top = 0;    // from the texture's top to the first line's capital height
-    float visual_h = 0;   // from the first line's capitals to the last line's baseline
+    float block_w = 0;   // widest line
+    float cap_top = 0;   // from the texture's top to the first line's capital height
+    float visual_h = 0;  // from the first line's capitals to the last line's baseline
     struct Emoji {
-        SDL_Rect src;     // in the atlas
-        SDL_FRect dst;    // from the label's top-left
+        SDL_Rect src;   // in the atlas
+        SDL_FRect dst;  // from the label's top-left
     };
     std::vector<Emoji> emoji;
     uint64_t last_used = 0;
@@ -75,7 +75,7 @@ SDL_Texture* tinted_texture(SDL_Renderer* r, SDL_Surface* src, SDL_Color c);
 void multiply_pixels(SDL_Surface* s, SDL_Color c);
 
 class TextCache {
-public:
+  public:
     TextCache(Fonts& fonts, const EmojiAtlas& atlas) : fonts_(fonts), atlas_(atlas) {}
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -100,7 +100,7 @@ public:
     size_t size() const { return labels_.size(); }
     uint64_t rasterised() const { return rasterised_; }
 
-private:
+  private:
     std::vector<TextLine> layout(const std::string& text, TTF_Font* font, int px, float wrap);
     float emoji_height(int px) const { return px * 1.12f; }
 

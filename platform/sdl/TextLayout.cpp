@@ -12,13 +12,17 @@ struct Builder {
 
     void add_text(std::string_view s) {
         if (s.empty()) return;
-        if (!line.pieces.empty() && !line.pieces.back().emoji) line.pieces.back().text.append(s);
-        else line.pieces.push_back({false, std::string(s)});
+        if (!line.pieces.empty() && !line.pieces.back().emoji)
+            line.pieces.back().text.append(s);
+        else
+            line.pieces.push_back({false, std::string(s)});
     }
     void add_word(std::string_view word) {
         for (const TextRun& r : split_emoji(word)) {
-            if (r.emoji && m.emoji && m.emoji(r.text)) line.pieces.push_back({true, std::string(r.text)});
-            else add_text(r.text);
+            if (r.emoji && m.emoji && m.emoji(r.text))
+                line.pieces.push_back({true, std::string(r.text)});
+            else
+                add_text(r.text);
         }
     }
     // Places the pieces; widths are measured per merged run, so kerning inside a run counts.
@@ -75,8 +79,10 @@ std::vector<TextLine> layout_text(std::string_view text, float max_width, const 
                     line_has_word = false;
                 }
             }
-            if (line_has_word) b.add_text(spaces);
-            else if (i == 0) b.add_text(spaces);  // a paragraph's indent; wrapped lines drop it
+            if (line_has_word)
+                b.add_text(spaces);
+            else if (i == 0)
+                b.add_text(spaces);  // a paragraph's indent; wrapped lines drop it
             b.add_word(word);
             line_has_word = true;
             i = word_end;

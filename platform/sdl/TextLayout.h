@@ -21,7 +21,7 @@ struct TextLine {
 };
 
 struct TextMeasure {
-    std::function<float(std::string_view)> text;                   // width of a plain run
+    std::function<float(std::string_view)> text;                  // width of a plain run
     std::function<std::optional<float>(std::string_view)> emoji;  // width, if the glyph exists
 };
 

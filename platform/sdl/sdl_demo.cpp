@@ -122,14 +122,15 @@ void build(Scene& s, int belt_frame) {
     s.sprite("lock", 1750, 900, 100, 100, Color{1, 1, 1, 0.85f});
 
     // Wrapping and alignment.
-    s.text("Drag every note onto its place on the tray, then give the change with coins.",
-           1180, 180, 160, 330, 30, ink, tt::TextAlign::Left);
+    s.text("Drag every note onto its place on the tray, then give the change with coins.", 1180,
+           180, 160, 330, 30, ink, tt::TextAlign::Left);
     s.text("right", 80, 680, 300, 50, 34, hex(0x8B5E34), tt::TextAlign::Right);
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: sdl_demo [--data DIR] [--out FILE.png] [--width W --height H] [--frames N]"
-                         " [--window [--software] [--no-vsync]]\n");
+    std::fprintf(stderr,
+                 "usage: sdl_demo [--data DIR] [--out FILE.png] [--width W --height H] [--frames N]"
+                 " [--window [--software] [--no-vsync]]\n");
     return 2;
 }
 
@@ -146,15 +147,24 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool v = i + 1 < argc;
-        if (a == "--data" && v) o.data_dir = argv[++i];
-        else if (a == "--out" && v) out = argv[++i];
-        else if (a == "--width" && v) o.width = std::atoi(argv[++i]);
-        else if (a == "--height" && v) o.height = std::atoi(argv[++i]);
-        else if (a == "--frames" && v) frames = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--window") o.offscreen = false;
-        else if (a == "--no-vsync") o.vsync = false;
-        else if (a == "--software") o.software = true;
-        else return usage();
+        if (a == "--data" && v)
+            o.data_dir = argv[++i];
+        else if (a == "--out" && v)
+            out = argv[++i];
+        else if (a == "--width" && v)
+            o.width = std::atoi(argv[++i]);
+        else if (a == "--height" && v)
+            o.height = std::atoi(argv[++i]);
+        else if (a == "--frames" && v)
+            frames = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--window")
+            o.offscreen = false;
+        else if (a == "--no-vsync")
+            o.vsync = false;
+        else if (a == "--software")
+            o.software = true;
+        else
+            return usage();
     }
 
     tt::SpriteTable sprites;
@@ -172,7 +182,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sdl_demo: %s\n", error.c_str());
         return 1;
     }
-    const double open_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double open_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
     std::vector<double> times;
     for (int f = 0; f < frames; ++f) {
@@ -183,7 +194,9 @@ int main(int argc, char** argv) {
         build(s, f / 8);
         const auto a = std::chrono::steady_clock::now();
         platform.present(s.list);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a)
+                .count());
         if (f == frames - 1 && !platform.save_png(out)) {
             std::fprintf(stderr, "sdl_demo: cannot write %s\n", out.c_str());
             return 1;
@@ -192,8 +205,10 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     const auto st = platform.stats();
     std::printf("renderer %s, output %dx%d, open %.1f ms, present median %.2f ms over %zu frames\n",
-                st.renderer.c_str(), st.output_w, st.output_h, open_ms, times[times.size() / 2], times.size());
-    std::printf("labels cached %zu, rasterised %llu, emoji in atlas %zu, wrote %s\n", st.labels_cached,
-                static_cast<unsigned long long>(st.labels_rasterised), st.emoji_in_atlas, out.c_str());
+                st.renderer.c_str(), st.output_w, st.output_h, open_ms, times[times.size() / 2],
+                times.size());
+    std::printf("labels cached %zu, rasterised %llu, emoji in atlas %zu, wrote %s\n",
+                st.labels_cached, static_cast<unsigned long long>(st.labels_rasterised),
+                st.emoji_in_atlas, out.c_str());
     return 0;
 }

@@ -1,10 +1,9 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-
-#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/sdl/SdlAudio.h"
@@ -26,7 +25,7 @@ ClipTable game_clips() {
 
 // The tests run with SDL_AUDIODRIVER=dummy: a real mixer with no sound card behind it.
 class AudioFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { clips = game_clips(); }
     int32_t clip(const char* name) { return *clips.find(name); }
     ClipTable clips;
@@ -35,7 +34,8 @@ protected:
 };
 
 TEST_F(AudioFixture, MusicHasOneChannelAndOneShotsOverlap) {
-    ASSERT_EQ(std::string(std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : ""), "dummy");
+    ASSERT_EQ(std::string(std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : ""),
+              "dummy");
     ASSERT_TRUE(audio.open(clips, TT_SOURCE_DIR "/data", true, warning)) << warning;
     EXPECT_TRUE(warning.empty()) << warning;
     const uint32_t menu = audio.play(clip("menu_music"), true, 0.5f, true);
@@ -49,7 +49,7 @@ TEST_F(AudioFixture, MusicHasOneChannelAndOneShotsOverlap) {
     const uint32_t shop = audio.play(clip("shop_music"), true, 0.5f, true);
     EXPECT_FALSE(audio.playing(menu));  // the new tune replaced the old
     EXPECT_TRUE(audio.playing(shop));
-    EXPECT_TRUE(audio.playing(a));       // one-shots are not music
+    EXPECT_TRUE(audio.playing(a));  // one-shots are not music
     audio.stop(a);
     EXPECT_FALSE(audio.playing(a));
     EXPECT_TRUE(audio.playing(b));
@@ -103,7 +103,8 @@ TEST_F(AudioFixture, ABrokenDeviceOrClipIsSilenceNotACrash) {
 // The committed sounds: what the game names exists, is small, and the tunes loop cleanly.
 TEST(GameSounds, ClipsAreSmallPcmAndTheTunesLoopWithoutAClick) {
     const ClipTable clips = game_clips();
-    for (const char* name : {"click", "scan", "sparkle", "coin", "note", "level_complete", "menu_music", "shop_music"})
+    for (const char* name :
+         {"click", "scan", "sparkle", "coin", "note", "level_complete", "menu_music", "shop_music"})
         EXPECT_TRUE(clips.find(name).has_value()) << name;
     size_t bytes = 0;
     for (const ClipDef& c : clips.all()) {

@@ -1,15 +1,13 @@
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-#include <SDL.h>
-#include <SDL_image.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace {
 
@@ -23,18 +21,22 @@ std::string slurp(const fs::path& p) {
 }
 
 class GlyphAtlas : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (std::string(TT_EMOJI_FONT).empty() || !fs::exists(TT_EMOJI_FONT)) GTEST_SKIP() << "no emoji font";
+        if (std::string(TT_EMOJI_FONT).empty() || !fs::exists(TT_EMOJI_FONT))
+            GTEST_SKIP() << "no emoji font";
         dir = fs::temp_directory_path() / ("tt_atlas_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "out");
     }
     void TearDown() override { fs::remove_all(dir); }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
     int run(const std::string& args) {
         const std::string cmd = std::string(TT_GLYPH_ATLAS) + " --font " TT_EMOJI_FONT " --out " +
-                                (dir / "out").string() + " " + args + " > " + (dir / "log.txt").string() + " 2>&1";
+                                (dir / "out").string() + " " + args + " > " +
+                                (dir / "log.txt").string() + " 2>&1";
         return std::system(cmd.c_str());
     }
     nlohmann::json index() { return nlohmann::json::parse(slurp(dir / "out" / "emoji.json")); }
@@ -52,8 +54,11 @@ TEST_F(GlyphAtlas, RendersEveryEmojiTheDataNamesOnce) {
       },
       "extra_emoji": ["⭐", "☀"]
     })");
-    write("scene.json", R"({"objects": [{"components": [{"type": "Text", "fields": {"text": "Yum 🍩 and 👍🏽!"}}]}]})");
-    ASSERT_EQ(run((dir / "sprites.json").string() + " " + (dir / "scene.json").string()), 0) << slurp(dir / "log.txt");
+    write(
+        "scene.json",
+        R"({"objects": [{"components": [{"type": "Text", "fields": {"text": "Yum 🍩 and 👍🏽!"}}]}]})");
+    ASSERT_EQ(run((dir / "sprites.json").string() + " " + (dir / "scene.json").string()), 0)
+        << slurp(dir / "log.txt");
     const auto glyphs = index()["glyphs"];
     std::set<std::string> keys;
     for (auto& [k, v] : glyphs.items()) keys.insert(k);
@@ -69,7 +74,8 @@ TEST_F(GlyphAtlas, RendersEveryEmojiTheDataNamesOnce) {
         ASSERT_LE(x + w, argb->w);
         ASSERT_LE(y + h, argb->h);
         // A colour glyph: opaque in the middle and not grey.
-        const uint32_t mid = static_cast<uint32_t*>(argb->pixels)[(y + h / 2) * (argb->pitch / 4) + x + w / 2];
+        const uint32_t mid =
+            static_cast<uint32_t*>(argb->pixels)[(y + h / 2) * (argb->pitch / 4) + x + w / 2];
         EXPECT_GT(mid >> 24, 128u);
         const int r8 = mid >> 16 & 0xFF, g8 = mid >> 8 & 0xFF, b8 = mid & 0xFF;
         EXPECT_GT(std::max({r8, g8, b8}) - std::min({r8, g8, b8}), 20);
@@ -79,9 +85,12 @@ TEST_F(GlyphAtlas, RendersEveryEmojiTheDataNamesOnce) {
 }
 
 TEST_F(GlyphAtlas, SameInputSameBytes) {
-    write("sprites.json", R"({"sprites": {"a": {"emoji": "🍔"}, "b": {"emoji": "🍟"}, "c": {"emoji": "🧁"}}})");
+    write(
+        "sprites.json",
+        R"({"sprites": {"a": {"emoji": "🍔"}, "b": {"emoji": "🍟"}, "c": {"emoji": "🧁"}}})");
     ASSERT_EQ(run((dir / "sprites.json").string()), 0);
-    const std::string png = slurp(dir / "out" / "emoji.png"), js = slurp(dir / "out" / "emoji.json");
+    const std::string png = slurp(dir / "out" / "emoji.png"),
+                      js = slurp(dir / "out" / "emoji.json");
     ASSERT_EQ(run((dir / "sprites.json").string()), 0);
     EXPECT_EQ(slurp(dir / "out" / "emoji.png"), png);
     EXPECT_EQ(slurp(dir / "out" / "emoji.json"), js);

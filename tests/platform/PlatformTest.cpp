@@ -1,5 +1,6 @@
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,9 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Platform.h"
@@ -20,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path temp_dir(const std::string& name) {
-    const fs::path p = fs::temp_directory_path() / ("tt_platform_" + name + "_" + std::to_string(::getpid()));
+    const fs::path p =
+        fs::temp_directory_path() / ("tt_platform_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
@@ -41,7 +40,8 @@ struct Shot {
         s.h = c->h;
         s.px.resize(static_cast<size_t>(s.w) * s.h);
         for (int y = 0; y < s.h; ++y)
-            std::memcpy(&s.px[static_cast<size_t>(y) * s.w], static_cast<uint8_t*>(c->pixels) + y * c->pitch, s.w * 4u);
+            std::memcpy(&s.px[static_cast<size_t>(y) * s.w],
+                        static_cast<uint8_t*>(c->pixels) + y * c->pitch, s.w * 4u);
         SDL_FreeSurface(c);
         return s;
     }
@@ -54,9 +54,10 @@ bool near(uint32_t a, uint32_t b, int tol = 12) {
 }
 
 class PlatformFixture : public ::testing::Test {
-protected:
+  protected:
     void open(int w = 1920, int h = 1080, std::string data = TT_BUILD_DATA) {
-        add("white_circle", SpriteDef::Kind::Shape, "circle", {{"color", "#ffffff"}, {"shine", false}});
+        add("white_circle", SpriteDef::Kind::Shape, "circle",
+            {{"color", "#ffffff"}, {"shine", false}});
         add("panel", SpriteDef::Kind::Shape, "panel", {{"color", "#ffffff"}, {"radius", 16}});
         add("donut", SpriteDef::Kind::Emoji, "\xF0\x9F\x8D\xA9", {});
         PlatformOptions o;
@@ -69,7 +70,8 @@ protected:
         std::string error;
         ASSERT_TRUE(platform.open(o, sprites, error)) << error;
     }
-    void add(const std::string& name, SpriteDef::Kind kind, const std::string& what, nlohmann::json params) {
+    void add(const std::string& name, SpriteDef::Kind kind, const std::string& what,
+             nlohmann::json params) {
         SpriteDef d;
         d.name = name;
         d.kind = kind;
@@ -119,8 +121,11 @@ TEST(Letterbox, FitsTheStageAndClampsPointsOnTheBars) {
         float w, h, scale, ox, oy;
     };
     const Case cases[] = {
-        {1920, 1080, 1, 0, 0}, {1280, 720, 2 / 3.f, 0, 0}, {1024, 768, 1024 / 1920.f, 0, 96},
-        {2560, 1080, 1, 320, 0}, {1080, 1920, 0.5625f, 0, 656.25f},
+        {1920, 1080, 1, 0, 0},
+        {1280, 720, 2 / 3.f, 0, 0},
+        {1024, 768, 1024 / 1920.f, 0, 96},
+        {2560, 1080, 1, 320, 0},
+        {1080, 1920, 0.5625f, 0, 656.25f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -170,8 +175,11 @@ void push_type(Uint32 type) {
 std::string describe(const std::vector<PointerEvent>& events) {
     std::string s;
     for (const auto& e : events) {
-        s += e.type == PointerEvent::Type::Down ? "down" : e.type == PointerEvent::Type::Up ? "up" : "move";
-        s += " " + std::to_string(e.id) + " " + std::to_string(static_cast<int>(std::lround(e.stage.x))) + "," +
+        s += e.type == PointerEvent::Type::Down ? "down"
+             : e.type == PointerEvent::Type::Up ? "up"
+                                                : "move";
+        s += " " + std::to_string(e.id) + " " +
+             std::to_string(static_cast<int>(std::lround(e.stage.x))) + "," +
              std::to_string(static_cast<int>(std::lround(e.stage.y))) + "; ";
     }
     return s;
@@ -182,19 +190,19 @@ TEST_F(PlatformFixture, MouseAndFingersBecomeOnePointerInStagePixels) {
     open(1024, 768);
     Input input;
     bool bg = false;
-    push_mouse(SDL_MOUSEMOTION, 10, 10);                     // no button held: no event
+    push_mouse(SDL_MOUSEMOTION, 10, 10);  // no button held: no event
     push_mouse(SDL_MOUSEBUTTONDOWN, 512, 384);
-    push_mouse(SDL_MOUSEMOTION, 0, 50);                      // onto the top bar: clamps
+    push_mouse(SDL_MOUSEMOTION, 0, 50);  // onto the top bar: clamps
     push_mouse(SDL_MOUSEBUTTONUP, 0, 50);
     push_mouse(SDL_MOUSEBUTTONDOWN, 100, 100, 0, SDL_BUTTON_RIGHT);  // only the left button
     // What SDL makes up from a touch is ignored; the finger itself counts.
     push_mouse(SDL_MOUSEBUTTONDOWN, 512, 384, SDL_TOUCH_MOUSEID);
     push_finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f);
     push_finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f);
-    push_finger(SDL_FINGERDOWN, 78, 1.0f, 1.0f);              // a second finger gets its own id
+    push_finger(SDL_FINGERDOWN, 78, 1.0f, 1.0f);  // a second finger gets its own id
     push_finger(SDL_FINGERUP, 77, 0.5f, 0.5f);
     push_finger(SDL_FINGERUP, 78, 1.0f, 1.0f);
-    push_finger(SDL_FINGERMOTION, 99, 0.5f, 0.5f);           // never pressed while we looked
+    push_finger(SDL_FINGERMOTION, 99, 0.5f, 0.5f);  // never pressed while we looked
     push_mouse(SDL_MOUSEBUTTONUP, 512, 384, SDL_TOUCH_MOUSEID);
     ASSERT_TRUE(platform.poll(input, bg));
     EXPECT_EQ(describe(input.take_events()),
@@ -259,19 +267,19 @@ TEST_F(PlatformFixture, FillsCutSpritesFromTheirOrigin) {
         {100, 200, true},   {300, 200, false},   // horizontal: the left half
         {700, 350, true},   {700, 100, false},   // vertical: the bottom quarter
         {1300, 100, true},  {1100, 100, false},  // radial: from the top, clockwise, a quarter
-        {1300, 300, false}, {1100, 300, false},
-        {1700, 200, false},
+        {1300, 300, false}, {1100, 300, false}, {1700, 200, false},
     };
     for (const auto& p : probes)
-        EXPECT_EQ(near(s.at(p.x, p.y), 0xFF0000), p.red) << p.x << "," << p.y << " = " << std::hex << s.at(p.x, p.y);
+        EXPECT_EQ(near(s.at(p.x, p.y), 0xFF0000), p.red)
+            << p.x << "," << p.y << " = " << std::hex << s.at(p.x, p.y);
 }
 
 TEST_F(PlatformFixture, ColourRotationAndOrderAreHonoured) {
     open();
-    sprite(id("white_circle"), 100, 100, 200, 200, {0, 0, 1, 1});           // tinted blue
-    sprite(-1, 500, 150, 300, 40, {0, 1, 0, 1}).rotation = 90;              // now tall
+    sprite(id("white_circle"), 100, 100, 200, 200, {0, 0, 1, 1});  // tinted blue
+    sprite(-1, 500, 150, 300, 40, {0, 1, 0, 1}).rotation = 90;     // now tall
     sprite(-1, 900, 100, 200, 200, {1, 0, 0, 1});
-    sprite(-1, 950, 150, 100, 100, {1, 1, 1, 0.5f});                        // on top, half seen
+    sprite(-1, 950, 150, 100, 100, {1, 1, 1, 0.5f});  // on top, half seen
     platform.present(list);
     const Shot s = shot();
     EXPECT_TRUE(near(s.at(200, 200), 0x0000FF));
@@ -373,9 +381,10 @@ TEST_F(PlatformFixture, MissingAtlasAndPngFallBackWithWarnings) {
     const Shot s = shot();
     EXPECT_FALSE(near(s.at(200, 200), 0x000000));
     EXPECT_FALSE(near(s.at(500, 200), 0x000000));
-    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
-                            [](const LogLine& l) { return l.text.find("9999") != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [](const LogLine& l) { return l.text.find("9999") != std::string::npos; }),
+        1);
     fs::remove_all(empty);
 }
 
@@ -391,8 +400,8 @@ TEST(PlatformPaths, PrefPathIsAFolderOfTheGame) {
 TEST(SdlDemo, WritesAStageSizedPictureThatIsNotBlank) {
     const fs::path d = temp_dir("demo");
     const std::string png = (d / "demo.png").string();
-    const std::string cmd = std::string(TT_SDL_DEMO) + " --data " TT_BUILD_DATA " --out " + png + " > " +
-                            (d / "out.txt").string() + " 2>&1";
+    const std::string cmd = std::string(TT_SDL_DEMO) + " --data " TT_BUILD_DATA " --out " + png +
+                            " > " + (d / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const Shot s = Shot::load(png);
     ASSERT_EQ(s.w, 1920);
@@ -400,7 +409,8 @@ TEST(SdlDemo, WritesAStageSizedPictureThatIsNotBlank) {
     std::set<uint32_t> colours(s.px.begin(), s.px.end());
     EXPECT_GT(colours.size(), 2000u);  // shapes, emoji and antialiased text, not a flat fill
     const uint32_t sky = s.at(5, 300);
-    const auto sky_pixels = std::count_if(s.px.begin(), s.px.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == sky; });
+    const auto sky_pixels =
+        std::count_if(s.px.begin(), s.px.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == sky; });
     EXPECT_LT(sky_pixels, static_cast<long>(s.px.size() / 2));
     fs::remove_all(d);
 }

@@ -7,12 +7,14 @@ namespace {
 
 using nlohmann::json;
 
-uint32_t alpha(const Image& img, int x, int y) { return img.at(x, y) >> 24; }
+uint32_t alpha(const Image& img, int x, int y) {
+    return img.at(x, y) >> 24;
+}
 
 // Paints every label as a solid block, 0.6 x px wide per character and px tall, so a test can
 // find where the shape put it.
 class BlockPainter : public LabelPainter {
-public:
+  public:
     Mask paint(const std::string& text, int px, bool) const override {
         ++calls;
         Mask m;
@@ -58,7 +60,8 @@ TEST(ParseColor, AcceptsHexAndArraysRefusesTheRest) {
 }
 
 TEST(Shapes, EveryShapeDrawsSomethingAtItsSizeWithoutParams) {
-    for (const char* name : {"panel", "pill", "circle", "ring", "note", "coin", "star", "belt", "shadow", "bubble"}) {
+    for (const char* name :
+         {"panel", "pill", "circle", "ring", "note", "coin", "star", "belt", "shadow", "bubble"}) {
         SCOPED_TRACE(name);
         std::string warning;
         const Image img = draw_shape(name, 120, 80, json::object(), nullptr, &warning);
@@ -80,8 +83,9 @@ TEST(Shapes, UnknownShapeFallsBackWithAWarning) {
 
 TEST(Shapes, BadParamsAndExtremeSizesDoNotBreakDrawing) {
     const json junk{{"color", "nope"}, {"radius", -50}, {"borderWidth", 1e9}, {"border", "#000"},
-                    {"points", 1000}, {"frames", 0}, {"label", 5}, {"thickness", -3}};
-    for (const char* name : {"panel", "pill", "circle", "ring", "note", "coin", "star", "belt", "bubble"})
+                    {"points", 1000},  {"frames", 0},   {"label", 5},         {"thickness", -3}};
+    for (const char* name :
+         {"panel", "pill", "circle", "ring", "note", "coin", "star", "belt", "bubble"})
         for (auto [w, h] : {std::pair{2, 2}, {3, 400}, {400, 3}, {9000, 1}}) {
             const Image img = draw_shape(name, w, h, junk, nullptr);
             EXPECT_GE(img.w, 2);
@@ -136,7 +140,8 @@ TEST(Shapes, LabelsAreCentredAndShrunkToFit) {
 }
 
 TEST(Shapes, PanelsAreNineSlicedUnlessTheyCarryALabel) {
-    const Image plain = draw_shape("panel", 128, 128, json{{"radius", 30}, {"border", "#000"}, {"borderWidth", 6}}, nullptr);
+    const Image plain = draw_shape(
+        "panel", 128, 128, json{{"radius", 30}, {"border", "#000"}, {"borderWidth", 6}}, nullptr);
     ASSERT_TRUE(plain.sliced());
     for (int inset : plain.slice) EXPECT_GE(inset, 36);  // the corner and its border fit
     const Image pill = draw_shape("pill", 300, 100, json::object(), nullptr);
@@ -150,7 +155,8 @@ TEST(Shapes, PanelsAreNineSlicedUnlessTheyCarryALabel) {
 // moved right by a quarter period, and frame 4 of 4 is frame 0 again.
 TEST(Shapes, BeltFramesShiftTheStripesByAStep) {
     const auto frame = [](int k) {
-        return draw_shape("belt", 400, 40, json{{"frame", k}, {"frames", 4}, {"stripe", 20}, {"slant", 0}}, nullptr);
+        return draw_shape("belt", 400, 40,
+                          json{{"frame", k}, {"frames", 4}, {"stripe", 20}, {"slant", 0}}, nullptr);
     };
     const Image f0 = frame(0), f1 = frame(1), f4 = frame(4);
     EXPECT_EQ(f0.argb, f4.argb);

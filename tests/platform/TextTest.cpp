@@ -24,15 +24,15 @@ TEST(SplitEmoji, CutsTextIntoPlainRunsAndWholeClusters) {
     const Case cases[] = {
         {"I want 🍩!", "[T:I want ][E:🍩][T:!]"},
         {"🍩🥤", "[E:🍩][E:🥤]"},
-        {"⭐", "[E:⭐]"},                       // emoji by default
-        {"☀", "[T:☀]"},                         // text by default...
-        {"☀️", "[E:☀️]"},                       // ...emoji with U+FE0F
+        {"⭐", "[E:⭐]"},            // emoji by default
+        {"☀", "[T:☀]"},            // text by default...
+        {"☀️", "[E:☀️]"},  // ...emoji with U+FE0F
         {"©", "[T:©]"},
         {"©️", "[E:©️]"},
-        {"👍🏽 ok", "[E:👍🏽][T: ok]"},         // skin tone stays with its hand
-        {"👨‍👩‍👧", "[E:👨‍👩‍👧]"},                // a family joined by ZWJ is one glyph
-        {"🇩🇪🇫🇷", "[E:🇩🇪][E:🇫🇷]"},            // flags pair up
-        {"1️⃣ 12", "[E:1️⃣][T: 12]"},           // keycap, while digits stay digits
+        {"👍🏽 ok", "[E:👍🏽][T: ok]"},            // skin tone stays with its hand
+        {"👨‍👩‍👧", "[E:👨‍👩‍👧]"},  // a family joined by ZWJ is one glyph
+        {"🇩🇪🇫🇷", "[E:🇩🇪][E:🇫🇷]"},                          // flags pair up
+        {"1️⃣ 12", "[E:1️⃣][T: 12]"},              // keycap, while digits stay digits
         {"10 + 5 = 15", "[T:10 + 5 = 15]"},
         {"", ""},
     };
@@ -40,7 +40,9 @@ TEST(SplitEmoji, CutsTextIntoPlainRunsAndWholeClusters) {
 }
 
 TEST(SplitEmoji, MalformedUtf8StaysTextAndIsNotLost) {
-    const std::string bad = "a\xF0\x9F\x8D" "b\xFF\xC3";  // a cut 4-byte sequence, a stray byte
+    const std::string bad =
+        "a\xF0\x9F\x8D"
+        "b\xFF\xC3";  // a cut 4-byte sequence, a stray byte
     const auto r = split_emoji(bad);
     std::string joined;
     for (const auto& run : r) {
@@ -91,17 +93,18 @@ TEST(LayoutText, WrapsAtSpacesToTheWidth) {
     const Case cases[] = {
         {"aaa bbb ccc", 70, V{"aaa bbb", "ccc"}},
         {"aaa bbb ccc", 69, V{"aaa", "bbb", "ccc"}},
-        {"aaa bbb ccc", 0, V{"aaa bbb ccc"}},            // no width: no wrapping
-        {"abcdefghij x", 50, V{"abcdefghij", "x"}},      // a long word overflows alone
+        {"aaa bbb ccc", 0, V{"aaa bbb ccc"}},        // no width: no wrapping
+        {"abcdefghij x", 50, V{"abcdefghij", "x"}},  // a long word overflows alone
         {"one\ntwo three", 200, V{"one", "two three"}},
         {"a\n\nb", 200, V{"a", "", "b"}},
-        {"end   ", 200, V{"end"}},                       // trailing spaces would shift centring
+        {"end   ", 200, V{"end"}},  // trailing spaces would shift centring
         {"  indent", 200, V{"  indent"}},
-        {"aa bb", 40, V{"aa", "bb"}},                    // the space at the break is dropped
+        {"aa bb", 40, V{"aa", "bb"}},  // the space at the break is dropped
         {"buy 🍩 now", 80, V{"buy <🍩>", "now"}},
-        {"🦄 too", 200, V{"🦄 too"}},                     // unknown emoji is text
+        {"🦄 too", 200, V{"🦄 too"}},  // unknown emoji is text
     };
-    for (const auto& c : cases) EXPECT_EQ(lines_of(c.in, c.width), c.want) << c.in << " @" << c.width;
+    for (const auto& c : cases)
+        EXPECT_EQ(lines_of(c.in, c.width), c.want) << c.in << " @" << c.width;
 }
 
 TEST(LayoutText, PlacesPiecesOneAfterAnother) {
