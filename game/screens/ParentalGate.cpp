@@ -17,6 +17,9 @@ const char* const kNumberWords[] = {"zero", "one", "two", "three", "four", "five
 void ParentalGate::Ask(const std::string& url) {
     url_ = url;
     ++asked_;
+    // Fresh numbers each time, from the moment of asking: the same first question on every
+    // launch would soon be known by heart.
+    rng_.reseed(engine().time().frame * 0x9E3779B97F4A7C15ull + asked_);
     a_ = rng_.range(3, 10);
     b_ = rng_.range(3, 10);
     const int32_t right = a_ * b_;

@@ -44,7 +44,7 @@ private:
     uint64_t closed_by_back_ = 0;  // frame in which the back key closed the gate
     uint64_t asked_ = 0;
     // Its own numbers: a parent opening a page must not change the baskets of the next level.
-    tt::Random rng_{0x7061726eull};
+    tt::Random rng_;
 };
 
 }  // namespace game

@@ -65,8 +65,11 @@ void SplashManage::operations(tt::Ops& ops) {
 }
 
 void SplashManage::validate(tt::Validation& v) const {
+    // Both are shown by this screen only when they are due.
     if (!TermsPanel) v.error("TermsPanel", "expected the consent panel, found none");
+    else if (TermsPanel->active_self()) v.error("TermsPanel", "expected the consent panel hidden in the scene data");
     if (!PrivacyButton) v.error("PrivacyButton", "expected the privacy button, found none");
+    else if (PrivacyButton->active_self()) v.error("PrivacyButton", "expected the privacy button hidden in the scene data");
     if (!Background) v.error("Background", "expected the splash background, found none");
 }
 
