@@ -11,16 +11,38 @@ namespace {
 constexpr size_t kMaxUrl = 2048;
 constexpr const char* kScheme = "https://";
 
-bool hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool hex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // The characters RFC 3986 lets a URL carry, minus the backslash, quotes and angle brackets that
 // some parsers read differently (no space, no control byte, nothing outside ASCII).
 bool url_char(char c) {
     if (std::isalnum(static_cast<unsigned char>(c))) return true;
     switch (c) {
-        case '-': case '.': case '_': case '~': case ':': case '/': case '?': case '#': case '[': case ']':
-        case '@': case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',':
-        case ';': case '=': case '%':
+        case '-':
+        case '.':
+        case '_':
+        case '~':
+        case ':':
+        case '/':
+        case '?':
+        case '#':
+        case '[':
+        case ']':
+        case '@':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+        case '%':
             return true;
         default:
             return false;
@@ -39,7 +61,8 @@ bool url_allowed(const tt::Engine& e, const std::string& url, std::string* why) 
     if (url.size() > kMaxUrl) return refuse(why, "the address is longer than 2048 characters");
     for (size_t i = 0; i < url.size(); ++i) {
         const char c = url[i];
-        if (!url_char(c)) return refuse(why, "the address holds a character a web address may not carry");
+        if (!url_char(c))
+            return refuse(why, "the address holds a character a web address may not carry");
         if (c == '%' && (i + 2 >= url.size() || !hex(url[i + 1]) || !hex(url[i + 2])))
             return refuse(why, "the address holds a broken %-escape");
     }
@@ -47,15 +70,18 @@ bool url_allowed(const tt::Engine& e, const std::string& url, std::string* why) 
     if (url.rfind(kScheme, 0) != 0) return refuse(why, "not an https address");
     const size_t start = std::char_traits<char>::length(kScheme);
     const size_t end = url.find_first_of("/?#", start);
-    const std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (authority.find('@') != std::string::npos) return refuse(why, "the address carries a user name");
+    const std::string authority =
+        url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (authority.find('@') != std::string::npos)
+        return refuse(why, "the address carries a user name");
     if (authority.find(':') != std::string::npos) return refuse(why, "the address names a port");
     const nlohmann::json& settings = const_cast<tt::Engine&>(e).settings();
     auto hosts = settings.find("allowedHosts");
     if (hosts != settings.end() && hosts->is_array())
         for (const auto& h : *hosts)
             if (h.is_string() && h.get<std::string>() == authority) return true;
-    return refuse(why, "the host \"" + printable_address(authority) + "\" is not on the allow-list");
+    return refuse(why,
+                  "the host \"" + printable_address(authority) + "\" is not on the allow-list");
 }
 
 std::string resolve_address(const tt::Engine& e, const std::string& address) {

@@ -32,7 +32,7 @@ std::string printable_address(const std::string& url);
 // Whatever asks a grown-up before a page opens. The front end's parental gate implements it;
 // `open_page_safely` finds the first active one in the loaded scenes.
 class PageGate {
-public:
+  public:
     virtual ~PageGate() = default;
     // Shows the question; `url` opens only when it is answered right. Asking again while a
     // question is up replaces the address.

@@ -12,11 +12,16 @@ namespace game {
 void HrefManager::subscribe() {
     if (subscription_) return;
     if (auto* label = object().get_component<tt::LinkText>())
-        subscription_ = label->link_clicked.connect([this](const std::string& name) { OnHrefClick(name); });
+        subscription_ =
+            label->link_clicked.connect([this](const std::string& name) { OnHrefClick(name); });
 }
 
-void HrefManager::start() { subscribe(); }
-void HrefManager::on_enable() { subscribe(); }
+void HrefManager::start() {
+    subscribe();
+}
+void HrefManager::on_enable() {
+    subscribe();
+}
 
 void HrefManager::on_disable() {
     if (auto* label = object().get_component<tt::LinkText>(); label && subscription_)
@@ -38,7 +43,8 @@ void HrefManager::operations(tt::Ops& ops) {
 }
 
 void HrefManager::validate(tt::Validation& v) const {
-    if (!object().get_component<tt::LinkText>()) v.error("", "expected a LinkText on the same object, found none");
+    if (!object().get_component<tt::LinkText>())
+        v.error("", "expected a LinkText on the same object, found none");
     // An address that would be refused at the tap is refused here, when the data is loaded.
     const tt::Engine& e = tt::Engine::current();
     for (size_t i = 0; i < hyperLinkDetails.size(); ++i) {
@@ -46,7 +52,8 @@ void HrefManager::validate(tt::Validation& v) const {
         std::string why;
         if (!url_allowed(e, url, &why))
             v.error("hyperLinkDetails/" + std::to_string(i) + "/hyperlinkURL",
-                    "expected an address the game may open, found \"" + printable_address(url) + "\" (" + why + ")");
+                    "expected an address the game may open, found \"" + printable_address(url) +
+                        "\" (" + why + ")");
     }
 }
 

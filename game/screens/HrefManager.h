@@ -13,12 +13,14 @@ struct HyperLinkDetails {
     std::string hyperlinkName;
     // An address, or "setting:key" for an address kept in the settings.
     std::string hyperlinkURL;
-    void describe(tt::Describer& d) { d("hyperlinkName", hyperlinkName)("hyperlinkURL", hyperlinkURL); }
+    void describe(tt::Describer& d) {
+        d("hyperlinkName", hyperlinkName)("hyperlinkURL", hyperlinkURL);
+    }
 };
 
 class HrefManager : public tt::Component {
     TT_COMPONENT(HrefManager)
-public:
+  public:
     std::vector<HyperLinkDetails> hyperLinkDetails;
 
     void OnHrefClick(const std::string& hrefName);
@@ -30,7 +32,7 @@ public:
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
 
-private:
+  private:
     void subscribe();
     uint64_t subscription_ = 0;
 };

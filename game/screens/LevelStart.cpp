@@ -16,7 +16,8 @@ bool start_level(tt::Engine& e, const std::string& shop, int n, std::string& err
     SelectionScene* selection = nullptr;
     if (mm)
         for (auto& m : mm->menus)
-            if (m && m->state == GameState::SelectionScene) selection = dynamic_cast<SelectionScene*>(m.get());
+            if (m && m->state == GameState::SelectionScene)
+                selection = dynamic_cast<SelectionScene*>(m.get());
     if (!selection) {
         error = "the loaded scene has no shop selection to start a level from";
         return false;

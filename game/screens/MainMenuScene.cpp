@@ -10,7 +10,9 @@
 namespace game {
 
 namespace {
-tt::TweenPosition* slide(const tt::Ref<tt::Object>& o) { return o ? o->get_component<tt::TweenPosition>() : nullptr; }
+tt::TweenPosition* slide(const tt::Ref<tt::Object>& o) {
+    return o ? o->get_component<tt::TweenPosition>() : nullptr;
+}
 }  // namespace
 
 void MainMenuScene::start() {
@@ -30,7 +32,9 @@ void MainMenuScene::OnBackBtnPress() {
     if (auto* t = slide(exitDialog)) t->PlayForward();
 }
 
-void MainMenuScene::OnExitfun() { OnBackBtnPress(); }
+void MainMenuScene::OnExitfun() {
+    OnBackBtnPress();
+}
 
 void MainMenuScene::OnExitNoBtn() {
     ButtonClick();
@@ -69,7 +73,8 @@ tt::Sequence MainMenuScene::LodingDelay() {
 
 void MainMenuScene::describe(tt::Describer& d) {
     BaseMenu::describe(d);
-    d("blackBg", blackBg)("exitDialog", exitDialog)("playBtn", playBtn)("Tag", Tag)("LodingPanel", LodingPanel);
+    d("blackBg", blackBg)("exitDialog", exitDialog)("playBtn", playBtn)("Tag", Tag)("LodingPanel",
+                                                                                    LodingPanel);
 }
 
 void MainMenuScene::operations(tt::Ops& ops) {
@@ -88,8 +93,10 @@ void MainMenuScene::validate(tt::Validation& v) const {
         {"exitDialog", &exitDialog}, {"playBtn", &playBtn}, {"Tag", &Tag}};
     for (auto& [name, ref] : slides)
         if (!*ref || !(*ref)->get_component<tt::TweenPosition>())
-            v.error(name, "expected an object with a TweenPosition, found " + std::string(*ref ? "one without" : "none"));
-    if (state != GameState::MainMenuScene) v.error("state", "expected MainMenuScene, found " + to_string(state));
+            v.error(name, "expected an object with a TweenPosition, found " +
+                              std::string(*ref ? "one without" : "none"));
+    if (state != GameState::MainMenuScene)
+        v.error("state", "expected MainMenuScene, found " + to_string(state));
 }
 
 }  // namespace game

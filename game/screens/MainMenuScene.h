@@ -9,7 +9,7 @@ namespace game {
 
 class MainMenuScene : public BaseMenu {
     TT_COMPONENT(MainMenuScene)
-public:
+  public:
     MainMenuScene() { state = GameState::MainMenuScene; }
 
     tt::Ref<tt::Object> blackBg;

@@ -10,7 +10,8 @@ namespace game {
 
 namespace {
 
-const char* const kNumberWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+const char* const kNumberWords[] = {"zero", "one", "two",   "three", "four",
+                                    "five", "six", "seven", "eight", "nine"};
 
 }  // namespace
 
@@ -25,13 +26,19 @@ void ParentalGate::Ask(const std::string& url) {
     const int32_t right = a_ * b_;
     // Near misses, so that the size of a number gives nothing away.
     std::vector<int32_t> wrong;
-    for (int32_t w : {right + a_, right - a_, right + b_, right - b_, right + 10, right - 10, right + 1, right - 1})
-        if (w > 0 && w != right && std::find(wrong.begin(), wrong.end(), w) == wrong.end()) wrong.push_back(w);
-    for (size_t i = wrong.size(); i > 1; --i) std::swap(wrong[i - 1], wrong[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(i)))]);
+    for (int32_t w : {right + a_, right - a_, right + b_, right - b_, right + 10, right - 10,
+                      right + 1, right - 1})
+        if (w > 0 && w != right && std::find(wrong.begin(), wrong.end(), w) == wrong.end())
+            wrong.push_back(w);
+    for (size_t i = wrong.size(); i > 1; --i)
+        std::swap(wrong[i - 1], wrong[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(i)))]);
     shown_ = {right, wrong[0], wrong[1], wrong[2]};
-    for (size_t i = shown_.size(); i > 1; --i) std::swap(shown_[i - 1], shown_[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(i)))]);
+    for (size_t i = shown_.size(); i > 1; --i)
+        std::swap(shown_[i - 1],
+                  shown_[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(i)))]);
     if (question)
-        question->text = std::string("Grown-ups only: what is ") + kNumberWords[a_] + " times " + kNumberWords[b_] + "?";
+        question->text = std::string("Grown-ups only: what is ") + kNumberWords[a_] + " times " +
+                         kNumberWords[b_] + "?";
     for (size_t i = 0; i < answerLabels.size() && i < shown_.size(); ++i)
         if (answerLabels[i]) answerLabels[i]->text = std::to_string(shown_[i]);
     open_ = true;
@@ -39,12 +46,16 @@ void ParentalGate::Ask(const std::string& url) {
     engine().log().info("Parental gate: asked before opening " + printable_address(url));
 }
 
-bool ParentalGate::holds_back_key() const { return open_ || closed_by_back_ == engine().time().frame; }
+bool ParentalGate::holds_back_key() const {
+    return open_ || closed_by_back_ == engine().time().frame;
+}
 
 void ParentalGate::OnAnswer(const std::string& which) {
     if (!open_) return;
     ButtonClick();
-    size_t i = which.size() == 1 && which[0] >= '1' && which[0] <= '4' ? static_cast<size_t>(which[0] - '1') : SIZE_MAX;
+    size_t i = which.size() == 1 && which[0] >= '1' && which[0] <= '4'
+                   ? static_cast<size_t>(which[0] - '1')
+                   : SIZE_MAX;
     const bool right = i < shown_.size() && shown_[i] == a_ * b_;
     const std::string url = url_;
     close();
@@ -94,10 +105,14 @@ void ParentalGate::operations(tt::Ops& ops) {
 }
 
 void ParentalGate::validate(tt::Validation& v) const {
-    if (!panel) v.error("panel", "expected the gate's panel, found none");
-    else if (panel->active_self()) v.error("panel", "expected the gate's panel hidden until a page is asked for");
+    if (!panel)
+        v.error("panel", "expected the gate's panel, found none");
+    else if (panel->active_self())
+        v.error("panel", "expected the gate's panel hidden until a page is asked for");
     if (!question) v.error("question", "expected the question's label, found none");
-    if (answerLabels.size() != 4) v.error("answerLabels", "expected 4 answer labels, found " + std::to_string(answerLabels.size()));
+    if (answerLabels.size() != 4)
+        v.error("answerLabels",
+                "expected 4 answer labels, found " + std::to_string(answerLabels.size()));
 }
 
 }  // namespace game

@@ -15,8 +15,8 @@ namespace game {
 
 class ParentalGate : public tt::Component, public PageGate {
     TT_COMPONENT(ParentalGate)
-public:
-    tt::Ref<tt::Object> panel;                 // shown while a question is up
+  public:
+    tt::Ref<tt::Object> panel;  // shown while a question is up
     tt::Ref<tt::Text> question;
     std::vector<tt::Ref<tt::Text>> answerLabels;  // the four answer buttons' labels, in order
 
@@ -35,7 +35,7 @@ public:
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
 
-private:
+  private:
     void close();
     std::string url_;
     int32_t a_ = 0, b_ = 0;

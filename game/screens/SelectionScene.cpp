@@ -14,17 +14,22 @@ namespace game {
 namespace {
 
 constexpr ShopEntry kShops[] = {
-    {Shop::Beverage, "beverage", GameState::BeverageScene, "LevelPropertiesBeverage", "PlayBeverage"},
+    {Shop::Beverage, "beverage", GameState::BeverageScene, "LevelPropertiesBeverage",
+     "PlayBeverage"},
     {Shop::Bakery, "bakery", GameState::BakeryScene, "LevelPropertiesBakery", "PlayBakery"},
-    {Shop::FastFood, "fastfood", GameState::FastFoodScene, "LevelPropertiesFastFood", "PlayFastFood"},
+    {Shop::FastFood, "fastfood", GameState::FastFoodScene, "LevelPropertiesFastFood",
+     "PlayFastFood"},
 };
 constexpr int kLevelsPerShop = 10;
 
 bool& selection_flag(GameManager& gm, Shop s) {
     switch (s) {
-        case Shop::Bakery: return gm.OpenLevelSelectionS;
-        case Shop::FastFood: return gm.OpenLevelSelectionF;
-        case Shop::Beverage: break;
+        case Shop::Bakery:
+            return gm.OpenLevelSelectionS;
+        case Shop::FastFood:
+            return gm.OpenLevelSelectionF;
+        case Shop::Beverage:
+            break;
     }
     return gm.OpenLevelSelectionB;
 }
@@ -47,11 +52,16 @@ tt::Object* find_named(tt::Object* root, const std::string& name, Shop s) {
     return nullptr;
 }
 
-tt::TweenPosition* slide(const tt::Ref<tt::Object>& o) { return o ? o->get_component<tt::TweenPosition>() : nullptr; }
-tt::TweenScale* pulse(const tt::Ref<tt::Object>& o) { return o ? o->get_component<tt::TweenScale>() : nullptr; }
+tt::TweenPosition* slide(const tt::Ref<tt::Object>& o) {
+    return o ? o->get_component<tt::TweenPosition>() : nullptr;
+}
+tt::TweenScale* pulse(const tt::Ref<tt::Object>& o) {
+    return o ? o->get_component<tt::TweenScale>() : nullptr;
+}
 
 // Shows a shop as open: its signboard, its button pressable and in full colour.
-void show_open(const tt::Ref<tt::Object>& board, tt::SpriteRef sprite, const tt::Ref<tt::Object>& shop) {
+void show_open(const tt::Ref<tt::Object>& board, tt::SpriteRef sprite,
+               const tt::Ref<tt::Object>& shop) {
     if (board)
         if (auto* im = board->get_component<tt::Image>()) im->sprite = sprite;
     if (!shop) return;
@@ -61,7 +71,9 @@ void show_open(const tt::Ref<tt::Object>& board, tt::SpriteRef sprite, const tt:
 
 }  // namespace
 
-const ShopEntry& shop_entry(Shop s) { return kShops[static_cast<int32_t>(s)]; }
+const ShopEntry& shop_entry(Shop s) {
+    return kShops[static_cast<int32_t>(s)];
+}
 
 const ShopEntry* shop_entry(const std::string& name) {
     for (const ShopEntry& e : kShops)
@@ -78,7 +90,8 @@ void enter_level(tt::Engine& e, Shop s, tt::Object* button) {
     const ShopEntry& entry = shop_entry(s);
     const int32_t n = button ? level_number_of(*button, s) : -1;
     if (n < 0) {
-        e.log().error(std::string("a level button without ") + entry.propertiesType + " cannot start a level");
+        e.log().error(std::string("a level button without ") + entry.propertiesType +
+                      " cannot start a level");
         return;
     }
     GameManager* gm = GameManager::Instance();
@@ -128,9 +141,15 @@ void SelectionScene::open_list(const tt::Ref<tt::Object>& list) {
     if (auto* t = slide(list)) t->PlayForward();
 }
 
-void SelectionScene::OnClickBeverage() { open_list(beverageSelection); }
-void SelectionScene::OnClickBakery() { open_list(bakerySelection); }
-void SelectionScene::OnClickFastFood() { open_list(fastFoodSelection); }
+void SelectionScene::OnClickBeverage() {
+    open_list(beverageSelection);
+}
+void SelectionScene::OnClickBakery() {
+    open_list(bakerySelection);
+}
+void SelectionScene::OnClickFastFood() {
+    open_list(fastFoodSelection);
+}
 
 void SelectionScene::OnCross() {
     ButtonClick();
@@ -150,11 +169,19 @@ void SelectionScene::OnBackBtnPress() {
     engine().ads().interstitial();
 }
 
-void SelectionScene::PlayBeverage(tt::Object* caller) { play(Shop::Beverage, caller); }
-void SelectionScene::PlayBakery(tt::Object* caller) { play(Shop::Bakery, caller); }
-void SelectionScene::PlayFastFood(tt::Object* caller) { play(Shop::FastFood, caller); }
+void SelectionScene::PlayBeverage(tt::Object* caller) {
+    play(Shop::Beverage, caller);
+}
+void SelectionScene::PlayBakery(tt::Object* caller) {
+    play(Shop::Bakery, caller);
+}
+void SelectionScene::PlayFastFood(tt::Object* caller) {
+    play(Shop::FastFood, caller);
+}
 
-void SelectionScene::play(Shop s, tt::Object* caller) { enter_level(engine(), s, lasting_button(caller)); }
+void SelectionScene::play(Shop s, tt::Object* caller) {
+    enter_level(engine(), s, lasting_button(caller));
+}
 
 // The push below destroys this screen's copy, level buttons and all, at the end of the frame,
 // while the shop reads the chosen button's properties when it starts, a frame later. So the game
@@ -166,7 +193,8 @@ tt::Object* SelectionScene::lasting_button(tt::Object* caller) const {
     if (mm)
         for (auto& m : mm->menus)
             if (m && m->state == state) templ = &m->object();
-    if (!templ || templ == &object()) return caller;  // Objects mode: this screen is the lasting one
+    if (!templ || templ == &object())
+        return caller;  // Objects mode: this screen is the lasting one
     std::vector<size_t> path;
     for (const tt::Object* o = caller; o != &object(); o = o->parent()) {
         if (!o) return caller;  // not one of this screen's buttons
@@ -182,9 +210,12 @@ tt::Object* SelectionScene::lasting_button(tt::Object* caller) const {
 
 tt::Object* SelectionScene::level_list(Shop s) const {
     switch (s) {
-        case Shop::Bakery: return bakerySelection.get();
-        case Shop::FastFood: return fastFoodSelection.get();
-        case Shop::Beverage: break;
+        case Shop::Bakery:
+            return bakerySelection.get();
+        case Shop::FastFood:
+            return fastFoodSelection.get();
+        case Shop::Beverage:
+            break;
     }
     return beverageSelection.get();
 }
@@ -197,8 +228,10 @@ tt::Object* SelectionScene::level_button(Shop s, int n) const {
 
 void SelectionScene::describe(tt::Describer& d) {
     BaseMenu::describe(d);
-    d("beverageSelection", beverageSelection)("bakerySelection", bakerySelection)("fastFoodSelection", fastFoodSelection);
-    d("_openboard1", _openboard1)("_openboard2", _openboard2)("_boardSprite1", _boardSprite1)("_boardSprite2", _boardSprite2);
+    d("beverageSelection", beverageSelection)("bakerySelection", bakerySelection)(
+        "fastFoodSelection", fastFoodSelection);
+    d("_openboard1", _openboard1)("_openboard2", _openboard2)("_boardSprite1", _boardSprite1)(
+        "_boardSprite2", _boardSprite2);
     d("beverage", beverage)("bakery", bakery)("fastFood", fastFood)("blackBG", blackBG);
 }
 
@@ -215,26 +248,33 @@ void SelectionScene::operations(tt::Ops& ops) {
 }
 
 void SelectionScene::validate(tt::Validation& v) const {
-    if (state != GameState::SelectionScene) v.error("state", "expected SelectionScene, found " + to_string(state));
+    if (state != GameState::SelectionScene)
+        v.error("state", "expected SelectionScene, found " + to_string(state));
     if (!blackBG) v.error("blackBG", "expected the backdrop of the level lists, found none");
-    const std::pair<const char*, const tt::Ref<tt::Object>*> boards[] = {{"_openboard1", &_openboard1},
-                                                                         {"_openboard2", &_openboard2}};
+    const std::pair<const char*, const tt::Ref<tt::Object>*> boards[] = {
+        {"_openboard1", &_openboard1}, {"_openboard2", &_openboard2}};
     for (auto& [name, ref] : boards)
-        if (!*ref || !(*ref)->get_component<tt::Image>()) v.error(name, "expected a signboard with an Image, found none");
-    if (!_boardSprite1) v.error("_boardSprite1", "expected the bakery's open signboard, found none");
-    if (!_boardSprite2) v.error("_boardSprite2", "expected the fast-food shop's open signboard, found none");
+        if (!*ref || !(*ref)->get_component<tt::Image>())
+            v.error(name, "expected a signboard with an Image, found none");
+    if (!_boardSprite1)
+        v.error("_boardSprite1", "expected the bakery's open signboard, found none");
+    if (!_boardSprite2)
+        v.error("_boardSprite2", "expected the fast-food shop's open signboard, found none");
     const std::pair<const char*, const tt::Ref<tt::Object>*> shops[] = {
         {"beverage", &beverage}, {"bakery", &bakery}, {"fastFood", &fastFood}};
     for (auto& [name, ref] : shops) {
         const tt::Object* o = ref->get();
-        if (!o || !o->get_component<tt::Image>() || !o->get_component<tt::Button>() || !o->get_component<tt::TweenScale>())
-            v.error(name, "expected a shop button with an Image, a Button and a TweenScale, found " +
-                              std::string(o ? "\"" + o->name() + "\" without them" : "none"));
+        if (!o || !o->get_component<tt::Image>() || !o->get_component<tt::Button>() ||
+            !o->get_component<tt::TweenScale>())
+            v.error(name,
+                    "expected a shop button with an Image, a Button and a TweenScale, found " +
+                        std::string(o ? "\"" + o->name() + "\" without them" : "none"));
     }
     // Every list holds the ten level buttons of its shop, each wired to this screen with itself
     // as the argument: a slip in the wiring is found here and not by a child pressing "7".
-    const std::pair<const char*, Shop> lists[] = {
-        {"beverageSelection", Shop::Beverage}, {"bakerySelection", Shop::Bakery}, {"fastFoodSelection", Shop::FastFood}};
+    const std::pair<const char*, Shop> lists[] = {{"beverageSelection", Shop::Beverage},
+                                                  {"bakerySelection", Shop::Bakery},
+                                                  {"fastFoodSelection", Shop::FastFood}};
     for (auto& [field, s] : lists) {
         tt::Object* list = level_list(s);
         if (!list || !list->get_component<tt::TweenPosition>()) {
@@ -246,15 +286,17 @@ void SelectionScene::validate(tt::Validation& v) const {
             const std::string name = std::to_string(n);
             tt::Object* button = find_named(list, name, s);
             if (!button) {
-                v.error(field, "expected a level button \"" + name + "\" with " + entry.propertiesType + " in \"" +
-                                   list->name() + "\", found none");
+                v.error(field, "expected a level button \"" + name + "\" with " +
+                                   entry.propertiesType + " in \"" + list->name() +
+                                   "\", found none");
                 continue;
             }
             const tt::Button* b = button->get_component<tt::Button>();
             bool wired = false;
             if (b)
                 for (const tt::BoundCall& c : b->onClick.calls)
-                    wired |= c.target.get() == &object() && c.op == entry.playOp && c.object_arg.get() == button;
+                    wired |= c.target.get() == &object() && c.op == entry.playOp &&
+                             c.object_arg.get() == button;
             if (!wired)
                 v.error(field, "expected level button \"" + name + "\" to call " + entry.playOp +
                                    " of this screen with itself, found no such call");

@@ -13,17 +13,17 @@ enum class Shop : int32_t { Beverage = 0, Bakery = 1, FastFood = 2 };
 // What differs between the shops on the way into a level.
 struct ShopEntry {
     Shop shop;
-    const char* name;             // as the command line spells it
-    GameState state;              // pushed by the level buttons
-    const char* propertiesType;   // the level-properties component of its level buttons
-    const char* playOp;           // the selection screen's operation its level buttons call
+    const char* name;            // as the command line spells it
+    GameState state;             // pushed by the level buttons
+    const char* propertiesType;  // the level-properties component of its level buttons
+    const char* playOp;          // the selection screen's operation its level buttons call
 };
 const ShopEntry& shop_entry(Shop s);
 const ShopEntry* shop_entry(const std::string& name);
 
 class SelectionScene : public BaseMenu {
     TT_COMPONENT(SelectionScene)
-public:
+  public:
     SelectionScene() { state = GameState::SelectionScene; }
 
     tt::Ref<tt::Object> beverageSelection;
@@ -58,7 +58,7 @@ public:
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
 
-private:
+  private:
     void play(Shop s, tt::Object* caller);
     void open_list(const tt::Ref<tt::Object>& list);
     tt::Object* lasting_button(tt::Object* caller) const;

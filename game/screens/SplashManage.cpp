@@ -21,8 +21,12 @@ void SplashManage::start() {
     engine().scheduler().start(*this, LoadNextScene(), engine().time().frame);
 }
 
-void SplashManage::OnClickYes() { answer(true); }
-void SplashManage::OnClickNo() { answer(false); }
+void SplashManage::OnClickYes() {
+    answer(true);
+}
+void SplashManage::OnClickNo() {
+    answer(false);
+}
 
 void SplashManage::answer(bool yes) {
     tt::ProgressStore& store = engine().store();
@@ -31,7 +35,8 @@ void SplashManage::answer(bool yes) {
     userConsent = yes;
     initialise_ads();
     if (TermsPanel) TermsPanel->set_active(false);
-    if (engine().loaded_build_index() == 0) engine().scheduler().start(*this, LoadNextScene(), engine().time().frame);
+    if (engine().loaded_build_index() == 0)
+        engine().scheduler().start(*this, LoadNextScene(), engine().time().frame);
 }
 
 void SplashManage::initialise_ads() {
@@ -66,10 +71,14 @@ void SplashManage::operations(tt::Ops& ops) {
 
 void SplashManage::validate(tt::Validation& v) const {
     // Both are shown by this screen only when they are due.
-    if (!TermsPanel) v.error("TermsPanel", "expected the consent panel, found none");
-    else if (TermsPanel->active_self()) v.error("TermsPanel", "expected the consent panel hidden in the scene data");
-    if (!PrivacyButton) v.error("PrivacyButton", "expected the privacy button, found none");
-    else if (PrivacyButton->active_self()) v.error("PrivacyButton", "expected the privacy button hidden in the scene data");
+    if (!TermsPanel)
+        v.error("TermsPanel", "expected the consent panel, found none");
+    else if (TermsPanel->active_self())
+        v.error("TermsPanel", "expected the consent panel hidden in the scene data");
+    if (!PrivacyButton)
+        v.error("PrivacyButton", "expected the privacy button, found none");
+    else if (PrivacyButton->active_self())
+        v.error("PrivacyButton", "expected the privacy button hidden in the scene data");
     if (!Background) v.error("Background", "expected the splash background, found none");
 }
 

@@ -10,7 +10,7 @@ namespace game {
 
 class SplashManage : public tt::Component {
     TT_COMPONENT(SplashManage)
-public:
+  public:
     tt::Ref<tt::Object> TermsPanel;
     tt::Ref<tt::Object> PrivacyButton;
     tt::Ref<tt::Object> Background;
@@ -24,7 +24,7 @@ public:
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
 
-private:
+  private:
     void answer(bool yes);
     void initialise_ads();
     bool userConsent = false;

@@ -20,7 +20,7 @@ const ShopCase kShops[] = {
 };
 
 class Flow : public Front {
-protected:
+  protected:
     void SetUp() override { open_every_first_level(); }
 
     // Every shop open at its first level, as after the unlocks (the markers already made).
@@ -38,7 +38,9 @@ protected:
         seconds(4.1f);
         ASSERT_NE(shown(GameState::SelectionScene), nullptr);
     }
-    tt::Object* sel(const std::string& path) { return shown_child(GameState::SelectionScene, path); }
+    tt::Object* sel(const std::string& path) {
+        return shown_child(GameState::SelectionScene, path);
+    }
     bool list_in(const std::string& list) {
         tt::Object* o = sel(list);
         return o && o->local_position() == o->get_component<tt::TweenPosition>()->to;
@@ -49,7 +51,9 @@ protected:
             tap(sel(c.button));
             seconds(0.7f);
         }
-        tt::Object* b = shown(GameState::SelectionScene)->get_component<SelectionScene>()->level_button(c.shop, n);
+        tt::Object* b = shown(GameState::SelectionScene)
+                            ->get_component<SelectionScene>()
+                            ->level_button(c.shop, n);
         EXPECT_EQ(tap(b), b);
         BaseMenu* shop = mm().ShownMenu(c.state);
         return dynamic_cast<ShopController*>(shop);
@@ -65,8 +69,10 @@ TEST_F(Flow, ALevelButtonStartsThatLevelWithItsProperties) {
         ShopController* shop = enter(c, 1);
         ASSERT_NE(shop, nullptr);
         frames(2);
-        const LevelProperties* props =
-            find("/Templates/Selection")->get_component<SelectionScene>()->level_button(c.shop, 1)->get_components<LevelProperties>()[0];
+        const LevelProperties* props = find("/Templates/Selection")
+                                           ->get_component<SelectionScene>()
+                                           ->level_button(c.shop, 1)
+                                           ->get_components<LevelProperties>()[0];
         EXPECT_EQ(shop->totalCustomers->text, std::to_string(props->totalCustomers));
         EXPECT_EQ(shop->totalCustomersBriefing->text, std::to_string(props->totalCustomers));
         EXPECT_EQ(shop->levelNumberBriefing->text, "1");
@@ -91,7 +97,8 @@ TEST_F(Flow, TheBackKeyPausesAShopAndItsReplayReopensThatShopsList) {
         tap(shop->pauseDialog->find("Replay"));
         ASSERT_NE(shown(GameState::SelectionScene), nullptr);
         seconds(0.7f);  // with game time still standing: the lists slide on unscaled time
-        for (const ShopCase& other : kShops) EXPECT_EQ(list_in(other.list), &other == &c) << other.list;
+        for (const ShopCase& other : kShops)
+            EXPECT_EQ(list_in(other.list), &other == &c) << other.list;
     }
 }
 
@@ -117,7 +124,8 @@ TEST_F(Flow, AfterADrinksLevelEndsTheWayBackLeadsToTheDrinksList) {
     seconds(0.7f);
     EXPECT_TRUE(list_in("BeverageSelection")) << "the drinks list opens again";
     EXPECT_FALSE(list_in("BakerySelection"));
-    EXPECT_EQ(mm().navigationStack.size(), 5u) << "every button pushed: main, selection, shop, main, selection";
+    EXPECT_EQ(mm().navigationStack.size(), 5u)
+        << "every button pushed: main, selection, shop, main, selection";
 }
 
 }  // namespace

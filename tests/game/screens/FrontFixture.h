@@ -22,7 +22,7 @@ namespace game::test {
 inline constexpr float kFrame = 1.f / 60;
 
 class Front : public ::testing::Test {
-protected:
+  protected:
     Front() { start_engine(); }
 
     // A fresh engine on the game's data, as a new launch of the game; with a save folder the
@@ -32,7 +32,8 @@ protected:
         engine_ = std::make_unique<tt::Engine>();
         game::register_all(e().registry());
         e().log().keep_in_memory(true);
-        if (!save_dir.empty()) e().services().store = std::make_unique<tt::FileStore>(save_dir, e().log());
+        if (!save_dir.empty())
+            e().services().store = std::make_unique<tt::FileStore>(save_dir, e().log());
         tt::SceneLoader loader(e());
         std::string error;
         ASSERT_TRUE(loader.load_data(TT_DATA_DIR, error)) << error;
@@ -99,7 +100,8 @@ protected:
             return nullptr;
         }
         for (const auto& piece : text->layout(rect->width))
-            if (piece.link == link) return tap_at({x + piece.x + piece.w / 2, y + piece.y + text->fontSize * 0.65f});
+            if (piece.link == link)
+                return tap_at({x + piece.x + piece.w / 2, y + piece.y + text->fontSize * 0.65f});
         ADD_FAILURE() << "no link \"" << link << "\" in the label";
         return nullptr;
     }
@@ -115,7 +117,7 @@ protected:
     GameManager& gm() { return *GameManager::Instance(); }
     MenuManager& mm() { return *MenuManager::Instance(); }
 
-private:
+  private:
     std::unique_ptr<tt::Engine> engine_;
 };
 

@@ -6,9 +6,11 @@ namespace game::test {
 namespace {
 
 class MainMenu : public Front {
-protected:
+  protected:
     void SetUp() override { enter_main(); }
-    tt::Object* menu(const std::string& path) { return shown_child(GameState::MainMenuScene, path); }
+    tt::Object* menu(const std::string& path) {
+        return shown_child(GameState::MainMenuScene, path);
+    }
     tt::Vec3 at(const std::string& path) { return menu(path)->local_position(); }
     std::vector<std::string> stack() {
         std::vector<std::string> out;
@@ -118,7 +120,8 @@ TEST_F(MainMenu, MoreGamesOpensTheStorePageOnlyThroughTheGate) {
     const auto& a = gate->answers();
     tap(find("/ParentalGate/Panel/Card/Answer" +
              std::to_string(std::find(a.begin(), a.end(), gate->right_answer()) - a.begin() + 1)));
-    EXPECT_EQ(browser().opened, std::vector<std::string>{"https://play.google.com/store/apps/developer?id=Tiny+Till"});
+    EXPECT_EQ(browser().opened, std::vector<std::string>{
+                                    "https://play.google.com/store/apps/developer?id=Tiny+Till"});
 }
 
 }  // namespace

@@ -6,13 +6,14 @@ namespace game::test {
 namespace {
 
 class SafeLinks : public Front {
-protected:
+  protected:
     void SetUp() override { enter_main(); }
     ParentalGate& gate() { return *find("/ParentalGate")->get_component<ParentalGate>(); }
     tt::Object* answer_button(bool right) {
         const auto& a = gate().answers();
         for (size_t i = 0; i < a.size(); ++i)
-            if ((a[i] == gate().right_answer()) == right) return find("/ParentalGate/Panel/Card/Answer" + std::to_string(i + 1));
+            if ((a[i] == gate().right_answer()) == right)
+                return find("/ParentalGate/Panel/Card/Answer" + std::to_string(i + 1));
         return nullptr;
     }
     size_t errors() {
@@ -67,15 +68,18 @@ TEST_F(SafeLinks, HostileAddressesAreRefusedWithAnErrorLineAndNothingOpens) {
         open_page_safely(e(), url);
         EXPECT_EQ(errors(), before + 1) << "an error line says so";
         const std::string& line = e().log().lines().back().text;
-        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "the address cannot forge log lines";
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos)
+            << "the address cannot forge log lines";
         EXPECT_FALSE(gate().is_open()) << "a refused address never reaches the gate";
     }
     EXPECT_TRUE(browser().opened.empty());
 }
 
 TEST_F(SafeLinks, AddressesOnTheAllowListPassAndTheListComesFromTheSettings) {
-    for (const char* url : {"https://tinytill.example/privacy", "https://tinytill.example", "https://tinytill.example?a=1#top",
-                            "https://play.google.com/store/apps/developer?id=Tiny+Till", "https://tinytill.example/a%20b"}) {
+    for (const char* url : {"https://tinytill.example/privacy", "https://tinytill.example",
+                            "https://tinytill.example?a=1#top",
+                            "https://play.google.com/store/apps/developer?id=Tiny+Till",
+                            "https://tinytill.example/a%20b"}) {
         SCOPED_TRACE(url);
         std::string why;
         EXPECT_TRUE(url_allowed(e(), url, &why)) << why;
@@ -95,13 +99,15 @@ TEST_F(SafeLinks, OnlyTheRightAnswerOfTheGateOpensThePage) {
     tap(privacy);
     ASSERT_TRUE(gate().is_open());
     const std::string& question = gate().question->text;
-    EXPECT_EQ(question.find_first_of("0123456789"), std::string::npos) << "the numbers are words: " << question;
+    EXPECT_EQ(question.find_first_of("0123456789"), std::string::npos)
+        << "the numbers are words: " << question;
     EXPECT_NE(question.find(" times "), std::string::npos);
     std::vector<int32_t> answers = gate().answers();
     ASSERT_EQ(answers.size(), 4u);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), gate().right_answer()), 1);
     std::sort(answers.begin(), answers.end());
-    EXPECT_EQ(std::adjacent_find(answers.begin(), answers.end()), answers.end()) << "four different answers";
+    EXPECT_EQ(std::adjacent_find(answers.begin(), answers.end()), answers.end())
+        << "four different answers";
     EXPECT_EQ(tap(privacy), nullptr) << "the gate's backdrop takes every press beside its buttons";
     EXPECT_TRUE(gate().is_open());
 

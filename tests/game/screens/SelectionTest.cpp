@@ -6,7 +6,7 @@ namespace game::test {
 namespace {
 
 class Selection : public Front {
-protected:
+  protected:
     void SetUp() override { enter_main(); }
 
     // The way a child gets there: Play on the main menu, then the loading panel's 4 s.
@@ -17,9 +17,15 @@ protected:
         ASSERT_NE(shown(GameState::SelectionScene), nullptr);
         frames(1);  // its start
     }
-    tt::Object* sel(const std::string& path) { return shown_child(GameState::SelectionScene, path); }
-    SelectionScene& screen() { return *shown(GameState::SelectionScene)->get_component<SelectionScene>(); }
-    tt::TweenScale* pulse(const std::string& shop) { return sel(shop)->get_component<tt::TweenScale>(); }
+    tt::Object* sel(const std::string& path) {
+        return shown_child(GameState::SelectionScene, path);
+    }
+    SelectionScene& screen() {
+        return *shown(GameState::SelectionScene)->get_component<SelectionScene>();
+    }
+    tt::TweenScale* pulse(const std::string& shop) {
+        return sel(shop)->get_component<tt::TweenScale>();
+    }
     bool list_in(const std::string& list) {
         auto* t = sel(list)->get_component<tt::TweenPosition>();
         return sel(list)->local_position() == t->to;
@@ -32,7 +38,8 @@ protected:
         return e().sprite_name(sel(shop + "/Board")->get_component<tt::Image>()->sprite.id);
     }
     bool pressable(const std::string& shop) {
-        return sel(shop)->get_component<tt::Button>()->enabled() && e().pointer_target(centre(sel(shop))) == sel(shop);
+        return sel(shop)->get_component<tt::Button>()->enabled() &&
+               e().pointer_target(centre(sel(shop))) == sel(shop);
     }
     tt::Vec2 centre(tt::Object* o) {
         float x, y, w, h;
@@ -84,13 +91,15 @@ TEST_F(Selection, AShopButtonSlidesItsListInAndTheCrossSlidesThemAllOut) {
     seconds(0.7f);
     EXPECT_TRUE(list_in("BeverageSelection"));
     EXPECT_TRUE(list_out("BakerySelection"));
-    EXPECT_NE(e().pointer_target(centre(sel("Beverage"))), sel("Beverage")) << "the open list covers the shops";
+    EXPECT_NE(e().pointer_target(centre(sel("Beverage"))), sel("Beverage"))
+        << "the open list covers the shops";
 
     EXPECT_EQ(tap(sel("BeverageSelection/Close")), sel("BeverageSelection/Close"));
     EXPECT_EQ(clicks(), before + 2);
     EXPECT_FALSE(sel("BlackBG")->active_self());
     seconds(0.7f);
-    for (const char* list : {"BeverageSelection", "BakerySelection", "FastFoodSelection"}) EXPECT_TRUE(list_out(list)) << list;
+    for (const char* list : {"BeverageSelection", "BakerySelection", "FastFoodSelection"})
+        EXPECT_TRUE(list_out(list)) << list;
 }
 
 TEST_F(Selection, TheBackKeyPopsToTheMainMenuUnlessAListIsOpenAndTheBackButtonPushesIt) {
@@ -113,7 +122,8 @@ TEST_F(Selection, TheBackKeyPopsToTheMainMenuUnlessAListIsOpenAndTheBackButtonPu
     const size_t before = clicks();
     tap(sel("BackButton"));
     EXPECT_EQ(clicks(), before + 1);
-    EXPECT_EQ(stack(), (std::vector<std::string>{"MainMenuScene", "SelectionScene", "MainMenuScene"}));
+    EXPECT_EQ(stack(),
+              (std::vector<std::string>{"MainMenuScene", "SelectionScene", "MainMenuScene"}));
     EXPECT_NE(shown(GameState::MainMenuScene), nullptr);
     EXPECT_EQ(event_count("ads interstitial"), ads2) << "the on-screen back button asks for no ad";
 }
@@ -239,8 +249,10 @@ TEST_F(Selection, ALevelButtonRecordsTheLevelAndPushesTheShopAndTheLevelStaysRea
         auto* props = kept->get_components<LevelProperties>().front();
         EXPECT_EQ(props->type_name(), std::string(shop_entry(c.shop).propertiesType));
         EXPECT_EQ(props->levelNumber, c.level);
-        EXPECT_TRUE(kept->is_descendant_of(find("/Templates/Selection"))) << "it is the template's button";
-        EXPECT_EQ(kept->parent()->parent()->name(), list_name) << "in the same list as the pressed one";
+        EXPECT_TRUE(kept->is_descendant_of(find("/Templates/Selection")))
+            << "it is the template's button";
+        EXPECT_EQ(kept->parent()->parent()->name(), list_name)
+            << "in the same list as the pressed one";
         EXPECT_EQ(kept->name(), std::to_string(c.level));
     }
 }

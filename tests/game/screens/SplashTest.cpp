@@ -10,7 +10,7 @@ namespace game::test {
 namespace {
 
 class Splash : public Front {
-protected:
+  protected:
     tt::Object* panel() { return find("/Canvas/TermsPanel"); }
     bool ads_initialised() { return event_count("ads init false") > 0; }
     std::string temp_dir() {
@@ -35,11 +35,13 @@ TEST_F(Splash, FirstStartWaitsForTheAnswerThenLoadsTheMainSceneElevenSecondsLate
         EXPECT_TRUE(events().empty()) << "no advertising before the answer";
         EXPECT_FALSE(e().store().has("TermsShown"));
 
-        EXPECT_EQ(tap(find("/Canvas/TermsPanel/Card/" + std::string(c.button))), find("/Canvas/TermsPanel/Card/" + std::string(c.button)));
+        EXPECT_EQ(tap(find("/Canvas/TermsPanel/Card/" + std::string(c.button))),
+                  find("/Canvas/TermsPanel/Card/" + std::string(c.button)));
         EXPECT_FALSE(panel()->active_self());
         EXPECT_EQ(e().store().get("TermsShown", 0), 1);
         EXPECT_EQ(e().store().get("userConsent", -1), c.consent);
-        EXPECT_EQ(events(), std::vector<std::string>{"ads init false"}) << "the agreement flag stays false";
+        EXPECT_EQ(events(), std::vector<std::string>{"ads init false"})
+            << "the agreement flag stays false";
 
         seconds(7.95f);
         EXPECT_EQ(event_count("ads app-open"), 0u);
@@ -119,15 +121,18 @@ TEST_F(Splash, EachLinkOfTheTermsOpensItsOwnAddressAfterTheGate) {
         const char* link;
         const char* url;
     };
-    for (const Case c : {Case{"privacy", "https://tinytill.example/privacy"}, Case{"terms", "https://tinytill.example/terms"}}) {
+    for (const Case c : {Case{"privacy", "https://tinytill.example/privacy"},
+                         Case{"terms", "https://tinytill.example/terms"}}) {
         SCOPED_TRACE(c.link);
         browser().opened.clear();
         tap_link(terms, c.link);
-        EXPECT_EQ(e().log().count(std::string("Click on the ") + c.link), 1u) << "one subscription, one line";
+        EXPECT_EQ(e().log().count(std::string("Click on the ") + c.link), 1u)
+            << "one subscription, one line";
         ASSERT_TRUE(gate->is_open());
         EXPECT_TRUE(browser().opened.empty()) << "nothing opens before the gate is answered";
         const auto& answers = gate->answers();
-        const size_t right = std::find(answers.begin(), answers.end(), gate->right_answer()) - answers.begin();
+        const size_t right =
+            std::find(answers.begin(), answers.end(), gate->right_answer()) - answers.begin();
         tap(find("/ParentalGate/Panel/Card/Answer" + std::to_string(right + 1)));
         EXPECT_EQ(browser().opened, std::vector<std::string>{c.url});
     }
@@ -145,7 +150,8 @@ TEST_F(Splash, ALinkNameOpensTheFirstMatchingRecordAndAnUnknownNameOnlyLogs) {
     ASSERT_TRUE(gate->is_open());
     auto* g = static_cast<ParentalGate*>(gate);
     const auto& answers = g->answers();
-    g->OnAnswer(std::to_string(std::find(answers.begin(), answers.end(), g->right_answer()) - answers.begin() + 1));
+    g->OnAnswer(std::to_string(std::find(answers.begin(), answers.end(), g->right_answer()) -
+                               answers.begin() + 1));
     EXPECT_EQ(browser().opened, std::vector<std::string>{"https://tinytill.example/privacy"});
 
     href->OnHrefClick("Privacy");  // names compare exactly
