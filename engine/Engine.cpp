@@ -723,6 +723,7 @@ void Engine::build_draw_list(DrawList& out) {
                 d.font_size = l->fontSize * sc;
                 d.align = TextAlign::Left;
                 d.bold = !piece.link.empty();
+                d.wrap = false;
                 items.push_back({key, d});
             }
         }

@@ -32,6 +32,8 @@ struct DrawItem {
     float font_size = 48;  // stage pixels
     TextAlign align = TextAlign::Center;
     bool bold = false;
+    // Wrap to the box width. Pieces of a link label are already laid out: they never wrap.
+    bool wrap = true;
 };
 
 struct DrawList {
