@@ -836,7 +836,7 @@ struct Platform::Impl {
         const int px = static_cast<int>(std::lround(it.font_size * s));
         if (px < 2) return;
         const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
-        const int wrap = bw > 0 ? static_cast<int>(std::lround(bw)) : 0;
+        const int wrap = it.wrap && bw > 0 ? static_cast<int>(std::lround(bw)) : 0;
         Label& label = text.get(*it.text, std::min(px, 600), it.bold, wrap, it.align, frame);
         // The rounding of the size undone; when that is a few per cent, the label is drawn at its
         // own size instead, which keeps it sharp and, in software, a plain copy.
@@ -1004,11 +1004,16 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
 
 bool Platform::open_audio(const ClipTable& clips) {
     Impl& m = *impl_;
-    std::string warning;
-    const bool ok =
-        m.sound.open(clips, m.options.data_dir, !m.options.offscreen && m.sdl_started, warning);
-    if (!warning.empty()) m.warn(warning + (ok ? "" : "; the game stays silent"));
-    return ok;
+    if (m.options.offscreen || !m.sdl_started) {
+        std::string unused;
+        m.sound.open(clips, m.options.data_dir, false, unused);
+        return false;
+    }
+    // Probing for a sound server can take longer than the whole first frame: it happens on a
+    // thread, and the first voices wait for nobody.
+    m.sound.open_in_background(clips, m.options.data_dir,
+                               [&m](const std::string& w) { m.warn(w); });
+    return true;
 }
 
 void Platform::close() {

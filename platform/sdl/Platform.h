@@ -49,8 +49,10 @@ class Platform {
     // Makes every sprite of `sprites` into a texture. Fails only when there is no way to draw
     // at all (no window, no renderer); missing art falls back with a warning.
     bool open(const PlatformOptions& options, const SpriteTable& sprites, std::string& error);
-    // Opens the audio device and loads the clips (the table is copied). Returns whether sound
-    // will be heard; without a device audio() still keeps voices alive as long as their clips.
+    // Starts opening the audio device on a thread and loading the clips (the table is copied);
+    // until the device is ready voices are silent but last as long as their clips, and a tune
+    // started meanwhile is heard once it is. Returns false when there will be no device at all
+    // (offscreen); a device that fails to open is a warning, and the game stays silent.
     bool open_audio(const ClipTable& clips);
     void close();
 

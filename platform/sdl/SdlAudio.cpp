@@ -4,56 +4,124 @@
 
 namespace tt::sdl {
 
-SdlAudio::SdlAudio() : silent_(std::make_unique<HeadlessAudio>(clips_)) {}
-
 SdlAudio::~SdlAudio() {
     close();
 }
 
 void SdlAudio::close() {
-    if (device_) {
+    settle(true);
+    if (state_ == State::Device) {
         Mix_HaltChannel(-1);
         for (Mix_Chunk* c : chunks_)
             if (c) Mix_FreeChunk(c);
         Mix_CloseAudio();
-        Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     chunks_.clear();
+    silent_.clear();
+    pending_music_ = {};
     std::fill(std::begin(owner_), std::end(owner_), 0u);
-    device_ = false;
+    state_ = State::Silent;
+}
+
+SdlAudio::Opened SdlAudio::open_device(const ClipTable& clips, const std::string& data_dir) {
+    Opened o;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        o.warning = std::string("no audio: ") + SDL_GetError();
+        return o;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        o.warning = std::string("no audio device: ") + Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return o;
+    }
+    o.ok = true;
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(1);  // channel 0 is the music's alone
+    for (const ClipDef& def : clips.all()) {
+        Mix_Chunk* c = Mix_LoadWAV((data_dir + "/" + def.file).c_str());
+        if (!c) o.warning += (o.warning.empty() ? "" : "; ") + def.file + ": " + Mix_GetError();
+        o.chunks.push_back(c);
+    }
+    return o;
+}
+
+void SdlAudio::adopt(Opened&& o) {
+    if (!o.ok) {
+        state_ = State::Silent;
+        return;
+    }
+    state_ = State::Device;
+    chunks_ = std::move(o.chunks);
+    // Voices begun while the device opened were silent; the tune, if still wanted, starts now.
+    const Pending p = pending_music_;
+    const bool wanted = p.voice && silent_.count(p.voice);
+    silent_.clear();
+    pending_music_ = {};
+    if (wanted && p.clip >= 0 && static_cast<size_t>(p.clip) < chunks_.size() && chunks_[p.clip] &&
+        Mix_PlayChannel(kMusicChannel, chunks_[p.clip], p.loop ? -1 : 0) >= 0) {
+        Mix_Volume(kMusicChannel,
+                   static_cast<int>(std::clamp(p.volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+        owner_[kMusicChannel] = p.voice;
+    }
 }
 
 bool SdlAudio::open(const ClipTable& clips, const std::string& data_dir, bool device,
                     std::string& warning) {
     close();
     clips_ = clips;
-    silent_ = std::make_unique<HeadlessAudio>(clips_);
+    data_dir_ = data_dir;
     if (!device) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        warning = std::string("no audio: ") + SDL_GetError();
-        return false;
-    }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        warning = std::string("no audio device: ") + Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    device_ = true;
-    Mix_AllocateChannels(kChannels);
-    Mix_ReserveChannels(1);  // channel 0 is the music's alone
-    for (const ClipDef& def : clips_.all()) {
-        Mix_Chunk* c = Mix_LoadWAV((data_dir + "/" + def.file).c_str());
-        if (!c) warning += (warning.empty() ? "" : "; ") + def.file + ": " + Mix_GetError();
-        chunks_.push_back(c);
-    }
+    Opened o = open_device(clips_, data_dir_);
+    warning = o.warning;
+    adopt(std::move(o));
+    return state_ == State::Device;
+}
+
+void SdlAudio::open_in_background(const ClipTable& clips, const std::string& data_dir,
+                                  std::function<void(const std::string&)> warn) {
+    close();
+    clips_ = clips;
+    data_dir_ = data_dir;
+    warn_ = std::move(warn);
+    opened_ = false;
+    state_ = State::Opening;
+    const auto body = [](void* self) {
+        auto* a = static_cast<SdlAudio*>(self);
+        a->result_ = open_device(a->clips_, a->data_dir_);
+        a->opened_.store(true, std::memory_order_release);
+        return 0;
+    };
+    // An SDL thread, so SDL frees its per-thread error text when the thread ends.
+    opener_ = SDL_CreateThread(body, "tt-audio", this);
+    if (!opener_) adopt(open_device(clips_, data_dir_));
+}
+
+bool SdlAudio::settle(bool wait) {
+    if (state_ != State::Opening || !opener_) return true;
+    if (!wait && !opened_.load(std::memory_order_acquire)) return false;
+    SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
+    Opened o = std::move(result_);
+    result_ = {};
+    if (!o.warning.empty() && warn_) warn_(o.warning + (o.ok ? "" : "; the game stays silent"));
+    adopt(std::move(o));
     return true;
 }
 
 uint32_t SdlAudio::play(int32_t clip, bool loop, float volume, bool music) {
-    if (!device_) return silent_->play(clip, loop, volume, music);
+    settle(false);
     const uint32_t voice = next_++;
-    if (clip < 0 || static_cast<size_t>(clip) >= chunks_.size() || !chunks_[clip]) return voice;
+    const bool known = clip >= 0 && static_cast<size_t>(clip) < clips_.size();
+    if (state_ != State::Device) {
+        if (music) {
+            std::erase_if(silent_, [](const auto& kv) { return kv.second.music; });
+            pending_music_ = {voice, clip, loop, volume};
+        }
+        if (known) silent_[voice] = {clips_.at(clip).length, loop, music};
+        return voice;
+    }
+    if (!known || static_cast<size_t>(clip) >= chunks_.size() || !chunks_[clip]) return voice;
     int channel;
     if (music) {
         channel = Mix_PlayChannel(kMusicChannel, chunks_[clip], loop ? -1 : 0);
@@ -76,8 +144,11 @@ uint32_t SdlAudio::play(int32_t clip, bool loop, float volume, bool music) {
 }
 
 void SdlAudio::stop(uint32_t voice) {
-    if (!device_) return silent_->stop(voice);
+    settle(false);
     if (voice == 0) return;
+    silent_.erase(voice);
+    if (pending_music_.voice == voice) pending_music_ = {};
+    if (state_ != State::Device) return;
     for (int c = 0; c < kChannels; ++c)
         if (owner_[c] == voice) {
             owner_[c] = 0;
@@ -86,19 +157,27 @@ void SdlAudio::stop(uint32_t voice) {
 }
 
 bool SdlAudio::playing(uint32_t voice) const {
-    if (!device_) return silent_->playing(voice);
+    settle_quietly();
     if (voice == 0) return false;
+    if (state_ != State::Device) return silent_.count(voice) != 0;
     for (int c = 0; c < kChannels; ++c)
         if (owner_[c] == voice) return Mix_Playing(c) != 0;
     return false;
 }
 
 void SdlAudio::advance(float dt) {
-    if (!device_) silent_->advance(dt);
+    settle(false);
+    for (auto it = silent_.begin(); it != silent_.end();) {
+        it->second.left -= dt;
+        if (!it->second.loop && it->second.left <= 0)
+            it = silent_.erase(it);
+        else
+            ++it;
+    }
 }
 
 void SdlAudio::pause_all(bool paused) {
-    if (!device_) return;
+    if (state_ != State::Device) return;
     if (paused)
         Mix_Pause(-1);
     else

@@ -1,13 +1,19 @@
 #pragma once
 // Sound through SDL2_mixer: channel 0 is kept for music (starting a music voice stops the one
 // before it), the other channels play one-shots that may overlap; when all are busy the oldest
-// one-shot gives way. Without an audio device every call goes to a HeadlessAudio, so voices
-// still end when their clip would have.
+// one-shot gives way. Without an audio device voices are silent but still last as long as their
+// clips (loops until stopped), so the game runs the same with or without sound.
+//
+// Opening a device can take a while (a desktop probes several sound servers), so it may happen
+// on a thread: until it is ready voices are silent, and a tune asked for meanwhile starts once
+// it is, under the same voice number.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <memory>
+#include <atomic>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Audio.h"
@@ -16,17 +22,23 @@ namespace tt::sdl {
 
 class SdlAudio : public AudioOut {
   public:
-    SdlAudio();
+    SdlAudio() = default;
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens the device (unless `device` is false) and loads every clip of `clips` from
+    // Opens the device (unless `device` is false) and loads every clip of `clips` (copied) from
     // `data_dir`. Returns whether sound will be heard; false is not an error for the game.
     bool open(const ClipTable& clips, const std::string& data_dir, bool device,
               std::string& warning);
+    // The same on a thread; `warn` receives problems on this thread, when the open settles.
+    void open_in_background(const ClipTable& clips, const std::string& data_dir,
+                            std::function<void(const std::string&)> warn);
+    // Finishes a background open if it is done (or, with `wait`, once it is). True when no open
+    // is pending any more.
+    bool settle(bool wait);
     void close();
-    bool has_device() const { return device_; }
+    bool has_device() const { return state_ == State::Device; }
 
     uint32_t play(int32_t clip, bool loop, float volume, bool music) override;
     void stop(uint32_t voice) override;
@@ -39,13 +51,41 @@ class SdlAudio : public AudioOut {
   private:
     static constexpr int kChannels = 16;
     static constexpr int kMusicChannel = 0;
+    enum class State { Silent, Opening, Device };
 
-    ClipTable clips_;  // a copy: the fallback keeps a reference to it
-    std::unique_ptr<HeadlessAudio> silent_;
+    struct Opened {  // what the opening thread hands over
+        bool ok = false;
+        std::vector<Mix_Chunk*> chunks;
+        std::string warning;
+    };
+    static Opened open_device(const ClipTable& clips, const std::string& data_dir);
+    void adopt(Opened&& o);
+    void settle_quietly() const { const_cast<SdlAudio*>(this)->settle(false); }
+
+    // A voice heard by nobody: counts down its clip's length.
+    struct Silent {
+        float left;
+        bool loop, music;
+    };
+
+    ClipTable clips_;
+    std::string data_dir_;
+    State state_ = State::Silent;
     std::vector<Mix_Chunk*> chunks_;
     uint32_t owner_[kChannels] = {};
+    std::unordered_map<uint32_t, Silent> silent_;
+    struct Pending {
+        uint32_t voice = 0;
+        int32_t clip = -1;
+        bool loop = false;
+        float volume = 1;
+    } pending_music_;
     uint32_t next_ = 1;
-    bool device_ = false;
+
+    SDL_Thread* opener_ = nullptr;
+    std::atomic<bool> opened_{false};
+    Opened result_;
+    std::function<void(const std::string&)> warn_;
 };
 
 }  // namespace tt::sdl

@@ -100,6 +100,31 @@ TEST_F(AudioFixture, ABrokenDeviceOrClipIsSilenceNotACrash) {
     EXPECT_FALSE(audio.playing(audio.play(7, false, 1, false)));  // no such clip
 }
 
+TEST_F(AudioFixture, ATuneAskedForWhileTheDeviceOpensStartsOnceItIsReady) {
+    std::vector<std::string> warnings;
+    audio.open_in_background(clips, TT_SOURCE_DIR "/data",
+                             [&](const std::string& w) { warnings.push_back(w); });
+    const uint32_t first = audio.play(clip("menu_music"), true, 1, true);
+    const uint32_t tune = audio.play(clip("shop_music"), true, 1, true);  // replaces the first
+    const uint32_t click = audio.play(clip("click"), false, 1, false);
+    EXPECT_FALSE(audio.playing(first));
+    EXPECT_TRUE(audio.playing(tune));
+    EXPECT_NE(click, tune);
+    ASSERT_TRUE(audio.settle(true));
+    EXPECT_TRUE(audio.has_device());
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(audio.playing(tune));  // the same voice, now heard
+    audio.stop(tune);
+    EXPECT_FALSE(audio.playing(tune));
+
+    // A tune stopped before the device was ready stays stopped.
+    audio.open_in_background(clips, TT_SOURCE_DIR "/data", nullptr);
+    const uint32_t gone = audio.play(clip("menu_music"), true, 1, true);
+    audio.stop(gone);
+    ASSERT_TRUE(audio.settle(true));
+    EXPECT_FALSE(audio.playing(gone));
+}
+
 // The committed sounds: what the game names exists, is small, and the tunes loop cleanly.
 TEST(GameSounds, ClipsAreSmallPcmAndTheTunesLoopWithoutAClick) {
     const ClipTable clips = game_clips();
