@@ -277,7 +277,7 @@ struct Platform::Impl {
     // Drops the copies not drawn lately; when they still take too much memory, the oldest.
     void evict_sized() {
         constexpr uint64_t kIdle = 90;
-        constexpr size_t kBudget = 96u << 20;
+        constexpr size_t kBudget = 48u << 20;
         for (auto it = sized.begin(); it != sized.end();) {
             if (frame - it->second.last_used > kIdle) {
                 sized_bytes -= it->second.bytes;
@@ -374,11 +374,15 @@ struct Platform::Impl {
         return t;
     }
 
+    // In software the pixels are kept and the texture is made only if a draw needs the original
+    // (radial fills): every other draw comes from the pre-scaled copies, and a frame's worth
+    // of sprites need not sit in memory twice.
     void add_image_sprite(const Image& img) {
         SpriteTex st;
-        st.texture = texture_of(img);
-        st.owned = st.texture != nullptr;
-        if (software) {
+        if (!software) {
+            st.texture = texture_of(img);
+            st.owned = st.texture != nullptr;
+        } else {
             st.pixels =
                 SDL_CreateRGBSurfaceWithFormat(0, img.w, img.h, 32, SDL_PIXELFORMAT_ARGB8888);
             st.owns_pixels = st.pixels != nullptr;
@@ -549,8 +553,6 @@ struct Platform::Impl {
                                  def.size, missing_emoji);
             } else if (SDL_Surface* s = art.pngs[i]) {
                 SpriteTex st;
-                st.texture = SDL_CreateTextureFromSurface(renderer, s);
-                st.owned = st.texture != nullptr;
                 st.src = {0, 0, s->w, s->h};
                 st.tex_w = s->w;
                 st.tex_h = s->h;
@@ -558,6 +560,9 @@ struct Platform::Impl {
                     st.pixels = s;
                     st.owns_pixels = true;
                     art.pngs[i] = nullptr;
+                } else {
+                    st.texture = SDL_CreateTextureFromSurface(renderer, s);
+                    st.owned = st.texture != nullptr;
                 }
                 sprites.push_back(st);
             } else {
@@ -745,10 +750,23 @@ struct Platform::Impl {
         return true;
     }
 
+    // The sprite's full-size texture, made now if only its pixels were kept.
+    bool ensure_texture(SpriteTex& st) {
+        if (st.texture) return true;
+        if (!st.pixels) return false;
+        st.texture = SDL_CreateTextureFromSurface(renderer, st.pixels);
+        st.owned = st.texture != nullptr;
+        if (!st.texture) return false;
+        SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
+        return true;
+    }
+
     void draw_sprite(const DrawItem& it, const Letterbox& lb) {
-        const SpriteTex* st = nullptr;
+        SpriteTex* st = nullptr;
         if (it.sprite >= 0) {
-            if (static_cast<size_t>(it.sprite) >= sprites.size() || !sprites[it.sprite].texture) {
+            if (static_cast<size_t>(it.sprite) >= sprites.size() ||
+                !(sprites[it.sprite].texture || sprites[it.sprite].pixels)) {
                 if (!warned_bad_sprite)
                     warn("a draw item names sprite " + std::to_string(it.sprite) +
                          ", which does not exist");
@@ -772,13 +790,14 @@ struct Platform::Impl {
             content = {(bw - st->src.w * k) / 2, (bh - st->src.h * k) / 2, st->src.w * k,
                        st->src.h * k};
         }
+        if (st && software && st->pixels && !(it.fill == FillMethod::Radial360 && amount < 1) &&
+            draw_sized(it, *st, content, bx, by, bw, bh, s, amount, c))
+            return;
+        if (st && !ensure_texture(*st)) return;
         if (it.fill == FillMethod::Radial360 && amount < 1) {
             draw_radial(st, content, bx, by, bw, bh, it.rotation, amount, c);
             return;
         }
-        if (software && st && st->pixels &&
-            draw_sized(it, *st, content, bx, by, bw, bh, s, amount, c))
-            return;
 
         std::vector<Quad> quads;
         const float sx0 = st ? float(st->src.x) : 0, sy0 = st ? float(st->src.y) : 0;
