@@ -39,8 +39,9 @@ TEST_F(AudioFixture, MusicHasOneChannelAndOneShotsOverlap) {
     ASSERT_TRUE(audio.open(clips, TT_SOURCE_DIR "/data", true, warning)) << warning;
     EXPECT_TRUE(warning.empty()) << warning;
     const uint32_t menu = audio.play(clip("menu_music"), true, 0.5f, true);
-    const uint32_t a = audio.play(clip("sparkle"), false, 1, false);
-    const uint32_t b = audio.play(clip("sparkle"), false, 1, false);
+    // Long one-shots, so that a slow machine cannot see them end during the test.
+    const uint32_t a = audio.play(clip("menu_music"), false, 1, false);
+    const uint32_t b = audio.play(clip("shop_music"), false, 1, false);
     EXPECT_NE(menu, 0u);
     EXPECT_NE(a, b);
     EXPECT_TRUE(audio.playing(menu));
