@@ -36,5 +36,39 @@ TEST(WholeLevel, EachShopPlaysThroughToThreeStarsWhenEveryCustomerPays) {
     }
 }
 
+// Random presses, drags and back keys over whole levels: nothing breaks, nothing is logged as an
+// error, and the live state can still be dumped.
+TEST(WholeLevel, AStormOfRandomTapsBreaksNothing) {
+    for (GameState shop : {GameState::BeverageScene, GameState::BakeryScene, GameState::FastFoodScene}) {
+        SCOPED_TRACE(game::to_string(shop));
+        ShopDriver d(5);
+        d.start_level(shop, 4);
+        d.play();
+        tt::Random r(99);
+        int paused = 0;
+        auto point = [&] { return tt::Vec2{r.unit() * 1920, r.unit() * 1080}; };
+        for (int frame = 0; frame < 60 * 240 && d.shop(); ++frame) {
+            const float roll = r.unit();
+            if (roll < 0.04f) {
+                d.e.input().push_pointer({tt::PointerEvent::Type::Down, 0, point()});
+            } else if (roll < 0.10f) {
+                d.e.input().push_pointer({tt::PointerEvent::Type::Move, 0, point()});
+            } else if (roll < 0.14f) {
+                d.e.input().push_pointer({tt::PointerEvent::Type::Up, 0, point()});
+            } else if (roll < 0.142f) {
+                d.e.input().push_back_key();
+            } else if (roll < 0.16f) {
+                d.act();  // now and then a right move, so the level gets somewhere
+            }
+            paused = d.shown("BlackBG/PauseDialog") ? paused + 1 : 0;
+            if (paused > 120) d.press(d.at("BlackBG/PauseDialog/Resume"));
+            d.step();
+        }
+        for (auto& l : d.e.log().lines()) EXPECT_NE(l.kind, tt::LogKind::Error) << l.text;
+        EXPECT_NE(d.e.dump().dump().find("recipeItemsNumbers"), std::string::npos);
+        EXPECT_GE(d.log_with("CURRENT CUSTOMER").size(), 2u) << "the level went on between the taps";
+    }
+}
+
 }  // namespace
 }  // namespace checkout_test
