@@ -14,7 +14,9 @@ using checkout_test::ShopDriver;
 using Clock = std::chrono::steady_clock;
 
 game::GameState shop_of(int64_t i) {
-    return i == 0 ? game::GameState::BeverageScene : i == 1 ? game::GameState::BakeryScene : game::GameState::FastFoodScene;
+    return i == 0   ? game::GameState::BeverageScene
+           : i == 1 ? game::GameState::BakeryScene
+                    : game::GameState::FastFoodScene;
 }
 
 void BM_TenCustomerLevel(benchmark::State& state) {
@@ -46,12 +48,21 @@ void BM_TenCustomerLevel(benchmark::State& state) {
         state.SetIterationTime(spent);
         d.reset();
     }
-    state.counters["frames_per_level"] = static_cast<double>(level_frames) / static_cast<double>(state.iterations());
+    state.counters["frames_per_level"] =
+        static_cast<double>(level_frames) / static_cast<double>(state.iterations());
     state.counters["frames_per_second"] = static_cast<double>(level_frames) / level_s;
     state.counters["us_per_frame"] = 1e6 * level_s / static_cast<double>(level_frames);
     state.counters["idle_us_per_frame"] = 1e6 * idle_s / static_cast<double>(idle_frames);
-    state.counters["cost_vs_idle"] = (level_s / static_cast<double>(level_frames)) / (idle_s / static_cast<double>(idle_frames));
+    state.counters["cost_vs_idle"] =
+        (level_s / static_cast<double>(level_frames)) / (idle_s / static_cast<double>(idle_frames));
 }
-BENCHMARK(BM_TenCustomerLevel)->ArgName("shop")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TenCustomerLevel)
+    ->ArgName("shop")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -53,20 +53,28 @@ void LevelProperties::describe(tt::Describer& d) {
 
 void LevelProperties::validate(tt::Validation& v) const {
     // The shop plays exactly what these say, so a level that cannot be played is refused here.
-    if (levelNumber < 1) v.error("levelNumber", "expected a level number of 1 or more, found " + std::to_string(levelNumber));
+    if (levelNumber < 1)
+        v.error("levelNumber",
+                "expected a level number of 1 or more, found " + std::to_string(levelNumber));
     else if (parse_name(object().name()) != levelNumber)
-        v.error("levelNumber", "expected the button to be named after its level " + std::to_string(levelNumber) +
-                                   ", found \"" + object().name() + "\"");
+        v.error("levelNumber", "expected the button to be named after its level " +
+                                   std::to_string(levelNumber) + ", found \"" + object().name() +
+                                   "\"");
     if (minNo_Ofitems < 1 || minNo_Ofitems > kMaxBasket)
-        v.error("minNo_Ofitems", "expected 1.." + std::to_string(kMaxBasket) + ", found " + std::to_string(minNo_Ofitems));
+        v.error("minNo_Ofitems", "expected 1.." + std::to_string(kMaxBasket) + ", found " +
+                                     std::to_string(minNo_Ofitems));
     if (maxNo_OfItems < minNo_Ofitems || maxNo_OfItems > kMaxBasket)
         v.error("maxNo_OfItems", "expected " + std::to_string(std::max(minNo_Ofitems, 1)) + ".." +
-                                     std::to_string(kMaxBasket) + " (at least minNo_Ofitems), found " +
+                                     std::to_string(kMaxBasket) +
+                                     " (at least minNo_Ofitems), found " +
                                      std::to_string(maxNo_OfItems));
-    if (totalCustomers < 1) v.error("totalCustomers", "expected 1 or more, found " + std::to_string(totalCustomers));
-    if (!object().get_component<tt::Button>()) v.error("", "expected a Button on the level button, found none");
+    if (totalCustomers < 1)
+        v.error("totalCustomers", "expected 1 or more, found " + std::to_string(totalCustomers));
+    if (!object().get_component<tt::Button>())
+        v.error("", "expected a Button on the level button, found none");
     v.require_child(&object(), "number", "");
-    if (!starOne || !starTwo || !starThree) v.error("starOne", "expected the three star objects of the button");
+    if (!starOne || !starTwo || !starThree)
+        v.error("starOne", "expected the three star objects of the button");
 }
 
 }  // namespace game

@@ -10,7 +10,7 @@
 namespace game {
 
 class LevelProperties : public tt::Component {
-public:
+  public:
     int32_t levelNumber = 0;
     int32_t minNo_Ofitems = 0;
     int32_t maxNo_OfItems = 0;
@@ -27,29 +27,29 @@ public:
     // Basket sizes and customers a level may have: a basket needs an item and the tray takes five.
     static constexpr int32_t kMaxBasket = 5;
 
-protected:
+  protected:
     explicit LevelProperties(const ShopTraits& t) : traits_(t) {}
 
-private:
+  private:
     const ShopTraits& traits_;
     int32_t stars = 0;
 };
 
 class LevelPropertiesBeverage : public LevelProperties {
     TT_COMPONENT(LevelPropertiesBeverage)
-public:
+  public:
     LevelPropertiesBeverage() : LevelProperties(kBeverageTraits) {}
 };
 
 class LevelPropertiesBakery : public LevelProperties {
     TT_COMPONENT(LevelPropertiesBakery)
-public:
+  public:
     LevelPropertiesBakery() : LevelProperties(kBakeryTraits) {}
 };
 
 class LevelPropertiesFastFood : public LevelProperties {
     TT_COMPONENT(LevelPropertiesFastFood)
-public:
+  public:
     LevelPropertiesFastFood() : LevelProperties(kFastFoodTraits) {}
 };
 

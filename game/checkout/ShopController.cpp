@@ -31,16 +31,22 @@ void set_label(Object* root, const char* path, const std::string& s) {
 
 ShopController* shop_instance(GameState s) {
     switch (s) {
-        case GameState::BeverageScene: return BeverageScene::Instance();
-        case GameState::BakeryScene: return BakeryScene::Instance();
-        case GameState::FastFoodScene: return FastFoodScene::Instance();
-        default: return nullptr;
+        case GameState::BeverageScene:
+            return BeverageScene::Instance();
+        case GameState::BakeryScene:
+            return BakeryScene::Instance();
+        case GameState::FastFoodScene:
+            return FastFoodScene::Instance();
+        default:
+            return nullptr;
     }
 }
 
 // ---- small helpers -----------------------------------------------------------------------
 
-GameManager* ShopController::gm() const { return GameManager::Instance(); }
+GameManager* ShopController::gm() const {
+    return GameManager::Instance();
+}
 
 void ShopController::show(const tt::Ref<Object>& o, bool on) {
     if (Object* x = o.get()) x->set_active(on);
@@ -76,14 +82,23 @@ void ShopController::set_flag(SelectionFlag f, bool value) {
     GameManager* g = gm();
     if (!g) return;
     switch (f) {
-        case SelectionFlag::Beverage: g->OpenLevelSelectionB = value; break;
-        case SelectionFlag::Bakery: g->OpenLevelSelectionS = value; break;
-        case SelectionFlag::FastFood: g->OpenLevelSelectionF = value; break;
-        case SelectionFlag::None: break;
+        case SelectionFlag::Beverage:
+            g->OpenLevelSelectionB = value;
+            break;
+        case SelectionFlag::Bakery:
+            g->OpenLevelSelectionS = value;
+            break;
+        case SelectionFlag::FastFood:
+            g->OpenLevelSelectionF = value;
+            break;
+        case SelectionFlag::None:
+            break;
     }
 }
 
-int32_t ShopController::current_row() const { return parse(servedCustomers) - 1; }
+int32_t ShopController::current_row() const {
+    return parse(servedCustomers) - 1;
+}
 
 Object* ShopController::rack_item(int32_t number) const {
     return rackOfItems ? rackOfItems->find(std::to_string(number)) : nullptr;
@@ -110,7 +125,9 @@ tt::Image* ShopController::patience_bar() const {
 
 // ---- creation and level set-up -----------------------------------------------------------
 
-void ShopController::awake() { become_instance(); }
+void ShopController::awake() {
+    become_instance();
+}
 
 void ShopController::start() {
     tt::Engine& e = engine();
@@ -123,7 +140,8 @@ void ShopController::start() {
     if (g) g->customerTurn = 0;
     starValue = 0;
     if (numericString)
-        if (auto* r = numericString->object().get_component<tt::Rect>()) OriginalwidthNumericString = r->width;
+        if (auto* r = numericString->object().get_component<tt::Rect>())
+            OriginalwidthNumericString = r->width;
     noteCount = 0;
     itemsOnTrayCount = 0;
     write(servedCustomers, "0");
@@ -138,7 +156,8 @@ void ShopController::start() {
         minNo_ofItems = lp->minNo_Ofitems;
         customers = lp->totalCustomers;
     } else {
-        e.log().error(std::string(type_name()) + ": the chosen level has no level properties; one customer with one item");
+        e.log().error(std::string(type_name()) +
+                      ": the chosen level has no level properties; one customer with one item");
         maxNo_ofItems = minNo_ofItems = 1;
     }
     // The loader refuses such levels; a level made in code is held to the same bounds.
@@ -147,19 +166,23 @@ void ShopController::start() {
     customers = std::max(customers, 1);
     write(totalCustomers, std::to_string(customers));
 
-    write(totalCustomersBriefing, totalCustomers ? totalCustomers->text : std::to_string(customers));
+    write(totalCustomersBriefing,
+          totalCustomers ? totalCustomers->text : std::to_string(customers));
     write(levelNumberBriefing, std::to_string(g ? g->currentLevel : 0));
     customerNo_OfItems.assign(static_cast<size_t>(parse(totalCustomers)), 0);
     CustomerWiseItems();
-    recipeItemsNumbers.assign(customerNo_OfItems.size(), std::vector<int32_t>(static_cast<size_t>(maxNo_ofItems), 0));
+    recipeItemsNumbers.assign(customerNo_OfItems.size(),
+                              std::vector<int32_t>(static_cast<size_t>(maxNo_ofItems), 0));
     RandomItemsGenerator();
     write(objectiveBriefing, std::to_string(levelObjective));
     Briefing();
-    e.analytics().event("Level_" + std::to_string(e.store().get(traits_.unlockedKey, 0)) + "_Started");
+    e.analytics().event("Level_" + std::to_string(e.store().get(traits_.unlockedKey, 0)) +
+                        "_Started");
 }
 
 void ShopController::CustomerWiseItems() {
-    for (int32_t i = 0; i < parse(totalCustomers) && static_cast<size_t>(i) < customerNo_OfItems.size(); ++i) {
+    for (int32_t i = 0;
+         i < parse(totalCustomers) && static_cast<size_t>(i) < customerNo_OfItems.size(); ++i) {
         const int32_t n = engine().random().range(minNo_ofItems, maxNo_ofItems + 1);
         customerNo_OfItems[static_cast<size_t>(i)] = n;
         engine().log().info("random customers are : " + std::to_string(n));
@@ -201,7 +224,8 @@ void ShopController::Play() {
     if (auto* t = position_tween(briefing.get(), 0)) t->PlayReverse();
     CustomerSelector();
     start_sequence(LodingDe());
-    if (traits_.secondStartEvent) e.analytics().event("Level_" + std::to_string(e.store().get("level", 0)) + "_Started");
+    if (traits_.secondStartEvent)
+        e.analytics().event("Level_" + std::to_string(e.store().get("level", 0)) + "_Started");
 }
 
 tt::Sequence ShopController::waitforads() {
@@ -217,8 +241,8 @@ tt::Sequence ShopController::LodingDe() {
 void ShopController::CustomerSelector() {
     if (ended_) return;
     if (traits_.selectorLogs)
-        engine().log().info((servedCustomers ? servedCustomers->text : "") + "Total Customer :" +
-                            (totalCustomers ? totalCustomers->text : ""));
+        engine().log().info((servedCustomers ? servedCustomers->text : "") +
+                            "Total Customer :" + (totalCustomers ? totalCustomers->text : ""));
     if (parse(servedCustomers) >= parse(totalCustomers)) {
         GameEnd();
         return;
@@ -226,7 +250,8 @@ void ShopController::CustomerSelector() {
     handOverRunning_ = false;
     starValue = 0;
     GameManager* g = gm();
-    if (g && (g->customerTurn >= 4 || g->customerTurn < 0 || static_cast<size_t>(g->customerTurn) >= CustomersArray.size()))
+    if (g && (g->customerTurn >= 4 || g->customerTurn < 0 ||
+              static_cast<size_t>(g->customerTurn) >= CustomersArray.size()))
         g->customerTurn = 0;
     if (Object* f = figure()) {
         if (auto* box = f->get_component<tt::BoxCollider2D>()) box->set_enabled(true);
@@ -238,7 +263,9 @@ void ShopController::CustomerSelector() {
         if (Object* bar = f->find("ProgressBar")) bar->set_active(true);
     }
     const int32_t i = parse(servedCustomers);
-    const int32_t n = static_cast<size_t>(i) < customerNo_OfItems.size() ? customerNo_OfItems[static_cast<size_t>(i)] : 0;
+    const int32_t n = static_cast<size_t>(i) < customerNo_OfItems.size()
+                          ? customerNo_OfItems[static_cast<size_t>(i)]
+                          : 0;
     currentCustomerTotalItems = itemsCount = n;
     cloneObjects.assign(static_cast<size_t>(std::max(n, 0)), {});
     engine().log().info("CURRENT CUSTOMER : " + (servedCustomers ? servedCustomers->text : "") +
@@ -270,7 +297,8 @@ void ShopController::GameEnd() {
     e.log().info("Game End");
     const int32_t coins = parse(totalCoins);
     if (coins < levelObjective) {
-        e.analytics().event("Level_" + std::to_string(store.get(traits_.unlockedKey, 0)) + "_Failed");
+        e.analytics().event("Level_" + std::to_string(store.get(traits_.unlockedKey, 0)) +
+                            "_Failed");
         show(blackBG, true);
         show(levelFailDialog, true);
         if (Object* d = levelFailDialog.get()) {
@@ -284,7 +312,8 @@ void ShopController::GameEnd() {
             show(rateUsBG, true);
             show(rateUsDialog, true);
         }
-        e.analytics().event("Level_" + std::to_string(store.get(traits_.unlockedKey, 0)) + "_Completed");
+        e.analytics().event("Level_" + std::to_string(store.get(traits_.unlockedKey, 0)) +
+                            "_Completed");
         if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->LevelCompleted);
         e.log().info("Level Passed");
         show(blackBG, true);
@@ -397,26 +426,34 @@ void ShopController::describe(tt::Describer& d) {
     d("isPopup", isPopup);
     // Declaration order of the shop's class; only LodingPanel and the backdrop's name differ.
     d("wallet", wallet);
-    d.state("itemsOnTrayCount", itemsOnTrayCount).state("currentCustomerTotalItems", currentCustomerTotalItems);
+    d.state("itemsOnTrayCount", itemsOnTrayCount)
+        .state("currentCustomerTotalItems", currentCustomerTotalItems);
     d("CustomersArray", CustomersArray)("rackOfItems", rackOfItems);
     d.state("clone", clone);
     d("railer", railer)("rateUsBG", rateUsBG);
-    d.state("pauseCount", pauseCount).state("servedCustomerCounter", servedCustomerCounter).state("starValue", starValue);
-    d("tenNoteStraight", tenNoteStraight)("twentyNoteStraight", twentyNoteStraight)("fiftyNoteStraight", fiftyNoteStraight);
+    d.state("pauseCount", pauseCount)
+        .state("servedCustomerCounter", servedCustomerCounter)
+        .state("starValue", starValue);
+    d("tenNoteStraight", tenNoteStraight)("twentyNoteStraight", twentyNoteStraight)(
+        "fiftyNoteStraight", fiftyNoteStraight);
     d.state("itemsCount", itemsCount).state("cloneObjects", cloneObjects);
     d.state("billCopy", billCopy).state("billInFloat", billInFloat).state("noteCount", noteCount);
     d("handGuideForMoneyReturn", handGuideForMoneyReturn)("handGuideForMoney", handGuideForMoney);
     d("handGuideForWallet", handGuideForWallet)("handGuideForItem", handGuideForItem);
     d("scanLight", scanLight)("blackBG", blackBG);
-    d("totalCustomers", totalCustomers)("servedCustomers", servedCustomers)("totalCoins", totalCoins);
+    d("totalCustomers", totalCustomers)("servedCustomers", servedCustomers)("totalCoins",
+                                                                            totalCoins);
     d.state("maxNo_ofItems", maxNo_ofItems).state("minNo_ofItems", minNo_ofItems);
-    d.state("recipeItemsNumbers", recipeItemsNumbers).state("customerNo_OfItems", customerNo_OfItems);
+    d.state("recipeItemsNumbers", recipeItemsNumbers)
+        .state("customerNo_OfItems", customerNo_OfItems);
     d.state("levelObjective", levelObjective);
-    d("moneyTray", moneyTray)("levelCompleteDialog", levelCompleteDialog)("levelFailDialog", levelFailDialog);
+    d("moneyTray", moneyTray)("levelCompleteDialog", levelCompleteDialog)("levelFailDialog",
+                                                                          levelFailDialog);
     d("pauseDialog", pauseDialog)("rateUsDialog", rateUsDialog);
     if (traits_.loadingPanelSlot == 0) d("LodingPanel", LodingPanel);
     d("briefing", briefing);
-    d("billTotal", billTotal)("itemPrice", itemPrice)("paidAmount", paidAmount)("remainingAmount", remainingAmount);
+    d("billTotal", billTotal)("itemPrice", itemPrice)("paidAmount", paidAmount)("remainingAmount",
+                                                                                remainingAmount);
     d.state("remainingAmountForTempUse", remainingAmountForTempUse).state("calCount", calCount);
     d("calculator", calculator);
     d(traits_.backdropField, calculatorBackPanel);
@@ -478,20 +515,41 @@ void ShopController::operations(tt::Ops& ops) {
 // Everything the shop reaches by name must be in the data: the game does not look twice.
 void ShopController::validate(tt::Validation& v) const {
     if (state != traits_.state)
-        v.error("state", std::string("expected ") + to_string(traits_.state) + " for " + type_name() + ", found " +
-                             to_string(state));
+        v.error("state", std::string("expected ") + to_string(traits_.state) + " for " +
+                             type_name() + ", found " + to_string(state));
     const std::pair<const char*, const tt::RefBase*> refs[] = {
-        {"wallet", &wallet}, {"rackOfItems", &rackOfItems}, {"railer", &railer}, {"rateUsBG", &rateUsBG},
-        {"handGuideForMoneyReturn", &handGuideForMoneyReturn}, {"handGuideForMoney", &handGuideForMoney},
-        {"handGuideForWallet", &handGuideForWallet}, {"handGuideForItem", &handGuideForItem},
-        {"scanLight", &scanLight}, {"blackBG", &blackBG}, {"totalCustomers", &totalCustomers},
-        {"servedCustomers", &servedCustomers}, {"totalCoins", &totalCoins}, {"moneyTray", &moneyTray},
-        {"levelCompleteDialog", &levelCompleteDialog}, {"levelFailDialog", &levelFailDialog},
-        {"pauseDialog", &pauseDialog}, {"rateUsDialog", &rateUsDialog}, {"LodingPanel", &LodingPanel},
-        {"briefing", &briefing}, {"billTotal", &billTotal}, {"itemPrice", &itemPrice}, {"paidAmount", &paidAmount},
-        {"remainingAmount", &remainingAmount}, {"calculator", &calculator}, {traits_.backdropField, &calculatorBackPanel},
-        {"numericString", &numericString}, {"starOne", &starOne}, {"starTwo", &starTwo}, {"starThree", &starThree},
-        {"levelNumberBriefing", &levelNumberBriefing}, {"totalCustomersBriefing", &totalCustomersBriefing},
+        {"wallet", &wallet},
+        {"rackOfItems", &rackOfItems},
+        {"railer", &railer},
+        {"rateUsBG", &rateUsBG},
+        {"handGuideForMoneyReturn", &handGuideForMoneyReturn},
+        {"handGuideForMoney", &handGuideForMoney},
+        {"handGuideForWallet", &handGuideForWallet},
+        {"handGuideForItem", &handGuideForItem},
+        {"scanLight", &scanLight},
+        {"blackBG", &blackBG},
+        {"totalCustomers", &totalCustomers},
+        {"servedCustomers", &servedCustomers},
+        {"totalCoins", &totalCoins},
+        {"moneyTray", &moneyTray},
+        {"levelCompleteDialog", &levelCompleteDialog},
+        {"levelFailDialog", &levelFailDialog},
+        {"pauseDialog", &pauseDialog},
+        {"rateUsDialog", &rateUsDialog},
+        {"LodingPanel", &LodingPanel},
+        {"briefing", &briefing},
+        {"billTotal", &billTotal},
+        {"itemPrice", &itemPrice},
+        {"paidAmount", &paidAmount},
+        {"remainingAmount", &remainingAmount},
+        {"calculator", &calculator},
+        {traits_.backdropField, &calculatorBackPanel},
+        {"numericString", &numericString},
+        {"starOne", &starOne},
+        {"starTwo", &starTwo},
+        {"starThree", &starThree},
+        {"levelNumberBriefing", &levelNumberBriefing},
+        {"totalCustomersBriefing", &totalCustomersBriefing},
         {"objectiveBriefing", &objectiveBriefing},
     };
     bool missing = false;
@@ -509,7 +567,8 @@ void ShopController::validate(tt::Validation& v) const {
     };
     // Customer figures.
     if (CustomersArray.size() < 4)
-        v.error("CustomersArray", "expected at least 4 customer figures, found " + std::to_string(CustomersArray.size()));
+        v.error("CustomersArray", "expected at least 4 customer figures, found " +
+                                      std::to_string(CustomersArray.size()));
     for (size_t i = 0; i < CustomersArray.size(); ++i) {
         const std::string field = "CustomersArray/" + std::to_string(i);
         const Object* f = CustomersArray[i].get();
@@ -517,10 +576,12 @@ void ShopController::validate(tt::Validation& v) const {
             v.error(field, "expected a customer figure, found none");
             continue;
         }
-        need(f, f->get_components<tt::TweenPosition>().size() >= 2, field, "a walk-in and a walk-out TweenPosition");
+        need(f, f->get_components<tt::TweenPosition>().size() >= 2, field,
+             "a walk-in and a walk-out TweenPosition");
         need(f, f->get_component<tt::BoxCollider2D>(), field, "a BoxCollider2D");
         if (v.require_child(f, "ProgressBar/CustomerBar", field))
-            need(f, f->find("ProgressBar/CustomerBar")->get_component<tt::Image>(), field, "an Image on ProgressBar/CustomerBar");
+            need(f, f->find("ProgressBar/CustomerBar")->get_component<tt::Image>(), field,
+                 "an Image on ProgressBar/CustomerBar");
     }
     // Rack templates.
     for (int32_t k = 1; k <= traits_.itemKinds; ++k) {
@@ -528,62 +589,77 @@ void ShopController::validate(tt::Validation& v) const {
         if (!v.require_child(rackOfItems.get(), name, "rackOfItems")) continue;
         const Object* it = rackOfItems->find(name);
         need(it, it->get_component<ItemPrice>(), "rackOfItems", "an ItemPrice");
-        need(it, it->get_components<tt::TweenPosition>().size() >= 3, "rackOfItems", "three TweenPositions (ride, tray, slide)");
+        need(it, it->get_components<tt::TweenPosition>().size() >= 3, "rackOfItems",
+             "three TweenPositions (ride, tray, slide)");
         need(it, it->get_component<tt::BoxCollider2D>(), "rackOfItems", "a BoxCollider2D");
-        need(it, it->get_component<tt::Image>() && it->get_component<tt::Rect>(), "rackOfItems", "an Image and a Rect");
+        need(it, it->get_component<tt::Image>() && it->get_component<tt::Rect>(), "rackOfItems",
+             "an Image and a Rect");
         need(it, it->get_component<tt::Animation>(), "rackOfItems", "an Animation");
     }
     if (rackOfItems->find(std::to_string(traits_.itemKinds + 1)))
-        v.error("rackOfItems", "expected items 1.." + std::to_string(traits_.itemKinds) + " only, found more");
+        v.error("rackOfItems",
+                "expected items 1.." + std::to_string(traits_.itemKinds) + " only, found more");
     need(railer.get(), railer->get_component<tt::SpriteAnimation>(), "railer", "a SpriteAnimation");
     need(briefing.get(), position_tween(briefing.get(), 0), "briefing", "a TweenPosition");
     for (auto* h : {&handGuideForItem, &handGuideForMoney, &handGuideForMoneyReturn})
         need(h->get(), position_tween(h->get(), 0), "handGuideForItem", "a TweenPosition");
     // Calculator.
-    for (const char* k : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Plus", "Total", "Minus", "Clear"})
+    for (const char* k :
+         {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Plus", "Total", "Minus", "Clear"})
         if (v.require_child(calculator.get(), k, "calculator")) {
-            need(calculator->find(k), calculator->find(k)->get_component<tt::Button>(), "calculator", "a Button");
+            need(calculator->find(k), calculator->find(k)->get_component<tt::Button>(),
+                 "calculator", "a Button");
             if (std::string(k) != "Minus" && std::string(k) != "Clear")
                 v.require_child(calculator->find(k), "Hand", "calculator");
         }
     if (v.require_child(calculator.get(), "DuplicateString", "calculator"))
-        need(calculator->find("DuplicateString"), calculator->find("DuplicateString")->get_component<tt::Text>(),
-             "calculator", "a Text");
-    need(calculator.get(), calculator->get_component<tt::TweenScale>() && calculator->get_component<tt::TweenRotation>(),
+        need(calculator->find("DuplicateString"),
+             calculator->find("DuplicateString")->get_component<tt::Text>(), "calculator",
+             "a Text");
+    need(calculator.get(),
+         calculator->get_component<tt::TweenScale>() &&
+             calculator->get_component<tt::TweenRotation>(),
          "calculator", "a TweenScale and a TweenRotation");
-    need(&numericString->object(), numericString->object().get_component<tt::Rect>(), "numericString", "a Rect");
+    need(&numericString->object(), numericString->object().get_component<tt::Rect>(),
+         "numericString", "a Rect");
     // Wallet and money tray.
-    need(wallet.get(), wallet->get_component<tt::Button>() && wallet->get_component<tt::TweenScale>(), "wallet",
+    need(wallet.get(),
+         wallet->get_component<tt::Button>() && wallet->get_component<tt::TweenScale>(), "wallet",
          "a Button and a TweenScale");
     for (const char* n : {"10Note", "20Note", "50Note"})
         if (v.require_child(wallet.get(), n, "wallet"))
-            need(wallet->find(n), wallet->find(n)->get_component<tt::Image>() && position_tween(wallet->find(n), 0),
+            need(wallet->find(n),
+                 wallet->find(n)->get_component<tt::Image>() && position_tween(wallet->find(n), 0),
                  "wallet", "an Image and a TweenPosition");
     need(moneyTray.get(), moneyTray->get_component<tt::TweenScale>(), "moneyTray", "a TweenScale");
     for (const char* n : {"1", "2", "5"})
         if (v.require_child(moneyTray.get(), n, "moneyTray"))
-            need(moneyTray->find(n), moneyTray->find(n)->get_component<tt::BoxCollider2D>(), "moneyTray", "a BoxCollider2D");
+            need(moneyTray->find(n), moneyTray->find(n)->get_component<tt::BoxCollider2D>(),
+                 "moneyTray", "a BoxCollider2D");
     for (const char* n : {"10", "20", "50"})
         if (v.require_child(moneyTray.get(), n, "moneyTray")) {
             const auto slots = moneyTray->find(n)->get_components<MoneyTrayTriggerBase>();
-            need(moneyTray->find(n), !slots.empty() && slots[0]->shop_state() == traits_.state, "moneyTray",
-                 "this shop's money tray trigger");
+            need(moneyTray->find(n), !slots.empty() && slots[0]->shop_state() == traits_.state,
+                 "moneyTray", "this shop's money tray trigger");
         }
     if (v.require_child(totalCoins->object().parent(), "CoinAnimation", "totalCoins"))
         need(totalCoins->object().parent()->find("CoinAnimation"),
-             totalCoins->object().parent()->find("CoinAnimation")->get_component<tt::Animation>(), "totalCoins",
-             "an Animation");
+             totalCoins->object().parent()->find("CoinAnimation")->get_component<tt::Animation>(),
+             "totalCoins", "an Animation");
     // Dialog labels.
     for (const char* p : {"LevelNumber/text", "Customers/servedtext", "Customers/totaltext"})
         if (v.require_child(levelFailDialog.get(), p, "levelFailDialog"))
-            need(levelFailDialog->find(p), levelFailDialog->find(p)->get_component<tt::Text>(), "levelFailDialog", "a Text");
+            need(levelFailDialog->find(p), levelFailDialog->find(p)->get_component<tt::Text>(),
+                 "levelFailDialog", "a Text");
     for (const char* p : {"EarnedPanel/digit", "LevelNumber/text"})
         if (v.require_child(levelCompleteDialog.get(), p, "levelCompleteDialog"))
-            need(levelCompleteDialog->find(p), levelCompleteDialog->find(p)->get_component<tt::Text>(),
-                 "levelCompleteDialog", "a Text");
+            need(levelCompleteDialog->find(p),
+                 levelCompleteDialog->find(p)->get_component<tt::Text>(), "levelCompleteDialog",
+                 "a Text");
     for (const char* p : {"LevelNumber/text", "Customers/text", "Coins/text"})
         if (v.require_child(pauseDialog.get(), p, "pauseDialog"))
-            need(pauseDialog->find(p), pauseDialog->find(p)->get_component<tt::Text>(), "pauseDialog", "a Text");
+            need(pauseDialog->find(p), pauseDialog->find(p)->get_component<tt::Text>(),
+                 "pauseDialog", "a Text");
     // The shop's trigger areas, somewhere on its screen.
     int trays = 0, drops = 0;
     object().each_in_children<ItemTrayTriggerBase>([&](ItemTrayTriggerBase& t) {
@@ -592,9 +668,14 @@ void ShopController::validate(tt::Validation& v) const {
         for (int32_t k = 1; k <= traits_.itemKinds; ++k)
             v.require_child(&t.object(), "items/" + std::to_string(k) + "(Clone)", "rackOfItems");
     });
-    object().each_in_children<MoneyWalletTriggerBase>([&](MoneyWalletTriggerBase& t) { drops += t.shop_state() == traits_.state; });
-    if (trays == 0) v.error("", "expected an item tray trigger of this shop on its screen, found none");
-    if (drops == 0) v.error("", "expected a change drop area (money wallet trigger) of this shop on its screen, found none");
+    object().each_in_children<MoneyWalletTriggerBase>(
+        [&](MoneyWalletTriggerBase& t) { drops += t.shop_state() == traits_.state; });
+    if (trays == 0)
+        v.error("", "expected an item tray trigger of this shop on its screen, found none");
+    if (drops == 0)
+        v.error("",
+                "expected a change drop area (money wallet trigger) of this shop on its screen, "
+                "found none");
 }
 
 }  // namespace game

@@ -22,7 +22,7 @@ namespace game {
 class GameManager;
 
 class ShopController : public BaseMenu {
-public:
+  public:
     explicit ShopController(const ShopTraits& traits) : traits_(traits) { state = traits.state; }
     const ShopTraits& traits() const { return traits_; }
 
@@ -41,7 +41,8 @@ public:
     std::vector<tt::Ref<tt::Object>> cloneObjects;
     float billCopy = 0, billInFloat = 0;
     int32_t noteCount = 0;
-    tt::Ref<tt::Object> handGuideForMoneyReturn, handGuideForMoney, handGuideForWallet, handGuideForItem;
+    tt::Ref<tt::Object> handGuideForMoneyReturn, handGuideForMoney, handGuideForWallet,
+        handGuideForItem;
     tt::Ref<tt::Object> scanLight;
     tt::Ref<tt::Object> blackBG;
     tt::Ref<tt::Text> totalCustomers, servedCustomers, totalCoins;
@@ -134,11 +135,11 @@ public:
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
 
-protected:
+  protected:
     // Sets the class's own shared instance (each shop class keeps its own).
     virtual void become_instance() = 0;
 
-private:
+  private:
     GameManager* gm() const;
     int32_t current_row() const;
     tt::Object* rack_item(int32_t number) const;

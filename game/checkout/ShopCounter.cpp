@@ -35,7 +35,8 @@ void ShopController::CustomerReachedAtCounter() {
     clone = copy;
     copy->set_tag("Clone");
     const int32_t slot = itemsCount - currentCustomerTotalItems;
-    if (slot >= 0 && static_cast<size_t>(slot) < cloneObjects.size()) cloneObjects[static_cast<size_t>(slot)] = copy;
+    if (slot >= 0 && static_cast<size_t>(slot) < cloneObjects.size())
+        cloneObjects[static_cast<size_t>(slot)] = copy;
     engine().log().info("ITEM INDEX IS: " + std::to_string(k));
     copy->set_local_position(templ->local_position());
     copy->set_local_scale(templ->local_scale());
@@ -73,10 +74,13 @@ void ShopController::OnItemReachedAtTheCounter() {
     ScanOnOff();
     invoke("ScanOnOff", 1);
     const int32_t row = current_row();
-    if (row < 0 || static_cast<size_t>(row) >= recipeItemsNumbers.size() || currentCustomerTotalItems < 0 ||
-        static_cast<size_t>(currentCustomerTotalItems) >= recipeItemsNumbers[static_cast<size_t>(row)].size())
+    if (row < 0 || static_cast<size_t>(row) >= recipeItemsNumbers.size() ||
+        currentCustomerTotalItems < 0 ||
+        static_cast<size_t>(currentCustomerTotalItems) >=
+            recipeItemsNumbers[static_cast<size_t>(row)].size())
         return;
-    const int32_t k = recipeItemsNumbers[static_cast<size_t>(row)][static_cast<size_t>(currentCustomerTotalItems)];
+    const int32_t k = recipeItemsNumbers[static_cast<size_t>(row)]
+                                        [static_cast<size_t>(currentCustomerTotalItems)];
     const std::string price = std::to_string(price_of(k));
     write(itemPrice, price);
     const std::string closing = currentCustomerTotalItems <= 0 ? "Total" : "Plus";
@@ -121,7 +125,9 @@ void ShopController::OnNextItem_Or_BillCounter() {
         if (auto* box = f->get_component<tt::BoxCollider2D>()) box->set_enabled(false);
 }
 
-void ShopController::ResetItems() { start_hand_over(); }
+void ShopController::ResetItems() {
+    start_hand_over();
+}
 
 // ---- packing -----------------------------------------------------------------------------
 
@@ -152,17 +158,27 @@ void ShopController::ItemTrayEntered(Object& tray, Object& entering) {
         if (row < 0 || static_cast<size_t>(row) >= recipeItemsNumbers.size() || col < 0 ||
             static_cast<size_t>(col) >= recipeItemsNumbers[static_cast<size_t>(row)].size())
             return 0;
-        Object* t = rack_item(recipeItemsNumbers[static_cast<size_t>(row)][static_cast<size_t>(col)]);
+        Object* t =
+            rack_item(recipeItemsNumbers[static_cast<size_t>(row)][static_cast<size_t>(col)]);
         auto* r = t ? t->get_component<tt::Rect>() : nullptr;
         return r ? r->width : 0;
     };
     const float c = move->to.x;
     switch (m) {
-        case 1: move->to.x = c - width(1); break;
-        case 2: move->to.x = c + width(2); break;
-        case 3: move->to.x = c - width(3) - width(2); break;
-        case 4: move->to.x = c + width(4) + width(3); break;
-        default: break;
+        case 1:
+            move->to.x = c - width(1);
+            break;
+        case 2:
+            move->to.x = c + width(2);
+            break;
+        case 3:
+            move->to.x = c - width(3) - width(2);
+            break;
+        case 4:
+            move->to.x = c + width(4) + width(3);
+            break;
+        default:
+            break;
     }
     move->PlayForward();
     ++itemsOnTrayCount;
@@ -182,13 +198,17 @@ void ShopController::HandGuideTray() {
         if (auto* box = c->get_component<tt::BoxCollider2D>()) box->set_enabled(true);
 }
 
-void ShopController::HandGuideTrayOff() { show(handGuideForItem, false); }
+void ShopController::HandGuideTrayOff() {
+    show(handGuideForItem, false);
+}
 
 void ShopController::HandGuideWallet() {
     if (Object* hand = handGuideForWallet.get()) hand->set_active(!hand->active_self());
 }
 
-void ShopController::HandGuideWalletOff() { show(handGuideForWallet, false); }
+void ShopController::HandGuideWalletOff() {
+    show(handGuideForWallet, false);
+}
 
 void ShopController::HandGuideMoneyTray() {
     Object* hand = handGuideForMoney.get();
@@ -201,7 +221,9 @@ void ShopController::HandGuideMoneyTray() {
     hand->set_active(true);
 }
 
-void ShopController::HandGuideMoneyTrayOff() { show(handGuideForMoney, false); }
+void ShopController::HandGuideMoneyTrayOff() {
+    show(handGuideForMoney, false);
+}
 
 void ShopController::HandGuideMoneyReturn() {
     Object* hand = handGuideForMoneyReturn.get();
@@ -214,11 +236,15 @@ void ShopController::HandGuideMoneyReturn() {
     hand->set_active(true);
 }
 
-void ShopController::HandGuideMoneyReturnOff() { show(handGuideForMoneyReturn, false); }
+void ShopController::HandGuideMoneyReturnOff() {
+    show(handGuideForMoneyReturn, false);
+}
 
 // ---- calculator --------------------------------------------------------------------------
 
-Object* ShopController::key(const std::string& name) const { return calculator ? calculator->find(name) : nullptr; }
+Object* ShopController::key(const std::string& name) const {
+    return calculator ? calculator->find(name) : nullptr;
+}
 
 void ShopController::set_key(const std::string& name, bool pressable, bool hand) {
     Object* k = key(name);
@@ -316,7 +342,8 @@ void ShopController::CalculatorOff() {
         if (auto* pop = calc->get_component<tt::TweenScale>()) pop->PlayReverse();
         if (auto* turn = calc->get_component<tt::TweenRotation>()) turn->PlayReverse();
         if (Object* tape = calc->find("DuplicateString"))
-            if (auto* t = tape->get_component<tt::Text>()) t->text += numericString ? numericString->text : "";
+            if (auto* t = tape->get_component<tt::Text>())
+                t->text += numericString ? numericString->text : "";
     }
     // The display narrows by what the tape gained; never past nothing.
     if (numericString && itemPrice)

@@ -24,11 +24,14 @@ std::string shortest(float f) {
     return ec == std::errc() ? std::string(buf, p) : std::to_string(f);
 }
 
-std::string whole(float f) { return std::to_string(static_cast<int64_t>(std::lround(f))); }
+std::string whole(float f) {
+    return std::to_string(static_cast<int64_t>(std::lround(f)));
+}
 
 // The steps of a customer that may still be pending when the counter is cleared.
-constexpr const char* kCustomerSteps[] = {"RailerStart", "RailerStop",   "ScanOnOff",       "CalculatorOn",
-                                          "CalculatorOff", "HandGuideTray", "HandGuideWallet", "StartCustomerTimer"};
+constexpr const char* kCustomerSteps[] = {"RailerStart",     "RailerStop",        "ScanOnOff",
+                                          "CalculatorOn",    "CalculatorOff",     "HandGuideTray",
+                                          "HandGuideWallet", "StartCustomerTimer"};
 
 }  // namespace
 
@@ -130,7 +133,8 @@ void ShopController::deal_note(int32_t value) {
 void ShopController::GiveCoins() {
     ++servedCustomerCounter;
     write(totalCoins, std::to_string(parse(totalCoins) + parse(billTotal)));
-    if (Object* burst = totalCoins ? totalCoins->object().parent()->find("CoinAnimation") : nullptr) {
+    if (Object* burst =
+            totalCoins ? totalCoins->object().parent()->find("CoinAnimation") : nullptr) {
         burst->set_active(true);
         if (auto* a = burst->get_component<tt::Animation>()) {
             a->Restart();
@@ -149,9 +153,12 @@ void ShopController::OnPointerDownNote(Object* image) {
     auto* im = image->get_component<tt::Image>();
     if (!im) return;
     const std::string& n = image->name();
-    if (n == "10Note(Clone)") im->sprite = tenNoteStraight;
-    else if (n == "20Note(Clone)") im->sprite = twentyNoteStraight;
-    else if (n == "50Note(Clone)") im->sprite = fiftyNoteStraight;
+    if (n == "10Note(Clone)")
+        im->sprite = tenNoteStraight;
+    else if (n == "20Note(Clone)")
+        im->sprite = twentyNoteStraight;
+    else if (n == "50Note(Clone)")
+        im->sprite = fiftyNoteStraight;
 }
 
 void ShopController::OnPointerUpNote(Object* image) {
@@ -187,7 +194,8 @@ void ShopController::lay_out_change_coins() {
     auto switch_coin = [](Object* coin, bool on) {
         for (auto& c : coin->components()) {
             const std::string type = c->type_name();
-            if (type == "BoxCollider2D" || type == "ToolController" || type == "UIDragObject") c->set_enabled(on);
+            if (type == "BoxCollider2D" || type == "ToolController" || type == "UIDragObject")
+                c->set_enabled(on);
         }
     };
     const std::pair<const char*, int> supply[] = {{"1", 5}, {"2", 4}, {"5", 1}};
@@ -252,7 +260,8 @@ tt::Sequence ShopController::ResetThingsForCustomer() {
             if (auto* b = w->get_component<tt::Button>()) b->set_enabled(false);
     });
     s.wait(1).then([this] {
-        if (Object* burst = totalCoins ? totalCoins->object().parent()->find("CoinAnimation") : nullptr) {
+        if (Object* burst =
+                totalCoins ? totalCoins->object().parent()->find("CoinAnimation") : nullptr) {
             burst->set_active(false);
             if (auto* a = burst->get_component<tt::Animation>()) a->set_enabled(false);
         }
@@ -289,7 +298,8 @@ tt::Sequence ShopController::ResetThingsForCustomer() {
                 if (auto* t = tape->get_component<tt::Text>()) t->text.clear();
         }
         if (numericString)
-            if (auto* r = numericString->object().get_component<tt::Rect>()) r->SetSize(OriginalwidthNumericString, r->height);
+            if (auto* r = numericString->object().get_component<tt::Rect>())
+                r->SetSize(OriginalwidthNumericString, r->height);
         if (tt::Image* bar = patience_bar()) bar->set_fillAmount(1);
         std::vector<Object*> clones;
         for (Object* o : engine().find_all_with_tag("Clone"))

@@ -11,27 +11,27 @@ enum class SelectionFlag : int32_t { None, Beverage, Bakery, FastFood };
 
 struct ShopTraits {
     GameState state;
-    const char* unlockedKey;      // highest level that may be played
-    const char* starPrefix;       // + level number: stars earned
-    const char* unlockMarker;     // + level number: the level button follows the unlocked key
-    int32_t itemKinds;            // rack children "1".."itemKinds"
-    float loadingSeconds;         // the loading panel after the play button
-    bool timeScaleFirstInPlay;    // time runs again before the loading panel shows
-    bool secondStartEvent;        // the play button sends another start event from "level"
-    bool selectorLogs;            // CustomerSelector writes its progress line
-    bool startFlagValue;          // the shop's own selection flag, as the level start leaves it
-    bool trayHandResetsTween;     // HandGuideTray restarts the hand's path before showing it
-    bool itemHandTriggerResets;   // the item-hand trigger restarts the hand's path after hiding it
-    bool calculatorOnResets;      // CalculatorOn restarts the pop tweens before playing them
-    bool unlocksInGameEnd;        // the level end raises the unlocked key (else Next does)
-    const char* nextShopKey;      // opened when the unlocked key reaches 6 (nullptr: none)
+    const char* unlockedKey;     // highest level that may be played
+    const char* starPrefix;      // + level number: stars earned
+    const char* unlockMarker;    // + level number: the level button follows the unlocked key
+    int32_t itemKinds;           // rack children "1".."itemKinds"
+    float loadingSeconds;        // the loading panel after the play button
+    bool timeScaleFirstInPlay;   // time runs again before the loading panel shows
+    bool secondStartEvent;       // the play button sends another start event from "level"
+    bool selectorLogs;           // CustomerSelector writes its progress line
+    bool startFlagValue;         // the shop's own selection flag, as the level start leaves it
+    bool trayHandResetsTween;    // HandGuideTray restarts the hand's path before showing it
+    bool itemHandTriggerResets;  // the item-hand trigger restarts the hand's path after hiding it
+    bool calculatorOnResets;     // CalculatorOn restarts the pop tweens before playing them
+    bool unlocksInGameEnd;       // the level end raises the unlocked key (else Next does)
+    const char* nextShopKey;     // opened when the unlocked key reaches 6 (nullptr: none)
     const char* nextShopFirstTime;
     SelectionFlag ownFlag;
     // OnNextBtn: the shop's own flag goes true; these go false.
     SelectionFlag nextClears[2];
     bool resumeHidesRectBanner;
-    const char* backdropField;    // the calculator backdrop's field name in scene data
-    int32_t loadingPanelSlot;     // where LodingPanel stands in the field list (see describe)
+    const char* backdropField;  // the calculator backdrop's field name in scene data
+    int32_t loadingPanelSlot;   // where LodingPanel stands in the field list (see describe)
 };
 
 inline constexpr ShopTraits kBeverageTraits{

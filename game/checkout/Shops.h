@@ -8,15 +8,15 @@ namespace game {
 
 template <class Shop, const ShopTraits& Traits>
 class ShopOf : public ShopController {
-public:
+  public:
     static constexpr const ShopTraits& kShopTraits = Traits;
     ShopOf() : ShopController(Traits) {}
     static Shop* Instance() { return slot().get(); }
 
-protected:
+  protected:
     void become_instance() override { slot() = tt::Ref<Shop>(static_cast<Shop*>(this)); }
 
-private:
+  private:
     struct Slot {
         tt::Ref<Shop> ref;
     };

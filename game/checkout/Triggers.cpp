@@ -8,8 +8,8 @@ void ShopTrigger::validate(tt::Validation& v) const {
     // A trigger that is not a trigger area would only ever hear collisions.
     auto* box = object().get_component<tt::BoxCollider2D>();
     if (!box || !box->isTrigger)
-        v.error("", std::string("expected a BoxCollider2D with isTrigger on \"") + object().name() + "\" for " +
-                        type_name() + ", found none");
+        v.error("", std::string("expected a BoxCollider2D with isTrigger on \"") + object().name() +
+                        "\" for " + type_name() + ", found none");
 }
 
 void ItemHandTriggerBase::on_trigger_enter(tt::BoxCollider2D&) {

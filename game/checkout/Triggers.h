@@ -8,44 +8,44 @@
 namespace game {
 
 class ShopTrigger : public tt::Component {
-public:
+  public:
     virtual GameState shop_state() const = 0;
     void validate(tt::Validation& v) const override;
 
-protected:
+  protected:
     virtual ShopController* shop() const = 0;
 };
 
 // Hides the item's hand guide when anything enters.
 class ItemHandTriggerBase : public ShopTrigger {
-public:
+  public:
     void on_trigger_enter(tt::BoxCollider2D& other) override;
 };
 
 // Packs an item dropped on the tray.
 class ItemTrayTriggerBase : public ShopTrigger {
-public:
+  public:
     void on_trigger_enter(tt::BoxCollider2D& other) override;
 };
 
 // A note slot of the money tray ("10", "20", "50").
 class MoneyTrayTriggerBase : public ShopTrigger {
-public:
+  public:
     void on_trigger_enter(tt::BoxCollider2D& other) override;
 };
 
 // Where the change coins are handed back.
 class MoneyWalletTriggerBase : public ShopTrigger {
-public:
+  public:
     void on_trigger_enter(tt::BoxCollider2D& other) override;
 };
 
 template <class Shop, class Base>
 class TriggerOf : public Base {
-public:
+  public:
     GameState shop_state() const override { return Shop::kShopTraits.state; }
 
-protected:
+  protected:
     ShopController* shop() const override { return Shop::Instance(); }
 };
 

@@ -11,11 +11,13 @@ namespace {
 
 using game::GameState;
 
-const char* kKeys[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Plus", "Total", "Minus", "Clear"};
+const char* kKeys[] = {"0", "1", "2", "3",    "4",     "5",     "6",
+                       "7", "8", "9", "Plus", "Total", "Minus", "Clear"};
 
 // One customer with this basket (in drawing order), briefing passed.
 template <class Props = game::LevelPropertiesBeverage>
-game::ShopController* serve(ShopDriver& d, std::vector<int32_t> basket, GameState state = GameState::BeverageScene) {
+game::ShopController* serve(ShopDriver& d, std::vector<int32_t> basket,
+                            GameState state = GameState::BeverageScene) {
     const int n = static_cast<int>(basket.size());
     auto* s = d.start_made_level(state, d.make_level<Props>(1, n, n, 1), 1);
     d.force_baskets({basket});
@@ -37,7 +39,8 @@ std::set<std::string> pressable_keys(ShopDriver& d) {
 std::set<std::string> hands(ShopDriver& d) {
     std::set<std::string> out;
     for (const char* k : kKeys)
-        if (tt::Object* h = d.at(std::string("calculator/") + k + "/Hand"); h && h->active_self()) out.insert(k);
+        if (tt::Object* h = d.at(std::string("calculator/") + k + "/Hand"); h && h->active_self())
+            out.insert(k);
     return out;
 }
 
@@ -45,8 +48,9 @@ TEST(Counter, ItemsComeOverTheCounterFromTheEndOfTheBasket) {
     ShopDriver d;
     auto* s = serve(d, {4, 7, 2});
     ASSERT_TRUE(d.serve_until_wallet());
-    EXPECT_EQ(d.log_with("ITEM INDEX IS: "),
-              (std::vector<std::string>{"ITEM INDEX IS: 2", "ITEM INDEX IS: 7", "ITEM INDEX IS: 4"}));
+    EXPECT_EQ(
+        d.log_with("ITEM INDEX IS: "),
+        (std::vector<std::string>{"ITEM INDEX IS: 2", "ITEM INDEX IS: 7", "ITEM INDEX IS: 4"}));
     std::vector<std::string> copies;
     for (auto& c : s->cloneObjects) copies.push_back(c.get() ? c->name() : "<none>");
     EXPECT_EQ(copies, (std::vector<std::string>{"2(Clone)", "7(Clone)", "4(Clone)"}));
@@ -74,12 +78,14 @@ TEST(Counter, KeysOpenForOneAndTwoDigitPricesAndLeadToPlusOrTotal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ShopDriver d;
-        auto* s = c.shop == GameState::FastFoodScene ? serve<game::LevelPropertiesFastFood>(d, c.basket, c.shop)
-                                                      : serve(d, c.basket, c.shop);
+        auto* s = c.shop == GameState::FastFoodScene
+                      ? serve<game::LevelPropertiesFastFood>(d, c.basket, c.shop)
+                      : serve(d, c.basket, c.shop);
         ASSERT_TRUE(d.run_until([&] { return calculator_open(d); }, 10));
         EXPECT_EQ(d.label("HUD/PriceBox/Price"), c.price);
         EXPECT_EQ(pressable_keys(d), c.open);
-        EXPECT_EQ(hands(d), (std::set<std::string>{c.price.substr(0, 1)})) << "the hand on the first digit only";
+        EXPECT_EQ(hands(d), (std::set<std::string>{c.price.substr(0, 1)}))
+            << "the hand on the first digit only";
         EXPECT_TRUE(d.shown("CalculatorBack"));
         const std::string closing = c.basket.size() > 1 ? "Plus" : "Total";
         if (c.early) {
@@ -102,9 +108,11 @@ TEST(Counter, KeysOpenForOneAndTwoDigitPricesAndLeadToPlusOrTotal) {
         d.run(0.55f);
         EXPECT_TRUE(pressable_keys(d).empty());
         EXPECT_TRUE(hands(d).empty());
-        EXPECT_EQ(d.label("calculator/DuplicateString"), d.label("calculator/Display")) << "the entry joins the tape";
+        EXPECT_EQ(d.label("calculator/DuplicateString"), d.label("calculator/Display"))
+            << "the entry joins the tape";
         EXPECT_FALSE(d.shown("CalculatorBack"));
-        EXPECT_FALSE(ShopDriver::collider_on(s->cloneObjects[0].get())) << "not draggable before its hand shows";
+        EXPECT_FALSE(ShopDriver::collider_on(s->cloneObjects[0].get()))
+            << "not draggable before its hand shows";
         d.run(1.0f);
         EXPECT_TRUE(d.shown("HandItem"));
         EXPECT_TRUE(ShopDriver::collider_on(s->cloneObjects[0].get()));
@@ -117,12 +125,15 @@ TEST(Counter, BillAndTapeGrowOverACustomerAndTheDisplayMakesRoom) {
     const float width = d.at("calculator/Display")->get_component<tt::Rect>()->width;
     std::vector<std::string> bills;
     std::string bill = "0";
-    ASSERT_TRUE(d.run_until([&] {
-        if (d.label("HUD/BillBox/Bill") != bill) bills.push_back(bill = d.label("HUD/BillBox/Bill"));
-        if (d.wallet_to_tap()) return true;
-        d.act();
-        return false;
-    }, 60));
+    ASSERT_TRUE(d.run_until(
+        [&] {
+            if (d.label("HUD/BillBox/Bill") != bill)
+                bills.push_back(bill = d.label("HUD/BillBox/Bill"));
+            if (d.wallet_to_tap()) return true;
+            d.act();
+            return false;
+        },
+        60));
     EXPECT_EQ(bills, (std::vector<std::string>{"12", "17", "24"}));
     EXPECT_EQ(d.label("calculator/DuplicateString"), "12+5+7");
     EXPECT_FLOAT_EQ(d.at("calculator/Display")->get_component<tt::Rect>()->width, width - 630);
@@ -169,13 +180,15 @@ TEST(Counter, FivePackedItemsLieSideBySideAndTheWalletFollows) {
     auto* s = serve(d, {1, 2, 3, 4, 5});
     tt::Object* light = d.at("ScanLight");
     double on = -1, off = -1;
-    ASSERT_TRUE(d.run_until([&] {
-        if (on < 0 && light->active_self()) on = d.e.time().time;
-        if (on >= 0 && off < 0 && !light->active_self()) off = d.e.time().time;
-        if (d.wallet_to_tap()) return true;
-        d.act();
-        return false;
-    }, 120));
+    ASSERT_TRUE(d.run_until(
+        [&] {
+            if (on < 0 && light->active_self()) on = d.e.time().time;
+            if (on >= 0 && off < 0 && !light->active_self()) off = d.e.time().time;
+            if (d.wallet_to_tap()) return true;
+            d.act();
+            return false;
+        },
+        120));
     EXPECT_NEAR(off - on, 1.0, 0.02) << "the scan light shows for a second";
     EXPECT_EQ(d.played("scan"), 5u);
     EXPECT_EQ(s->itemsOnTrayCount, 5);
@@ -186,7 +199,8 @@ TEST(Counter, FivePackedItemsLieSideBySideAndTheWalletFollows) {
         tt::Object* item = s->cloneObjects[i].get();
         auto* onto = item->get_components<tt::TweenPosition>()[1];
         EXPECT_FLOAT_EQ(onto->to.x, expected[i]) << i;
-        EXPECT_FALSE(item->get_component<tt::Image>()->enabled()) << "packed: its picture shows in the bag";
+        EXPECT_FALSE(item->get_component<tt::Image>()->enabled())
+            << "packed: its picture shows in the bag";
         EXPECT_TRUE(d.shown("Bag/items/" + item->name()));
     }
     // The basket is done: the wallet comes, its hand a second later, and a tap hides the hand.
@@ -221,11 +235,13 @@ TEST(Counter, APauseDuringTheRideHoldsTheBelt) {
     EXPECT_FALSE(belt->enabled()) << "nothing moved while paused";
     d.press(d.at("BlackBG/PauseDialog/Resume"));
     double started = -1, stopped = -1;
-    d.run_until([&] {
-        if (started < 0 && belt->enabled()) started = d.e.time().time;
-        if (started >= 0 && stopped < 0 && !belt->enabled()) stopped = d.e.time().time;
-        return stopped >= 0;
-    }, 10);
+    d.run_until(
+        [&] {
+            if (started < 0 && belt->enabled()) started = d.e.time().time;
+            if (started >= 0 && stopped < 0 && !belt->enabled()) stopped = d.e.time().time;
+            return stopped >= 0;
+        },
+        10);
     EXPECT_NEAR(started - placed, 1.1, 0.02);
     EXPECT_NEAR(stopped - placed, 4.3, 0.02) << "playing time, not counting the pause";
 }

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "ShopDriver.h"
 #include "game/checkout/LevelProperties.h"
@@ -40,7 +39,8 @@ TEST(Levels, TenPerShopGettingHarderAndOnlyTheFirstDrinksLevelOpenAtFirst) {
             EXPECT_GE(props["totalCustomers"].get<int>(), customers);
             EXPECT_GE(props["minNo_Ofitems"].get<int>(), lo);
             EXPECT_GE(props["maxNo_OfItems"].get<int>(), hi);
-            customers = props["totalCustomers"], lo = props["minNo_Ofitems"], hi = props["maxNo_OfItems"];
+            customers = props["totalCustomers"], lo = props["minNo_Ofitems"],
+            hi = props["maxNo_OfItems"];
             const bool open = std::string(shop) == "beverage" && i == 0;
             EXPECT_EQ(button["interactable"].get<bool>(), open);
             for (auto& ch : b["children"])
@@ -72,7 +72,8 @@ TEST(Levels, ItemsAreDistinctAndMostBillsStayWithinNinety) {
         std::vector<int> prices;
         for (auto& item : rack) {
             std::string sprite = item["overrides"][0]["fields"]["sprite"];
-            EXPECT_TRUE(glyphs.insert(sprites[sprite]["emoji"].get<std::string>()).second) << sprite << " twice";
+            EXPECT_TRUE(glyphs.insert(sprites[sprite]["emoji"].get<std::string>()).second)
+                << sprite << " twice";
             prices.push_back(item["overrides"][1]["fields"]["price"]);
         }
         // Every basket of five, counted exactly.
@@ -88,7 +89,8 @@ TEST(Levels, ItemsAreDistinctAndMostBillsStayWithinNinety) {
             if (k == 5) break;
         }
         SCOPED_TRACE(kLists[s]);
-        EXPECT_GT(within * 100, all * (s < 2 ? 99 : 90)) << within << " of " << all << " full baskets within 90";
+        EXPECT_GT(within * 100, all * (s < 2 ? 99 : 90))
+            << within << " of " << all << " full baskets within 90";
     }
 }
 
@@ -105,18 +107,22 @@ struct LevelList : ::testing::Test {
     bool load() {
         return loader.build_scene_text("list.json", R"({"name": "L", "objects": [
             {"name": "Root", "components": [{"type": "Canvas"}],
-             "children": [{"prefab": "prefabs/levels/beverage.json", "name": "Levels"}]}]})", error);
+             "children": [{"prefab": "prefabs/levels/beverage.json", "name": "Levels"}]}]})",
+                                       error);
     }
     tt::Object* button(int n) { return e.find_path("/Root/Levels/" + std::to_string(n)); }
     bool locked(int n) {
-        return !button(n)->get_component<tt::Button>()->interactable && button(n)->find("number")->active_self();
+        return !button(n)->get_component<tt::Button>()->interactable &&
+               button(n)->find("number")->active_self();
     }
     bool open(int n) {
-        return button(n)->get_component<tt::Button>()->interactable && !button(n)->find("number")->active_self();
+        return button(n)->get_component<tt::Button>()->interactable &&
+               !button(n)->find("number")->active_self();
     }
     int stars(int n) {
         int k = 0;
-        for (const char* s : {"Stars/starOne", "Stars/starTwo", "Stars/starThree"}) k += button(n)->find(s)->active_self();
+        for (const char* s : {"Stars/starOne", "Stars/starTwo", "Stars/starThree"})
+            k += button(n)->find(s)->active_self();
         return k;
     }
 };
@@ -159,27 +165,40 @@ TEST_F(LevelList, LoaderRefusesLevelsThatCannotBePlayed) {
         const char* fragment;
     };
     const Case cases[] = {
-        {R"("minNo_Ofitems": 0, "maxNo_OfItems": 2, "totalCustomers": 2)", "minNo_Ofitems: expected 1..5, found 0"},
-        {R"("minNo_Ofitems": 3, "maxNo_OfItems": 2, "totalCustomers": 2)", "maxNo_OfItems: expected 3..5"},
-        {R"("minNo_Ofitems": 1, "maxNo_OfItems": 6, "totalCustomers": 2)", "maxNo_OfItems: expected 1..5"},
-        {R"("minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 0)", "totalCustomers: expected 1 or more, found 0"},
+        {R"("minNo_Ofitems": 0, "maxNo_OfItems": 2, "totalCustomers": 2)",
+         "minNo_Ofitems: expected 1..5, found 0"},
+        {R"("minNo_Ofitems": 3, "maxNo_OfItems": 2, "totalCustomers": 2)",
+         "maxNo_OfItems: expected 3..5"},
+        {R"("minNo_Ofitems": 1, "maxNo_OfItems": 6, "totalCustomers": 2)",
+         "maxNo_OfItems: expected 1..5"},
+        {R"("minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 0)",
+         "totalCustomers: expected 1 or more, found 0"},
         {R"("levelNumber": 2, "minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 1)",
          "expected the button to be named after its level 2, found \"1\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
         std::string fields = c.fields;
-        if (fields.find("levelNumber") == std::string::npos) fields = "\"levelNumber\": 1, " + fields;
-        const std::string scene = R"({"name": "L", "objects": [{"name": "Root", "components": [{"type": "Canvas"}],
+        if (fields.find("levelNumber") == std::string::npos)
+            fields = "\"levelNumber\": 1, " + fields;
+        const std::string scene =
+            R"({"name": "L", "objects": [{"name": "Root", "components": [{"type": "Canvas"}],
             "children": [{"prefab": "prefabs/levels/beverage.json", "name": "Levels",
-              "overrides": [{"path": "1", "type": "LevelPropertiesBeverage", "fields": {)" + fields + "}}]}]}]}";
+              "overrides": [{"path": "1", "type": "LevelPropertiesBeverage", "fields": {)" +
+            fields + "}}]}]}]}";
         EXPECT_FALSE(loader.build_scene_text("bad.json", scene, error));
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
     }
     for (int price : {0, 100}) {
-        EXPECT_FALSE(loader.build_scene_text("price.json", R"({"name": "L", "objects": [{"name": "x", "components": [
-            {"type": "ItemPrice", "fields": {"price": )" + std::to_string(price) + "}}]}]}", error));
-        EXPECT_NE(error.find("price: expected 1..99, found " + std::to_string(price)), std::string::npos) << error;
+        EXPECT_FALSE(
+            loader.build_scene_text("price.json",
+                                    R"({"name": "L", "objects": [{"name": "x", "components": [
+            {"type": "ItemPrice", "fields": {"price": )" +
+                                        std::to_string(price) + "}}]}]}",
+                                    error));
+        EXPECT_NE(error.find("price: expected 1..99, found " + std::to_string(price)),
+                  std::string::npos)
+            << error;
     }
 }
 
@@ -193,12 +212,16 @@ TEST(ShopData, AShopMissingWhatItReachesByNameIsRefused) {
     std::ifstream in(std::string(TT_DATA_DIR) + "/prefabs/shop/calculator.json");
     json calc = json::parse(in);
     auto& keys = calc["children"];
-    keys.erase(std::remove_if(keys.begin(), keys.end(), [](const json& k) { return k["name"] == "Total"; }), keys.end());
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [](const json& k) { return k["name"] == "Total"; }),
+               keys.end());
     loader.files["prefabs/shop/calculator.json"] = calc.dump();
-    const std::string scene = R"({"name": "S", "objects": [{"name": "Root", "tag": "Root", "components": [{"type": "Canvas"}],
+    const std::string scene =
+        R"({"name": "S", "objects": [{"name": "Root", "tag": "Root", "components": [{"type": "Canvas"}],
         "children": [{"prefab": "prefabs/shop/bakery.json"}]}]})";
     EXPECT_FALSE(loader.build_scene_text("shop.json", scene, error));
-    EXPECT_NE(error.find("expected a child \"Total\" under \"calculator\""), std::string::npos) << error;
+    EXPECT_NE(error.find("expected a child \"Total\" under \"calculator\""), std::string::npos)
+        << error;
     loader.files.erase("prefabs/shop/calculator.json");
     tt::SceneLoader fresh{e};
     EXPECT_TRUE(fresh.build_scene_text("shop.json", scene, error)) << error;

@@ -53,8 +53,10 @@ TEST(LevelSetup, BasketsObjectiveLogAndBriefingFromTheLevelButton) {
         expected.push_back("Objective is : " + std::to_string(objective));
         std::vector<std::string> logged;
         for (auto& l : d.e.log().lines())
-            if (l.text.rfind("random", 0) == 0 || l.text.rfind("Objective", 0) == 0) logged.push_back(l.text);
-        EXPECT_EQ(logged, expected) << "every basket size first, then the items customer by customer";
+            if (l.text.rfind("random", 0) == 0 || l.text.rfind("Objective", 0) == 0)
+                logged.push_back(l.text);
+        EXPECT_EQ(logged, expected)
+            << "every basket size first, then the items customer by customer";
         EXPECT_EQ(s->levelObjective, objective);
         if (c.kinds == 11) EXPECT_GT(highest, 9) << "the bakery draws its items 10 and 11 too";
 
@@ -78,18 +80,20 @@ TEST(LevelSetup, PlayButtonStartEventsLoadingPanelAndSelectionFlag) {
         d.e.store().set(c.key, 5);
         d.start_level(c.state, 2);
         const auto& events = d.e.services().events;
-        EXPECT_TRUE(events.contains("analytics Level_5_Started")) << "n is the shop's unlocked key, not the level";
+        EXPECT_TRUE(events.contains("analytics Level_5_Started"))
+            << "n is the shop's unlocked key, not the level";
         auto* gm = game::GameManager::Instance();
-        const bool flag = c.state == GameState::BeverageScene  ? gm->OpenLevelSelectionB
+        const bool flag = c.state == GameState::BeverageScene ? gm->OpenLevelSelectionB
                           : c.state == GameState::BakeryScene ? gm->OpenLevelSelectionS
-                                                               : !gm->OpenLevelSelectionF;
+                                                              : !gm->OpenLevelSelectionF;
         EXPECT_TRUE(flag) << "beverage and bakery set their flag, fast food clears its own";
 
         ASSERT_TRUE(d.play());
         EXPECT_EQ(d.e.time_scale(), 1.f);
         EXPECT_FALSE(d.shown("BlackBG"));
         EXPECT_TRUE(d.shown("LoadingPanel"));
-        EXPECT_EQ(events.count("analytics Level_0_Started"), c.state == GameState::FastFoodScene ? 1u : 0u)
+        EXPECT_EQ(events.count("analytics Level_0_Started"),
+                  c.state == GameState::FastFoodScene ? 1u : 0u)
             << "only the fast-food shop sends a second start event, from the key nothing writes";
         EXPECT_EQ(events.count("ads interstitial"), 0u);
         d.run(1.05f);
@@ -116,11 +120,13 @@ TEST(LevelSetup, CustomersTakeTheFourFiguresInTurnAndTheLevelEndsAfterTheLast) {
         if (d.label("HUD/CustomersBox/Served") != served) {
             served = d.label("HUD/CustomersBox/Served");
             figures.push_back(game::GameManager::Instance()->customerTurn);
-            auto* walk = s->CustomersArray[static_cast<size_t>(figures.back())]->get_components<tt::TweenPosition>()[0];
+            auto* walk = s->CustomersArray[static_cast<size_t>(figures.back())]
+                             ->get_components<tt::TweenPosition>()[0];
             EXPECT_TRUE(walk->enabled()) << "the figure walks in";
         }
     }
-    EXPECT_EQ(figures, (std::vector<int>{1, 2, 3, 0})) << "after the first (figure 0): 1, 2, 3 and 0 again";
+    EXPECT_EQ(figures, (std::vector<int>{1, 2, 3, 0}))
+        << "after the first (figure 0): 1, 2, 3 and 0 again";
     EXPECT_TRUE(d.level_over());
     EXPECT_EQ(d.log_times("Game End").size(), 1u);
     EXPECT_EQ(d.log_with("CURRENT CUSTOMER").size(), 5u);
@@ -135,7 +141,8 @@ TEST(LevelSetup, PatienceLasts100Point2SecondsOfPlayAndHoldsInThePause) {
         tt::Object* level = d.make_level<game::LevelPropertiesBeverage>(1, 1, 1, 1);
         auto* s = d.start_made_level(GameState::BeverageScene, level, 1);
         ASSERT_TRUE(d.play());
-        tt::Image* bar = s->CustomersArray[0]->find("ProgressBar/CustomerBar")->get_component<tt::Image>();
+        tt::Image* bar =
+            s->CustomersArray[0]->find("ProgressBar/CustomerBar")->get_component<tt::Image>();
         ASSERT_TRUE(d.run_until([&] { return bar->fillAmount() < 1; }, 5));
         const double first = d.e.time().time, first_unscaled = d.e.time().unscaled_time;
         if (pause) {
@@ -153,7 +160,8 @@ TEST(LevelSetup, PatienceLasts100Point2SecondsOfPlayAndHoldsInThePause) {
         EXPECT_NEAR(end - first, 100.2, d.dt + 1e-3);
         EXPECT_NEAR(d.e.time().unscaled_time - first_unscaled, pause ? 140.2 : 100.2, 0.1);
         EXPECT_EQ(bar->fillAmount(), 0.f);
-        EXPECT_TRUE(s->CustomersArray[0]->find("ProgressBar")->active_self()) << "the empty bar stays shown";
+        EXPECT_TRUE(s->CustomersArray[0]->find("ProgressBar")->active_self())
+            << "the empty bar stays shown";
         EXPECT_TRUE(s->customer_leaving());
         d.run(5.1f);
         EXPECT_EQ(bar->fillAmount(), 1.f) << "refilled for the figure's next customer";

@@ -12,10 +12,11 @@ using game::GameState;
 game::ShopController* level_of(ShopDriver& d, std::vector<std::vector<int32_t>> baskets) {
     size_t lo = 5, hi = 1;
     for (auto& b : baskets) lo = std::min(lo, b.size()), hi = std::max(hi, b.size());
-    auto* s = d.start_made_level(GameState::BeverageScene,
-                                 d.make_level<game::LevelPropertiesBeverage>(1, static_cast<int>(lo), static_cast<int>(hi),
-                                                                             static_cast<int>(baskets.size())),
-                                 1);
+    auto* s = d.start_made_level(
+        GameState::BeverageScene,
+        d.make_level<game::LevelPropertiesBeverage>(1, static_cast<int>(lo), static_cast<int>(hi),
+                                                    static_cast<int>(baskets.size())),
+        1);
     d.force_baskets(baskets);
     d.play();
     return s;
@@ -30,12 +31,14 @@ std::vector<tt::Object*> notes(ShopDriver& d) {
 size_t coins(ShopDriver& d, int value) {
     size_t n = 0;
     for (auto& c : d.at("MoneyTray")->children())
-        n += !c->destroyed() && c->tag() == "Clone" && c->name() == std::to_string(value) + "(Clone)";
+        n += !c->destroyed() && c->tag() == "Clone" &&
+             c->name() == std::to_string(value) + "(Clone)";
     return n;
 }
 std::vector<std::string> lines_since(ShopDriver& d, size_t mark) {
     std::vector<std::string> out;
-    for (size_t i = mark; i < d.e.log().lines().size(); ++i) out.push_back(d.e.log().lines()[i].text);
+    for (size_t i = mark; i < d.e.log().lines().size(); ++i)
+        out.push_back(d.e.log().lines()[i].text);
     return out;
 }
 
@@ -47,17 +50,36 @@ TEST(Payment, NotesForEveryRaisedBillAddUpToWhatIsHandedOver) {
         std::vector<int> notes;
     };
     const Case cases[] = {
-        {1, {10}}, {10, {10}}, {11, {20}}, {20, {20}}, {21, {20, 10}}, {30, {20, 10}}, {31, {20, 20}},
-        {40, {20, 20}}, {41, {50}}, {50, {50}}, {51, {50, 10}}, {60, {50, 10}}, {61, {50, 20}}, {70, {50, 20}},
-        {71, {50, 20, 10}}, {80, {50, 20, 10}}, {81, {50, 20, 20}}, {90, {50, 20, 20}},
-        {91, {50, 50}}, {100, {50, 50}}, {137, {50, 50, 20, 20}}, {175, {50, 50, 50, 20, 10}},
+        {1, {10}},
+        {10, {10}},
+        {11, {20}},
+        {20, {20}},
+        {21, {20, 10}},
+        {30, {20, 10}},
+        {31, {20, 20}},
+        {40, {20, 20}},
+        {41, {50}},
+        {50, {50}},
+        {51, {50, 10}},
+        {60, {50, 10}},
+        {61, {50, 20}},
+        {70, {50, 20}},
+        {71, {50, 20, 10}},
+        {80, {50, 20, 10}},
+        {81, {50, 20, 20}},
+        {90, {50, 20, 20}},
+        {91, {50, 50}},
+        {100, {50, 50}},
+        {137, {50, 50, 20, 20}},
+        {175, {50, 50, 50, 20, 10}},
     };
     ShopDriver d;
     level_of(d, std::vector<std::vector<int32_t>>(std::size(cases), {1}));
     for (const Case& c : cases) {
         SCOPED_TRACE("bill " + std::to_string(c.bill));
         ASSERT_TRUE(d.serve_until_wallet());
-        d.at("HUD/BillBox/Bill")->get_component<tt::Text>()->text = std::to_string(c.bill);  // as if keyed
+        d.at("HUD/BillBox/Bill")->get_component<tt::Text>()->text =
+            std::to_string(c.bill);  // as if keyed
         d.press(d.wallet_to_tap());
         const int raised = (c.bill + 9) / 10 * 10;
         std::vector<int> dealt;
@@ -65,7 +87,8 @@ TEST(Payment, NotesForEveryRaisedBillAddUpToWhatIsHandedOver) {
         for (auto* n : notes(d)) {
             dealt.push_back(std::stoi(n->name()));
             sum += dealt.back();
-            EXPECT_FLOAT_EQ(n->get_components<tt::TweenPosition>()[0]->to.x, 250.f * static_cast<float>(dealt.size()))
+            EXPECT_FLOAT_EQ(n->get_components<tt::TweenPosition>()[0]->to.x,
+                            250.f * static_cast<float>(dealt.size()))
                 << "each note one step further out";
         }
         EXPECT_EQ(dealt, c.notes);
@@ -75,12 +98,15 @@ TEST(Payment, NotesForEveryRaisedBillAddUpToWhatIsHandedOver) {
         EXPECT_EQ(d.shop()->noteCount, static_cast<int>(c.notes.size()));
         // The child pays and gives change; the next customer comes.
         const std::string served = d.label("HUD/CustomersBox/Served");
-        ASSERT_TRUE(d.run_until([&] {
-            d.act();
-            return d.label("HUD/CustomersBox/Served") != served || d.level_over();
-        }, 40));
+        ASSERT_TRUE(d.run_until(
+            [&] {
+                d.act();
+                return d.label("HUD/CustomersBox/Served") != served || d.level_over();
+            },
+            40));
     }
-    EXPECT_EQ(d.log_times("Money Complete").size(), 12u) << "each bill that is not a multiple of ten had change";
+    EXPECT_EQ(d.log_times("Money Complete").size(), 12u)
+        << "each bill that is not a multiple of ten had change";
 }
 
 TEST(Payment, TheLogTellsTheNoteChoice) {
@@ -89,10 +115,13 @@ TEST(Payment, TheLogTellsTheNoteChoice) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {{2, 7, 9}, {"TOTAL BILL IS : 37", "TOTAL BILL : 40", "bill/50 : 0.8", "Show Two note of 20"}},
+        {{2, 7, 9},
+         {"TOTAL BILL IS : 37", "TOTAL BILL : 40", "bill/50 : 0.8", "Show Two note of 20"}},
         {{9, 9, 5}, {"TOTAL BILL IS : 50", "Show One note of 50"}},
-        {{9, 9, 9, 9, 6}, {"TOTAL BILL IS : 91", "TOTAL BILL : 100", "Show One note of 50", "Show One note of 50"}},
-        {{9, 9, 9, 8, 8}, {"TOTAL BILL IS : 90", "bill/50 : 1.8", "Show One note of 50", "Show Two note of 20"}},
+        {{9, 9, 9, 9, 6},
+         {"TOTAL BILL IS : 91", "TOTAL BILL : 100", "Show One note of 50", "Show One note of 50"}},
+        {{9, 9, 9, 8, 8},
+         {"TOTAL BILL IS : 90", "bill/50 : 1.8", "Show One note of 50", "Show Two note of 20"}},
     };
     for (const Case& c : cases) {
         ShopDriver d;
@@ -137,13 +166,15 @@ TEST(Payment, ExactChangeOnlyAndACoinTooBigIsRefused) {
     EXPECT_FALSE(five->destroyed()) << "5 is more than the 3 owed";
     EXPECT_EQ(s->remainingAmountForTempUse, 3);
     d.run(2);
-    EXPECT_LT((five->local_position() - d.at("MoneyTray/5")->local_position()).sqr_length(), 4.f) << "it drifts home";
+    EXPECT_LT((five->local_position() - d.at("MoneyTray/5")->local_position()).sqr_length(), 4.f)
+        << "it drifts home";
     d.drag(d.coin(2), d.at("wallet"));
     EXPECT_EQ(s->remainingAmountForTempUse, 1);
     d.drag(d.coin(2), d.at("wallet"));
     EXPECT_EQ(s->remainingAmountForTempUse, 1) << "2 is more than the 1 owed";
     EXPECT_TRUE(d.log_times("Money Complete").empty());
-    tt::Image* bar = s->CustomersArray[0]->find("ProgressBar/CustomerBar")->get_component<tt::Image>();
+    tt::Image* bar =
+        s->CustomersArray[0]->find("ProgressBar/CustomerBar")->get_component<tt::Image>();
     d.drag(d.coin(1), d.at("wallet"));
     EXPECT_EQ(d.log_times("Money Complete").size(), 1u);
     EXPECT_EQ(d.label("HUD/CoinsBox/Coins"), "37") << "the bill, not what was handed over";
@@ -186,10 +217,12 @@ TEST(Payment, TheHandOverClearsTheCounterInSevenSeconds) {
     ASSERT_TRUE(d.serve_until_wallet());
     std::vector<tt::Object*> items;
     for (auto& c : s->cloneObjects) items.push_back(c.get());
-    ASSERT_TRUE(d.run_until([&] {
-        d.act();
-        return s->customer_leaving();
-    }, 30));
+    ASSERT_TRUE(d.run_until(
+        [&] {
+            d.act();
+            return s->customer_leaving();
+        },
+        30));
     const double t0 = d.log_times("Money Complete").at(0);
     auto at = [&](double t) { d.run_until([&] { return d.e.time().time >= t0 + t + 0.02; }, 10); };
     EXPECT_FALSE(d.shown("calculator"));
@@ -201,7 +234,8 @@ TEST(Payment, TheHandOverClearsTheCounterInSevenSeconds) {
     EXPECT_EQ(d.label("HUD/BillBox/Bill"), "0");
     EXPECT_FALSE(d.at("MoneyTray")->get_component<tt::TweenScale>()->forward()) << "folding away";
     at(2);
-    for (const char* h : {"HandItem", "HandWallet", "HandMoney", "HandMoneyReturn"}) EXPECT_FALSE(d.shown(h)) << h;
+    for (const char* h : {"HandItem", "HandWallet", "HandMoney", "HandMoneyReturn"})
+        EXPECT_FALSE(d.shown(h)) << h;
     for (tt::Object* item : items) {
         auto tweens = item->get_components<tt::TweenPosition>();
         EXPECT_TRUE(tweens[2]->enabled()) << "slides off";
@@ -209,18 +243,24 @@ TEST(Payment, TheHandOverClearsTheCounterInSevenSeconds) {
         EXPECT_FLOAT_EQ(tweens[2]->to.x, tweens[1]->to.x + 750);
         EXPECT_FLOAT_EQ(tweens[2]->to.y, tweens[1]->to.y);
     }
-    EXPECT_TRUE(s->CustomersArray[0]->get_components<tt::TweenPosition>()[1]->enabled()) << "the customer walks off";
+    EXPECT_TRUE(s->CustomersArray[0]->get_components<tt::TweenPosition>()[1]->enabled())
+        << "the customer walks off";
     at(5);
     for (auto& c : s->cloneObjects) EXPECT_FALSE(c.get()) << "every copy of the customer is gone";
     EXPECT_EQ(s->itemsOnTrayCount, 0);
     EXPECT_FALSE(d.shown("MoneyTray"));
     EXPECT_FALSE(d.shown("wallet"));
     EXPECT_FALSE(d.shown("Bag/items/1(Clone)")) << "the bag is empty for the next customer";
-    EXPECT_EQ(s->CustomersArray[0]->find("ProgressBar/CustomerBar")->get_component<tt::Image>()->fillAmount(), 1.f);
+    EXPECT_EQ(s->CustomersArray[0]
+                  ->find("ProgressBar/CustomerBar")
+                  ->get_component<tt::Image>()
+                  ->fillAmount(),
+              1.f);
     EXPECT_EQ(d.log_with("CURRENT CUSTOMER").size(), 1u);
     at(7);
     ASSERT_EQ(d.log_with("CURRENT CUSTOMER").size(), 2u);
-    EXPECT_NEAR(d.log_times("CURRENT CUSTOMER : 1CURRENT RECIPE INDEX: 0").at(0) - t0, 7.0, d.dt + 1e-3);
+    EXPECT_NEAR(d.log_times("CURRENT CUSTOMER : 1CURRENT RECIPE INDEX: 0").at(0) - t0, 7.0,
+                d.dt + 1e-3);
     EXPECT_TRUE(s->CustomersArray[1]->find("ProgressBar")->active_self());
 }
 
@@ -230,7 +270,9 @@ TEST(Payment, ALatePaymentChangesNothingOnceThePatienceRanOut) {
     ShopDriver d;
     auto* s = level_of(d, {{2, 7, 9}, {2, 7, 9}});
     auto run_out = [&](int figure) {
-        s->CustomersArray[static_cast<size_t>(figure)]->find("ProgressBar/CustomerBar")->get_component<tt::Image>()
+        s->CustomersArray[static_cast<size_t>(figure)]
+            ->find("ProgressBar/CustomerBar")
+            ->get_component<tt::Image>()
             ->set_fillAmount(0.002f);
         ASSERT_TRUE(d.run_until([&] { return s->customer_leaving(); }, 1));
     };
@@ -272,7 +314,10 @@ TEST(Payment, PatienceRunningOutMidItemLeavesNothingBehind) {
         auto* s = level_of(d, {{7}, {1}});
         ASSERT_TRUE(d.run_until([&] { return d.label("HUD/PriceBox/Price") == "12"; }, 10));
         if (open) ASSERT_TRUE(d.run_until([&] { return d.key_to_press() != nullptr; }, 2));
-        s->CustomersArray[0]->find("ProgressBar/CustomerBar")->get_component<tt::Image>()->set_fillAmount(0.002f);
+        s->CustomersArray[0]
+            ->find("ProgressBar/CustomerBar")
+            ->get_component<tt::Image>()
+            ->set_fillAmount(0.002f);
         ASSERT_TRUE(d.run_until([&] { return s->customer_leaving(); }, 0.45f));
         EXPECT_FALSE(d.shown("calculator"));
         EXPECT_FALSE(d.shown("CalculatorBack")) << "the backdrop goes with the calculator";
@@ -286,10 +331,12 @@ TEST(Payment, PatienceRunningOutMidItemLeavesNothingBehind) {
         EXPECT_FALSE(d.pressable("Total"));
         EXPECT_EQ(d.label("HUD/CoinsBox/Coins"), "0");
         // The next customer is served as usual, and the level ends once.
-        ASSERT_TRUE(d.run_until([&] {
-            if (!d.act()) d.step();
-            return d.level_over();
-        }, 60));
+        ASSERT_TRUE(d.run_until(
+            [&] {
+                if (!d.act()) d.step();
+                return d.level_over();
+            },
+            60));
         EXPECT_EQ(d.label("HUD/CoinsBox/Coins"), "3");
         EXPECT_EQ(d.log_times("Game End").size(), 1u);
     }

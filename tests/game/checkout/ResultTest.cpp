@@ -11,23 +11,31 @@ using game::GameState;
 
 // A one-customer level numbered `number` (a drink of 7: a 10 note and 3 back), played by the
 // scripted child up to the result dialog; `objective_delta` moves the objective off the coins.
-game::ShopController* play_one(ShopDriver& d, GameState state, int number, int objective_delta = 0) {
-    tt::Object* button = state == GameState::BeverageScene ? d.make_level<game::LevelPropertiesBeverage>(number, 1, 1, 1)
-                         : state == GameState::BakeryScene ? d.make_level<game::LevelPropertiesBakery>(number, 1, 1, 1)
-                                                           : d.make_level<game::LevelPropertiesFastFood>(number, 1, 1, 1);
+game::ShopController* play_one(ShopDriver& d, GameState state, int number,
+                               int objective_delta = 0) {
+    tt::Object* button = state == GameState::BeverageScene
+                             ? d.make_level<game::LevelPropertiesBeverage>(number, 1, 1, 1)
+                         : state == GameState::BakeryScene
+                             ? d.make_level<game::LevelPropertiesBakery>(number, 1, 1, 1)
+                             : d.make_level<game::LevelPropertiesFastFood>(number, 1, 1, 1);
     auto* s = d.start_made_level(state, button, number);
-    d.force_baskets({{state == GameState::BakeryScene ? 6 : 3}});  // 7 in the bakery, 7 and 8 elsewhere
+    d.force_baskets(
+        {{state == GameState::BakeryScene ? 6 : 3}});  // 7 in the bakery, 7 and 8 elsewhere
     d.play();
-    d.run_until([&] {
-        if (!d.act()) d.step();
-        return s->customer_leaving();
-    }, 60);
+    d.run_until(
+        [&] {
+            if (!d.act()) d.step();
+            return s->customer_leaving();
+        },
+        60);
     s->levelObjective = std::stoi(d.label("HUD/CoinsBox/Coins")) + objective_delta;
     d.run_until([&] { return d.level_over(); }, 10);
     return s;
 }
 
-size_t flushes(ShopDriver& d) { return static_cast<size_t>(static_cast<tt::MemoryStore&>(d.e.store()).flushes()); }
+size_t flushes(ShopDriver& d) {
+    return static_cast<size_t>(static_cast<tt::MemoryStore&>(d.e.store()).flushes());
+}
 
 TEST(Result, CoinsEqualToTheObjectivePassAndOneLessFails) {
     for (int delta : {0, 1}) {
@@ -47,7 +55,8 @@ TEST(Result, CoinsEqualToTheObjectivePassAndOneLessFails) {
             EXPECT_EQ(d.log_times("Level Passed").size(), 1u);
             EXPECT_TRUE(events.contains("analytics Level_1_Completed"));
             EXPECT_EQ(d.played("level_complete"), 1u);
-            EXPECT_EQ(d.label("CompleteDialog/EarnedPanel/digit"), std::to_string(s->levelObjective));
+            EXPECT_EQ(d.label("CompleteDialog/EarnedPanel/digit"),
+                      std::to_string(s->levelObjective));
             EXPECT_EQ(d.label("CompleteDialog/LevelNumber/text"), "1");
             EXPECT_EQ(d.e.store().get("StarB1", 0), 3) << "every pass earns three stars";
         } else {
@@ -71,13 +80,15 @@ TEST(Result, StarsShowOneAfterAnotherWithASparkleEach) {
     const double end = d.log_times("Game End").at(0);
     EXPECT_EQ(d.e.store().get("StarB1", 0), 3) << "stored before any star shows";
     const size_t sparkles = d.played("sparkle");
-    const char* stars[] = {"CompleteDialog/Stars/starOne", "CompleteDialog/Stars/starTwo", "CompleteDialog/Stars/starThree"};
+    const char* stars[] = {"CompleteDialog/Stars/starOne", "CompleteDialog/Stars/starTwo",
+                           "CompleteDialog/Stars/starThree"};
     auto count = [&] {
         int n = 0;
         for (const char* s : stars) n += d.shown(s);
         return n;
     };
-    const std::pair<double, int> moments[] = {{0.98, 0}, {1.02, 1}, {1.48, 1}, {1.52, 2}, {1.98, 2}, {2.02, 3}};
+    const std::pair<double, int> moments[] = {{0.98, 0}, {1.02, 1}, {1.48, 1},
+                                              {1.52, 2}, {1.98, 2}, {2.02, 3}};
     for (auto [t, n] : moments) {
         d.run_until([&] { return d.e.time().time >= end + t; }, 5);
         EXPECT_EQ(count(), n) << "at " << t << " s";
@@ -94,19 +105,42 @@ TEST(Result, PassingTheNewestLevelUnlocksTheNextAndTheFifthOpensTheNextShop) {
         const char* event;
     };
     const Case cases[] = {
-        {"drinks 5 opens the bakery", GameState::BeverageScene, 5, {{"UNLOCKED_LEVELS_BEVERAGE", 5}},
-         {{"UNLOCKED_LEVELS_BEVERAGE", 6}, {"UNLOCKED_LEVELS_SWEETS", 1}, {"FirstTimeSweets", 1}}, "Level_5_Completed"},
-        {"drinks 6 opens nothing more", GameState::BeverageScene, 6,
+        {"drinks 5 opens the bakery",
+         GameState::BeverageScene,
+         5,
+         {{"UNLOCKED_LEVELS_BEVERAGE", 5}},
+         {{"UNLOCKED_LEVELS_BEVERAGE", 6}, {"UNLOCKED_LEVELS_SWEETS", 1}, {"FirstTimeSweets", 1}},
+         "Level_5_Completed"},
+        {"drinks 6 opens nothing more",
+         GameState::BeverageScene,
+         6,
          {{"UNLOCKED_LEVELS_BEVERAGE", 6}, {"UNLOCKED_LEVELS_SWEETS", 1}, {"FirstTimeSweets", 2}},
-         {{"UNLOCKED_LEVELS_BEVERAGE", 7}, {"UNLOCKED_LEVELS_SWEETS", 1}, {"FirstTimeSweets", 2}}, "Level_6_Completed"},
-        {"an older level unlocks nothing", GameState::BeverageScene, 3, {{"UNLOCKED_LEVELS_BEVERAGE", 5}},
-         {{"UNLOCKED_LEVELS_BEVERAGE", 5}, {"UNLOCKED_LEVELS_SWEETS", 0}}, "Level_5_Completed"},
-        {"bakery 4", GameState::BakeryScene, 4, {{"UNLOCKED_LEVELS_SWEETS", 4}},
-         {{"UNLOCKED_LEVELS_SWEETS", 5}, {"UNLOCKED_LEVELS_FOOD", 0}}, "Level_4_Completed"},
-        {"bakery 5 opens fast food", GameState::BakeryScene, 5, {{"UNLOCKED_LEVELS_SWEETS", 5}},
-         {{"UNLOCKED_LEVELS_SWEETS", 6}, {"UNLOCKED_LEVELS_FOOD", 1}, {"FirstTimeFood", 1}}, "Level_5_Completed"},
-        {"fast food waits for Next", GameState::FastFoodScene, 2, {{"UNLOCKED_LEVELS_FOOD", 3}},
-         {{"UNLOCKED_LEVELS_FOOD", 3}}, "Level_3_Completed"},
+         {{"UNLOCKED_LEVELS_BEVERAGE", 7}, {"UNLOCKED_LEVELS_SWEETS", 1}, {"FirstTimeSweets", 2}},
+         "Level_6_Completed"},
+        {"an older level unlocks nothing",
+         GameState::BeverageScene,
+         3,
+         {{"UNLOCKED_LEVELS_BEVERAGE", 5}},
+         {{"UNLOCKED_LEVELS_BEVERAGE", 5}, {"UNLOCKED_LEVELS_SWEETS", 0}},
+         "Level_5_Completed"},
+        {"bakery 4",
+         GameState::BakeryScene,
+         4,
+         {{"UNLOCKED_LEVELS_SWEETS", 4}},
+         {{"UNLOCKED_LEVELS_SWEETS", 5}, {"UNLOCKED_LEVELS_FOOD", 0}},
+         "Level_4_Completed"},
+        {"bakery 5 opens fast food",
+         GameState::BakeryScene,
+         5,
+         {{"UNLOCKED_LEVELS_SWEETS", 5}},
+         {{"UNLOCKED_LEVELS_SWEETS", 6}, {"UNLOCKED_LEVELS_FOOD", 1}, {"FirstTimeFood", 1}},
+         "Level_5_Completed"},
+        {"fast food waits for Next",
+         GameState::FastFoodScene,
+         2,
+         {{"UNLOCKED_LEVELS_FOOD", 3}},
+         {{"UNLOCKED_LEVELS_FOOD", 3}},
+         "Level_3_Completed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,7 +159,8 @@ TEST(Result, FastFoodNextAddsALevelOnEveryPress) {
     for (int expected : {4, 5}) {
         play_one(d, GameState::FastFoodScene, 1);  // an old level: still one more
         ASSERT_TRUE(d.shown("CompleteDialog"));
-        if (d.shown("RateUsDialog")) d.press(d.at("RateUsDialog/No"));  // the second pass asks first
+        if (d.shown("RateUsDialog"))
+            d.press(d.at("RateUsDialog/No"));  // the second pass asks first
         d.press(d.at("CompleteDialog/Next"));
         EXPECT_EQ(d.e.store().get("UNLOCKED_LEVELS_FOOD", 0), expected);
     }
@@ -160,8 +195,9 @@ TEST(Result, TheBackKeyPausesAPlayingLevelAndNothingElse) {
     for (GameState shop : {GameState::BeverageScene, GameState::BakeryScene}) {
         SCOPED_TRACE(game::to_string(shop));
         ShopDriver d;
-        tt::Object* button = shop == GameState::BeverageScene ? d.make_level<game::LevelPropertiesBeverage>(4, 1, 1, 3)
-                                                              : d.make_level<game::LevelPropertiesBakery>(4, 1, 1, 3);
+        tt::Object* button = shop == GameState::BeverageScene
+                                 ? d.make_level<game::LevelPropertiesBeverage>(4, 1, 1, 3)
+                                 : d.make_level<game::LevelPropertiesBakery>(4, 1, 1, 3);
         auto* s = d.start_made_level(shop, button, 4);
         d.play();
         d.run(3);
@@ -183,14 +219,18 @@ TEST(Result, TheBackKeyPausesAPlayingLevelAndNothingElse) {
         d.press(d.at("BlackBG/PauseDialog/Resume"));
         EXPECT_EQ(d.e.time_scale(), 1.f);
         EXPECT_FALSE(d.shown("BlackBG"));
-        EXPECT_FALSE(d.at("BlackBG/PauseDialog")->active_self()) << "it does not come back with the next dimming";
-        EXPECT_EQ(events.count("ads hide rect-banner") - banners, shop == GameState::BakeryScene ? 1u : 0u);
+        EXPECT_FALSE(d.at("BlackBG/PauseDialog")->active_self())
+            << "it does not come back with the next dimming";
+        EXPECT_EQ(events.count("ads hide rect-banner") - banners,
+                  shop == GameState::BakeryScene ? 1u : 0u);
         // At the result the back key does nothing.
         s->levelObjective = 0;
-        d.run_until([&] {
-            if (!d.act()) d.step();
-            return d.level_over();
-        }, 200);
+        d.run_until(
+            [&] {
+                if (!d.act()) d.step();
+                return d.level_over();
+            },
+            200);
         ASSERT_TRUE(d.shown("CompleteDialog"));
         d.e.input().push_back_key();
         d.step();
@@ -228,7 +268,8 @@ TEST(Result, ResultButtonsGoBackToTheListsOrTheMenu) {
         EXPECT_EQ(gm->OpenLevelSelectionB, c.b);
         EXPECT_EQ(gm->OpenLevelSelectionS, c.s);
         if (std::string(c.button) != "Home") EXPECT_EQ(gm->OpenLevelSelectionF, c.f);
-        EXPECT_EQ(events.count("ads interstitial") - interstitials, std::string(c.button) == "Home" ? 1u : 0u);
+        EXPECT_EQ(events.count("ads interstitial") - interstitials,
+                  std::string(c.button) == "Home" ? 1u : 0u);
     }
 }
 

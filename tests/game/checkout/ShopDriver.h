@@ -38,7 +38,7 @@ inline std::string fixture_path() {
 }
 
 class ShopDriver {
-public:
+  public:
     explicit ShopDriver(uint64_t seed = 7) {
         game::register_all(e.registry());
         e.registry().add<CheckoutStandIn>();
@@ -47,7 +47,8 @@ public:
         std::ifstream in(fixture_path());
         std::stringstream text;
         text << in.rdbuf();
-        ok = loader.load_data(TT_DATA_DIR, error) && loader.build_scene_text("fixtures/main.json", text.str(), error);
+        ok = loader.load_data(TT_DATA_DIR, error) &&
+             loader.build_scene_text("fixtures/main.json", text.str(), error);
         if (ok) step();  // the game manager writes the progress defaults
     }
 
@@ -72,7 +73,9 @@ public:
     }
 
     // ---- the level button ----
-    tt::Object* level_button(const std::string& shop, int n) { return e.find_path("/LevelLists/" + shop + "/" + std::to_string(n)); }
+    tt::Object* level_button(const std::string& shop, int n) {
+        return e.find_path("/LevelLists/" + shop + "/" + std::to_string(n));
+    }
 
     // As a level button does: the chosen level in the game manager, then the shop's state.
     game::ShopController* start_level(game::GameState state, int n) {
@@ -88,7 +91,8 @@ public:
     }
     game::ShopController* shop() {
         auto* mm = game::MenuManager::Instance();
-        for (auto s : {game::GameState::BeverageScene, game::GameState::BakeryScene, game::GameState::FastFoodScene})
+        for (auto s : {game::GameState::BeverageScene, game::GameState::BakeryScene,
+                       game::GameState::FastFoodScene})
             if (auto* b = mm->ShownMenu(s)) return dynamic_cast<game::ShopController*>(b);
         return nullptr;
     }
@@ -171,7 +175,9 @@ public:
         auto* b = o ? o->get_component<tt::Button>() : nullptr;
         return b && b->interactable;
     }
-    size_t played(const std::string& clip) { return static_cast<tt::HeadlessAudio&>(e.audio()).count(clip); }
+    size_t played(const std::string& clip) {
+        return static_cast<tt::HeadlessAudio&>(e.audio()).count(clip);
+    }
     // Plays on until the wallet is offered (the basket keyed and packed).
     bool serve_until_wallet(float seconds = 120) {
         for (int n = static_cast<int>(seconds / dt); n > 0; --n) {
@@ -207,7 +213,8 @@ public:
         step();
         for (int i = 1; i <= frames; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(frames);
-            e.input().push_pointer({tt::PointerEvent::Type::Move, 0, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}});
+            e.input().push_pointer(
+                {tt::PointerEvent::Type::Move, 0, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}});
             step();
         }
         e.input().push_pointer({tt::PointerEvent::Type::Up, 0, b});
@@ -228,7 +235,9 @@ public:
     // The key the calculator's hand points at, once the calculator stands open.
     tt::Object* key_to_press() {
         tt::Object* calc = at("calculator");
-        if (!calc || !calc->active_in_hierarchy() || !settled(calc) || calc->local_scale().x < 0.99f) return nullptr;
+        if (!calc || !calc->active_in_hierarchy() || !settled(calc) ||
+            calc->local_scale().x < 0.99f)
+            return nullptr;
         for (auto& k : calc->children()) {
             tt::Object* hand = k->find("Hand");
             auto* b = k->get_component<tt::Button>();
@@ -241,7 +250,9 @@ public:
         if (!rack) return nullptr;
         for (auto& c : rack->children()) {
             auto* im = c->get_component<tt::Image>();
-            if (c->tag() == "Clone" && collider_on(c.get()) && im && im->enabled() && settled(c.get())) return c.get();
+            if (c->tag() == "Clone" && collider_on(c.get()) && im && im->enabled() &&
+                settled(c.get()))
+                return c.get();
         }
         return nullptr;
     }
@@ -257,14 +268,17 @@ public:
             if (c->tag() == "Clone" && !c->destroyed() && settled(c.get())) return c.get();
         return nullptr;
     }
-    tt::Object* slot_for(const tt::Object* note) { return at("MoneyTray/" + note->name().substr(0, 2)); }
+    tt::Object* slot_for(const tt::Object* note) {
+        return at("MoneyTray/" + note->name().substr(0, 2));
+    }
     // A change coin of this value lying still in the tray.
     tt::Object* coin(int value) {
         tt::Object* tray = at("MoneyTray");
         if (!tray || !tray->active_in_hierarchy()) return nullptr;
         tt::Object* home = tray->find(std::to_string(value));
         for (auto& c : tray->children())
-            if (c->tag() == "Clone" && !c->destroyed() && c->name() == std::to_string(value) + "(Clone)" &&
+            if (c->tag() == "Clone" && !c->destroyed() &&
+                c->name() == std::to_string(value) + "(Clone)" &&
                 (c->local_position() - home->local_position()).sqr_length() < 1.f)
                 return c.get();
         return nullptr;
@@ -279,7 +293,8 @@ public:
         if (tt::Object* item = item_to_pack()) return drag(item, at("Bag"));
         if (tt::Object* w = wallet_to_tap()) return press(w);
         if (tt::Object* note = note_to_place()) return drag(note, slot_for(note));
-        if (s->noteCount == 0 && s->remainingAmountForTempUse > 0 && at("MoneyTray")->active_in_hierarchy()) {
+        if (s->noteCount == 0 && s->remainingAmountForTempUse > 0 &&
+            at("MoneyTray")->active_in_hierarchy()) {
             for (int v : {5, 2, 1})
                 if (v <= s->remainingAmountForTempUse)
                     if (tt::Object* c = coin(v)) return drag(c, at("wallet"));

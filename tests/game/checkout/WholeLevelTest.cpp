@@ -30,7 +30,8 @@ TEST(WholeLevel, EachShopPlaysThroughToThreeStarsWhenEveryCustomerPays) {
         EXPECT_EQ(d.label("HUD/CoinsBox/Coins"), std::to_string(s->levelObjective));
         EXPECT_EQ(d.e.store().get(c.star, 0), 3);
         EXPECT_EQ(d.log_with("ITEM INDEX IS: ").size(),
-                  static_cast<size_t>(std::accumulate(s->customerNo_OfItems.begin(), s->customerNo_OfItems.end(), 0)));
+                  static_cast<size_t>(std::accumulate(s->customerNo_OfItems.begin(),
+                                                      s->customerNo_OfItems.end(), 0)));
         EXPECT_TRUE(d.log_times("Timer End").empty());
         for (auto& l : d.e.log().lines()) EXPECT_NE(l.kind, tt::LogKind::Error) << l.text;
     }
@@ -39,7 +40,8 @@ TEST(WholeLevel, EachShopPlaysThroughToThreeStarsWhenEveryCustomerPays) {
 // Random presses, drags and back keys over whole levels: nothing breaks, nothing is logged as an
 // error, and the live state can still be dumped.
 TEST(WholeLevel, AStormOfRandomTapsBreaksNothing) {
-    for (GameState shop : {GameState::BeverageScene, GameState::BakeryScene, GameState::FastFoodScene}) {
+    for (GameState shop :
+         {GameState::BeverageScene, GameState::BakeryScene, GameState::FastFoodScene}) {
         SCOPED_TRACE(game::to_string(shop));
         ShopDriver d(5);
         d.start_level(shop, 4);
@@ -66,7 +68,8 @@ TEST(WholeLevel, AStormOfRandomTapsBreaksNothing) {
         }
         for (auto& l : d.e.log().lines()) EXPECT_NE(l.kind, tt::LogKind::Error) << l.text;
         EXPECT_NE(d.e.dump().dump().find("recipeItemsNumbers"), std::string::npos);
-        EXPECT_GE(d.log_with("CURRENT CUSTOMER").size(), 2u) << "the level went on between the taps";
+        EXPECT_GE(d.log_with("CURRENT CUSTOMER").size(), 2u)
+            << "the level went on between the taps";
     }
 }
 
