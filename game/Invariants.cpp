@@ -1,9 +1,45 @@
 #include "game/Invariants.h"
 
+#include <charconv>
+
 #include "engine/Engine.h"
+#include "engine/UI.h"
+#include "game/checkout/Shops.h"
 #include "game/framework/MenuManager.h"
 
 namespace game {
+
+namespace {
+
+bool whole_number(const std::string& s) {
+    int32_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+// The shop screen in front, if a level is on.
+ShopController* shown_shop() {
+    for (GameState s : {GameState::BeverageScene, GameState::BakeryScene, GameState::FastFoodScene})
+        if (ShopController* c = shop_instance(s); c && c->object().active_in_hierarchy()) return c;
+    return nullptr;
+}
+
+std::string shop_rules(const ShopController& shop) {
+    if (shop.noteCount < 0) return "notes pending is " + std::to_string(shop.noteCount) + ", below 0";
+    const std::pair<const char*, const tt::Ref<tt::Text>*> labels[] = {
+        {"totalCustomers", &shop.totalCustomers},   {"servedCustomers", &shop.servedCustomers},
+        {"totalCoins", &shop.totalCoins},           {"billTotal", &shop.billTotal},
+        {"itemPrice", &shop.itemPrice},             {"paidAmount", &shop.paidAmount},
+        {"remainingAmount", &shop.remainingAmount}, {"levelNumberBriefing", &shop.levelNumberBriefing},
+        {"totalCustomersBriefing", &shop.totalCustomersBriefing}, {"objectiveBriefing", &shop.objectiveBriefing},
+    };
+    for (auto& [name, ref] : labels)
+        if (const tt::Text* t = ref->get(); t && !whole_number(t->text))
+            return std::string("label ") + name + " holds \"" + t->text + "\", not a whole number";
+    return {};
+}
+
+}  // namespace
 
 std::string broken_invariant(tt::Engine& e) {
     const float scale = e.time_scale();
@@ -11,6 +47,47 @@ std::string broken_invariant(tt::Engine& e) {
     if (e.loaded_build_index() >= 1)
         if (MenuManager* mm = MenuManager::Existing(); mm && mm->navigationStack.empty())
             return "navigation stack is empty";
+    if (const ShopController* shop = shown_shop()) return shop_rules(*shop);
+    return {};
+}
+
+std::string InvariantWatch::check(tt::Engine& e) {
+    if (std::string broken = broken_invariant(e); !broken.empty()) return broken;
+    ShopController* shop = shown_shop();
+    if (!shop) {
+        shop_ = 0;
+        return {};
+    }
+    return follow(*shop);
+}
+
+std::string InvariantWatch::follow(ShopController& shop) {
+    const std::string customer = shop.servedCustomers ? shop.servedCustomers->text : "";
+    const std::string coins = shop.totalCoins ? shop.totalCoins->text : "";
+    const bool leaving = shop.customer_leaving();
+    if (shop_ != shop.object().id()) {
+        // A new level: what it shows now is where it starts.
+        shop_ = shop.object().id();
+        customer_ = customer;
+        served_ = shop.servedCustomerCounter;
+        coins_ = coins;
+        leaving_ = leaving;
+        handovers_ = credits_ = 0;
+        return {};
+    }
+    if (customer != customer_) {
+        customer_ = customer;
+        handovers_ = credits_ = 0;
+    }
+    if (leaving && !leaving_ && ++handovers_ > 1)
+        return "customer " + customer_ + " handed over " + std::to_string(handovers_) + " times";
+    leaving_ = leaving;
+    const bool credited = shop.servedCustomerCounter != served_ || coins != coins_;
+    if (shop.servedCustomerCounter < served_) return "customers served went down from " + std::to_string(served_);
+    served_ = shop.servedCustomerCounter;
+    coins_ = coins;
+    if (credited && ++credits_ > 1)
+        return "the bill of customer " + customer_ + " credited " + std::to_string(credits_) + " times";
     return {};
 }
 

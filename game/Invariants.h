@@ -1,6 +1,8 @@
 #pragma once
 // What must hold after every frame, whatever the player does. The monkey checks it.
+#include <cstdint>
 #include <string>
+
 
 namespace tt {
 class Engine;
@@ -8,7 +10,30 @@ class Engine;
 
 namespace game {
 
-// The name of the first rule that does not hold, or empty.
+class ShopController;
+
+// The name of the first rule that does not hold in this frame alone, or empty: the time scale is
+// 0 or 1, the navigation stack is never empty, a shop's notes pending never drop below 0 and its
+// labels that hold numbers parse as whole numbers.
 std::string broken_invariant(tt::Engine& e);
+
+// The same rules, and those that span frames, seen from the shop's public fields and labels from
+// one frame to the next: a customer is handed over at most once and the bill is credited at most
+// once. Call after every frame.
+class InvariantWatch {
+public:
+    std::string check(tt::Engine& e);
+
+private:
+    std::string follow(ShopController& shop);
+
+    uint64_t shop_ = 0;     // the object id of the shop screen being followed
+    std::string customer_;  // the served-customers label: who is at the counter
+    int32_t served_ = 0;    // servedCustomerCounter a frame ago
+    std::string coins_;     // the coins label a frame ago
+    bool leaving_ = false;
+    int handovers_ = 0;
+    int credits_ = 0;
+};
 
 }  // namespace game

@@ -1,0 +1,537 @@
+#include "app/bots/ChildBot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace app::bots {
+
+namespace {
+
+constexpr int kLookEvery = 3;          // frames between looks when nothing is going on
+constexpr double kTapAgainAfter = 0.5; // the same thing is not pressed twice within this
+constexpr double kNoPassFor = 1200;    // no level passed in this long: something is wrong
+constexpr const char* kScreens[] = {"Root/Beverage(Clone)", "Root/Bakery(Clone)", "Root/FastFood(Clone)"};
+constexpr const char* kShopButtons[] = {"Beverage", "Bakery", "FastFood"};
+constexpr const char* kLevelLists[] = {"BeverageSelection", "BakerySelection", "FastFoodSelection"};
+constexpr const char* kHand = "shop_hand";
+constexpr const char* kOpenSign = "front_sign_open";
+
+float distance(tt::Vec2 a, tt::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+bool ends_with(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Money is told by its picture: an item of the rack may bear a coin's name ("5(Clone)").
+bool looks_like(const Seen* s, std::string_view what) { return s && s->sprite.find(what) != std::string::npos; }
+
+bool within_stage(tt::Vec2 p) { return p.x >= 0 && p.y >= 0 && p.x <= tt::kStageWidth && p.y <= tt::kStageHeight; }
+
+}  // namespace
+
+const char* ChildBot::shop_name(Shop s) {
+    switch (s) {
+        case Shop::Beverage: return "beverage";
+        case Shop::Bakery: return "bakery";
+        case Shop::FastFood: return "fastfood";
+        default: return "?";
+    }
+}
+
+int ChildBot::levels_passed() const { return static_cast<int>(passed_.size()); }
+
+int ChildBot::stars() const {
+    int n = 0;
+    for (auto& [level, s] : passed_) n += s;
+    return n;
+}
+
+std::string ChildBot::summary(const tt::Engine& e) const {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "tinytill: child passed %d levels, %d stars, %.1f s of game time (%d levels ended, %d failed)",
+                  levels_passed(), stars(), e.time().unscaled_time, ended_, failures_);
+    return buf;
+}
+
+// ---- the frame ---------------------------------------------------------------------------
+
+void ChildBot::before_frame(tt::Engine& e) {
+    if (done_) return;
+    ++frame_;
+    now_ = e.time().unscaled_time;
+    e_ = &e;
+    if (watching_) watch_step(e);
+    if (!finger_.busy() && !watching_) {
+        if (rest_ > 0)
+            --rest_;
+        else if (frame_ % kLookEvery == 0)
+            think(e);
+    }
+    finger_.before_frame(e);
+}
+
+void ChildBot::after_frame(tt::Engine& e) {
+    if (done_) return;
+    const double now = e.time().unscaled_time;
+    // The idle child sits through a level in which nothing may change for a customer's patience.
+    if (o_.idle && level_started_) return;
+    if (now - last_change_ > o_.patience)
+        give_up(e, "nothing new on the screen and nothing to do for " + std::to_string(int(o_.patience)) + " s");
+    else if (!o_.idle && now - last_pass_ > kNoPassFor)
+        give_up(e, "no level passed for " + std::to_string(int(kNoPassFor)) + " s");
+}
+
+void ChildBot::think(tt::Engine& e) {
+    view_.look(e);
+    const double now = e.time().unscaled_time;
+    boxes_.clear();
+    uint64_t sig = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) { sig = (sig ^ v) * 1099511628211ull; };
+    for (const Seen& s : view_.items) {
+        if (!s.on_stage()) continue;
+        boxes_[s.object->id()] = {s.x + s.w / 2, s.y + s.h / 2, s.w, s.h};
+        if (s.sprite.empty() && s.text.empty()) continue;
+        mix(s.object->id());
+        for (char c : s.text) mix(static_cast<unsigned char>(c));
+    }
+    if (sig != signature_) {
+        signature_ = sig;
+        last_change_ = now;
+    }
+    std::erase_if(tapped_, [&](auto& kv) { return now - kv.second > 2 * kTapAgainAfter; });
+    if (!consent_and_menus(e) && !selection(e)) shop(e);
+    last_boxes_.swap(boxes_);
+}
+
+void ChildBot::give_up(tt::Engine& e, const std::string& why) {
+    view_.look(e);
+    std::fprintf(stderr, "tinytill: the child is stuck at %.1f s of game time: %s\n%s\nit saw:\n%s",
+                 e.time().unscaled_time, why.c_str(), summary(e).c_str(), view_.describe().c_str());
+    e.log().error("child player stuck: " + why);
+    done_ = true;
+    status_ = 1;
+}
+
+void ChildBot::note(const std::string& what) {
+    if (o_.trace && e_) e_->log().info("child: " + what);
+}
+
+namespace {
+std::string at(tt::Vec2 p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
+}  // namespace
+
+void ChildBot::finish(tt::Engine& e) {
+    done_ = true;
+    status_ = 0;
+    if (!o_.summary) return;
+    if (o_.idle)
+        std::printf("tinytill: idle child saw the level end after %.1f s of game time\n", e.time().unscaled_time);
+    else
+        std::printf("%s\n", summary(e).c_str());
+    std::fflush(stdout);
+}
+
+// ---- what the child sees -------------------------------------------------------------------
+
+bool ChildBot::still(const Seen& s) const {
+    auto it = last_boxes_.find(s.object->id());
+    if (it == last_boxes_.end()) return false;
+    const tt::Vec2 c = s.centre();
+    return std::abs(it->second.cx - c.x) < 3 && std::abs(it->second.cy - c.y) < 3;
+}
+
+const Seen* ChildBot::shown(const Seen& root, std::string_view suffix) const {
+    const size_t from = static_cast<size_t>(&root - view_.items.data());
+    for (size_t i = from; i < static_cast<size_t>(root.end); ++i) {
+        const Seen& s = view_.items[i];
+        if (s.on_stage() && ends_with_path(s.path, suffix)) return &s;
+    }
+    return nullptr;
+}
+
+std::vector<const Seen*> ChildBot::coins(const Seen& screen, int value) const {
+    std::vector<const Seen*> out;
+    const std::string name = std::to_string(value) + "(Clone)";
+    for (size_t i = static_cast<size_t>(&screen - view_.items.data()); i < static_cast<size_t>(screen.end); ++i) {
+        const Seen& s = view_.items[i];
+        if (s.on_stage() && s.name() == name && looks_like(&s, "coin")) out.push_back(&s);
+    }
+    return out;
+}
+
+void ChildBot::tap(const Seen& s) {
+    if (auto it = tapped_.find(s.object->id()); it == tapped_.end() || now_ - it->second >= kTapAgainAfter)
+        note("press " + s.path);
+    tap_at(s.centre(), s.object->id());
+}
+
+void ChildBot::tap_at(tt::Vec2 p, uint64_t key) {
+    if (auto it = tapped_.find(key); it != tapped_.end() && now_ - it->second < kTapAgainAfter) return;
+    tapped_[key] = now_;
+    note("tap at " + at(p));
+    finger_.tap(p);
+    rest_ = 4;
+}
+
+// ---- screens -------------------------------------------------------------------------------
+
+bool ChildBot::consent_and_menus(tt::Engine& e) {
+    if (const Seen* yes = view_.find("TermsPanel/Card/Yes"); on(yes)) {
+        if (still(*yes)) tap(*yes);
+        return true;
+    }
+    const Seen* menu = view_.find("Root/MainMenu(Clone)");
+    if (!menu) return false;
+    if (shown(*menu, "LodingPanel")) return true;
+    if (const Seen* stay = shown(*menu, "ExitDialog/Stay")) {
+        if (still(*stay)) tap(*stay);
+        return true;
+    }
+    if (const Seen* play = shown(*menu, "PlayButton"); play && still(*play)) tap(*play);
+    return true;
+}
+
+bool ChildBot::selection(tt::Engine& e) {
+    const Seen* sel = view_.find("Root/Selection(Clone)");
+    if (!sel) return false;
+    // The level list in front, if one has slid in.
+    int open_list = -1;
+    const Seen* list = nullptr;
+    for (int i = 0; i < 3; ++i)
+        if (const Seen* l = view_.child(*sel, kLevelLists[i]); on(l) && within_stage(l->centre())) {
+            open_list = i;
+            list = l;
+        }
+    if (list && !still(*list)) return true;
+
+    bool open[3] = {};
+    for (int i = 0; i < 3; ++i)
+        if (const Seen* b = view_.child(*sel, kShopButtons[i]))
+            if (const Seen* board = view_.child(*b, "Board")) open[i] = board->sprite == kOpenSign;
+    auto complete = [&](int shop) {
+        auto it = levels_in_shop_.find(shop);
+        if (it == levels_in_shop_.end()) return false;
+        int n = 0;
+        for (auto& [level, stars] : passed_) n += level.first == shop;
+        return n >= it->second;
+    };
+    int target = -1, target_level = -1;
+    for (int i = 2; i >= 0 && target < 0; --i)
+        if (open[i] && !complete(i) && !exhausted_.count(i)) target = i;
+    if (target < 0) {
+        const bool all = open[0] && open[1] && open[2] && complete(0) && complete(1) && complete(2);
+        if (!all) {
+            give_up(e, "every open shop has been tried and no open level is left to play");
+            return true;
+        }
+        if (!o_.replay) {
+            finish(e);
+            return true;
+        }
+        // Long runs: the levels again, one after another.
+        std::vector<std::pair<int, int>> every;
+        for (auto& [level, stars] : passed_) every.push_back(level);
+        const auto& pick = every[static_cast<size_t>(replay_next_) % every.size()];
+        target = pick.first;
+        target_level = pick.second;
+    }
+
+    if (!list) {
+        if (const Seen* b = view_.child(*sel, kShopButtons[target]); on(b) && still(*b)) tap(*b);
+        return true;
+    }
+    if (open_list != target) {
+        if (const Seen* close = view_.child(*list, "Close"); on(close)) tap(*close);
+        return true;
+    }
+    const Seen* levels = view_.child(*list, "Levels");
+    if (!levels) return true;
+    const Seen* best = nullptr;
+    int best_n = -1, count = 0;
+    for (const Seen* b : view_.children(*levels)) {
+        int n = 0;
+        if (!label_number(b->name(), n)) continue;
+        ++count;
+        const bool locked = on(view_.child(*b, "number"));
+        int stars = 0;
+        if (const Seen* row = view_.child(*b, "Stars"))
+            for (const char* s : {"starOne", "starTwo", "starThree"}) stars += on(view_.child(*row, s));
+        const bool passed = stars > 0 || passed_.count({target, n});
+        if (locked) continue;
+        const bool wanted = target_level >= 0 ? n == target_level : !passed;
+        if (wanted && n > best_n) {
+            best = b;
+            best_n = n;
+        }
+    }
+    levels_in_shop_[target] = count;
+    if (!best) {
+        exhausted_.insert(target);
+        if (const Seen* close = view_.child(*list, "Close"); on(close)) tap(*close);
+        return true;
+    }
+    if (o_.before_level) o_.before_level(e);
+    if (target_level >= 0) ++replay_next_;
+    tap(*best);
+    return true;
+}
+
+bool ChildBot::shop(tt::Engine& e) {
+    const Seen* screen = nullptr;
+    Shop s = Shop::None;
+    for (int i = 0; i < 3; ++i)
+        if (const Seen* x = view_.find(kScreens[i])) {
+            screen = x;
+            s = static_cast<Shop>(i);
+        }
+    if (!screen) return false;
+    if (dialogs(e, *screen, s)) return true;
+    if (o_.idle) return true;
+    return counter(e, *screen);
+}
+
+bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, Shop s) {
+    const double now = e.time().unscaled_time;
+    if (const Seen* later = shown(screen, "RateUsDialog/No")) {
+        if (still(*later)) tap(*later);
+        return true;
+    }
+    const Seen* complete = shown(screen, "CompleteDialog");
+    const Seen* failed = complete ? nullptr : shown(screen, "FailDialog");
+    if (complete || failed) {
+        const Seen& dialog = complete ? *complete : *failed;
+        if (result_seen_ < 0) result_seen_ = now;
+        if (o_.idle) {
+            if (now - result_seen_ > 1) finish(e);
+            return true;
+        }
+        int level = 0;
+        if (const Seen* label = shown(dialog, "LevelNumber/text")) label_number(label->text, level);
+        int stars = 0;
+        for (const char* star : {"Stars/starOne", "Stars/starTwo", "Stars/starThree"}) stars += shown(dialog, star) != nullptr;
+        // The stars come one by one; a child waits for them.
+        if (complete && stars < 3 && now - result_seen_ < 3) return true;
+        if (!result_counted_) {
+            result_counted_ = true;
+            ++ended_;
+            const std::pair<int, int> key{static_cast<int>(s), level};
+            if (complete) {
+                passed_[key] = std::max(passed_[key], stars);
+                last_pass_ = now;
+                exhausted_.clear();
+            } else {
+                ++failures_;
+                if (++failed_[key] >= 3) {
+                    give_up(e, std::string("failed ") + shop_name(s) + " level " + std::to_string(level) + " three times");
+                    return true;
+                }
+            }
+            // Hands and their paths belong to this copy of the shop screen.
+            paths_.clear();
+            paying_ = changing_ = false;
+            ignored_hand_ = 0;
+            if (o_.levels && ended_ >= o_.levels) {
+                finish(e);
+                return true;
+            }
+        }
+        if (const Seen* b = shown(dialog, complete ? "Next" : "Replay"); b && still(*b)) tap(*b);
+        return true;
+    }
+    result_seen_ = -1;
+    result_counted_ = false;
+    if (const Seen* resume = shown(screen, "PauseDialog/Resume")) {
+        if (still(*resume)) tap(*resume);
+        return true;
+    }
+    if (const Seen* play = shown(screen, "Briefing/PlayButton")) {
+        if (still(*play) && within_stage(play->centre())) {
+            tap(*play);
+            level_started_ = true;
+        }
+        return true;
+    }
+    return shown(screen, "LoadingPanel") != nullptr;
+}
+
+// ---- at the counter ------------------------------------------------------------------------
+
+bool ChildBot::counter(tt::Engine& e, const Seen& screen) {
+    if (changing_) {
+        if (give_change(screen)) return true;
+        changing_ = false;
+    }
+    if (paying_) {
+        if (place_notes(screen)) return true;
+        paying_ = false;
+    }
+    std::vector<const Seen*> keys, guides;
+    for (size_t i = static_cast<size_t>(&screen - view_.items.data()); i < static_cast<size_t>(screen.end); ++i) {
+        const Seen& s = view_.items[i];
+        if (!s.on_stage() || s.sprite != kHand) continue;
+        (s.path.find("/calculator/") != std::string::npos ? keys : guides).push_back(&s);
+    }
+    // A hand on a calculator key: press where it points, once the calculator stands still.
+    for (const Seen* hand : keys)
+        if (const Seen* key = view_.parent_of(*hand)) {
+            if (still(*key)) tap_at(fingertip(*hand), key->object->id());
+            return true;
+        }
+    bool ignored_seen = false;
+    for (const Seen* hand : guides) {
+        const uint64_t id = hand->object->id();
+        if (id == ignored_hand_) {
+            ignored_seen = true;
+            continue;
+        }
+        if (auto it = paths_.find(id); it != paths_.end()) {
+            act_on_path(e, screen, *hand, it->second);
+            return true;
+        }
+        // A hand not understood yet: watch where it goes.
+        watch_ = {};
+        watch_.hand = tt::Ref<tt::Object>(hand->object);
+        watch_.started = e.time().unscaled_time;
+        watching_ = true;
+        return true;
+    }
+    if (!ignored_seen) ignored_hand_ = 0;
+    return true;
+}
+
+void ChildBot::watch_step(tt::Engine& e) {
+    tt::Object* h = watch_.hand.get();
+    Seen s;
+    if (!h || !h->active_in_hierarchy() || !e.stage_box(*h, s.x, s.y, s.w, s.h)) {
+        watching_ = false;
+        return;
+    }
+    const uint64_t id = h->id();
+    const tt::Vec2 p = fingertip(s);
+    const double watched = e.time().unscaled_time - watch_.started;
+    if (watch_.frames++ == 0) {
+        watch_.first = watch_.last = watch_.lo = watch_.hi = p;
+        return;
+    }
+    // A looping path jumps back to its start: what came before the jump is where it goes.
+    if (distance(p, watch_.last) > 120) {
+        note("a hand goes from " + at(p) + " to " + at(watch_.last));
+        paths_[id] = {true, p, watch_.last};
+        watching_ = false;
+        return;
+    }
+    watch_.last = p;
+    watch_.lo = {std::min(watch_.lo.x, p.x), std::min(watch_.lo.y, p.y)};
+    watch_.hi = {std::max(watch_.hi.x, p.x), std::max(watch_.hi.y, p.y)};
+    const bool small = watch_.hi.x - watch_.lo.x < 40 && watch_.hi.y - watch_.lo.y < 40;
+    if (watched > 0.7 && small) {
+        // It only bobs on the spot: it points at something to press.
+        paths_[id] = {false, (watch_.lo + watch_.hi) * 0.5f, {}};
+        note("a hand points at " + at(paths_[id].from));
+        watching_ = false;
+    } else if (watched > 3.5) {
+        paths_[id] = {true, watch_.first, watch_.last};
+        note("a hand moves from " + at(watch_.first) + " to " + at(watch_.last) + " without looping");
+        watching_ = false;
+    }
+}
+
+void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, const Path& p) {
+    if (!p.moves) {
+        tap_at(p.from, hand.object->id());
+        return;
+    }
+    // What lies where the hand begins is what it asks to carry.
+    const tt::Engine::Touchable* at = nullptr;
+    const auto touchables = e.touchables();
+    for (const auto& t : touchables)
+        if (p.from.x >= t.x && p.from.x <= t.x + t.w && p.from.y >= t.y && p.from.y <= t.y + t.h) {
+            at = &t;
+            break;
+        }
+    if (!at || !at->handler) return;  // nothing there yet: wait for it
+    const std::string& name = at->handler->name();
+    const Seen* thing = nullptr;
+    for (const Seen& s : view_.items)
+        if (s.object == at->handler) thing = &s;
+    note("under the hand's start: " + name + (thing ? " picture " + thing->sprite : ""));
+    if (looks_like(thing, "note")) {
+        paying_ = true;
+        place_notes(screen);
+        return;
+    }
+    if (looks_like(thing, "coin")) {
+        int owed = 0;
+        for (size_t i = static_cast<size_t>(&screen - view_.items.data()); i < static_cast<size_t>(screen.end); ++i) {
+            const Seen& s = view_.items[i];
+            if (s.on_stage() && s.text == "Change")
+                if (const Seen* box = view_.parent_of(s))
+                    if (const Seen* amount = view_.child(*box, "Amount")) label_number(amount->text, owed);
+        }
+        if (owed <= 0) {
+            ignored_hand_ = hand.object->id();
+            return;
+        }
+        changing_ = true;
+        change_ = {};
+        change_.owed = owed;
+        change_.drop = p.to;
+        give_change(screen);
+        return;
+    }
+    finger_.drag({at->x + at->w / 2, at->y + at->h / 2}, p.to);
+    note("drag " + name + " to " + ::app::bots::at(p.to));
+    rest_ = 6;
+}
+
+bool ChildBot::place_notes(const Seen& screen) {
+    std::vector<const Seen*> notes;
+    for (size_t i = static_cast<size_t>(&screen - view_.items.data()); i < static_cast<size_t>(screen.end); ++i) {
+        const Seen& s = view_.items[i];
+        if (s.on_stage() && ends_with(s.name(), "Note(Clone)")) notes.push_back(&s);
+    }
+    if (notes.empty()) return false;
+    for (const Seen* n : notes) {
+        if (!still(*n)) continue;  // still fanning out of the wallet
+        const std::string value = n->name().substr(0, n->name().find("Note"));
+        const Seen* slot = shown(screen, "MoneyTray/" + value);
+        if (!slot || !still(*slot)) return true;
+        finger_.drag(n->centre(), slot->centre());
+        note("put " + n->name() + " on slot " + value);
+        rest_ = 6;
+        return true;
+    }
+    return true;
+}
+
+bool ChildBot::give_change(const Seen& screen) {
+    if (change_.pending_value) {
+        // A coin that is still there was not taken.
+        if (static_cast<int>(coins(screen, change_.pending_value).size()) >= change_.pending_before)
+            change_.given -= change_.pending_value;
+        change_.pending_value = 0;
+    }
+    const int need = change_.owed - change_.given;
+    if (need <= 0) return false;
+    bool any = false;
+    for (int v : {5, 2, 1}) {
+        const auto list = coins(screen, v);
+        any = any || !list.empty();
+        if (v > need || list.empty()) continue;
+        const Seen* coin = nullptr;
+        for (const Seen* c : list)
+            if (still(*c)) coin = c;  // the last one is on top of its pile
+        if (!coin) return true;
+        finger_.drag(coin->centre(), change_.drop);
+        note("give a coin of " + std::to_string(v) + " (" + std::to_string(change_.given + v) + " of " + std::to_string(change_.owed) + ")");
+        change_.pending_value = v;
+        change_.pending_before = static_cast<int>(list.size());
+        change_.given += v;
+        rest_ = 8;
+        return true;
+    }
+    return any;
+}
+
+}  // namespace app::bots

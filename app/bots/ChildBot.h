@@ -1,0 +1,134 @@
+#pragma once
+// A child who follows the pointing hands. It looks at the screen (bots::View) and acts only with
+// one finger (bots::Finger): it answers the consent panel, opens the newest open level of the
+// newest open shop, keys every price where a hand points, drags what a moving hand carries to
+// where it goes, puts each note on the slot of its value, gives the change the "Change" box
+// shows, presses Next, and goes on until every level of every shop is passed.
+//
+// The idle child only starts a level (consent, play, a level button, the briefing's play) and
+// then does nothing.
+//
+// When it finds nothing to do for 30 s of game time it tells what it saw and stops with status 1:
+// that is a place where the game does not show a child what to do.
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "app/Bot.h"
+#include "app/bots/Finger.h"
+#include "app/bots/View.h"
+
+namespace app::bots {
+
+struct ChildOptions {
+    bool idle = false;
+    // Stop after this many levels have ended (0: once every level of every shop is passed).
+    int levels = 0;
+    // Once every level is passed, play the levels again in turn (for long runs).
+    bool replay = false;
+    // Write the summary line (or the idle child's) to standard output at the end.
+    bool summary = true;
+    // Game seconds without anything new on screen before the child gives up.
+    double patience = 30;
+    // Each decision as a line in the game's log ("child: ...").
+    bool trace = false;
+    // Called just before the child presses a level button (long runs take their figures here).
+    std::function<void(tt::Engine&)> before_level;
+};
+
+class ChildBot : public Bot {
+public:
+    explicit ChildBot(ChildOptions o = {}) : o_(std::move(o)) {}
+
+    void before_frame(tt::Engine& e) override;
+    void after_frame(tt::Engine& e) override;
+    bool done() const override { return done_; }
+    int status() const override { return status_; }
+
+    int levels_passed() const;  // distinct levels
+    int stars() const;          // the most seen on each passed level's dialog, summed
+    int levels_ended() const { return ended_; }
+    int failures() const { return failures_; }
+    std::string summary(const tt::Engine& e) const;
+
+private:
+    enum class Shop { None = -1, Beverage = 0, Bakery = 1, FastFood = 2 };
+    struct Box {
+        float cx, cy, w, h;
+    };
+    // A moving hand being watched to learn its path.
+    struct Watch {
+        tt::Ref<tt::Object> hand;
+        double started = 0;
+        int frames = 0;
+        tt::Vec2 first, last, lo, hi;
+    };
+    struct Path {
+        bool moves = false;
+        tt::Vec2 from, to;
+    };
+    struct Change {
+        int owed = 0, given = 0;
+        tt::Vec2 drop;
+        int pending_value = 0, pending_before = 0;  // the last coin handed over, to see it taken
+    };
+
+    void think(tt::Engine& e);
+    bool consent_and_menus(tt::Engine& e);
+    bool selection(tt::Engine& e);
+    bool shop(tt::Engine& e);
+    bool dialogs(tt::Engine& e, const Seen& screen, Shop s);
+    bool counter(tt::Engine& e, const Seen& screen);
+    void act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, const Path& p);
+    bool place_notes(const Seen& screen);
+    bool give_change(const Seen& screen);
+    void watch_step(tt::Engine& e);
+    void give_up(tt::Engine& e, const std::string& why);
+    void finish(tt::Engine& e);
+    void note(const std::string& what);
+
+    void tap(const Seen& s);
+    void tap_at(tt::Vec2 p, uint64_t key);
+    bool on(const Seen* s) const { return s && s->on_stage(); }
+    bool still(const Seen& s) const;
+    const Seen* shown(const Seen& root, std::string_view suffix) const;
+    std::vector<const Seen*> coins(const Seen& screen, int value) const;
+    static const char* shop_name(Shop s);
+
+    ChildOptions o_;
+    View view_;
+    Finger finger_;
+    std::unordered_map<uint64_t, Box> last_boxes_, boxes_;
+    int frame_ = 0;
+    double now_ = 0;
+    tt::Engine* e_ = nullptr;  // the engine of the frame being played
+    int rest_ = 0;  // frames to wait before looking again
+    double last_change_ = 0, last_pass_ = 0;
+    uint64_t signature_ = 0;
+
+    // What the child remembers.
+    std::map<std::pair<int, int>, int> passed_;  // (shop, level) -> stars seen
+    std::map<int, int> levels_in_shop_;          // learned from the level lists
+    std::set<int> exhausted_;                    // shops with nothing left to play for now
+    std::map<std::pair<int, int>, int> failed_;  // (shop, level) -> times
+    int failures_ = 0, ended_ = 0;
+    double result_seen_ = -1;  // when the current result dialog appeared
+    bool result_counted_ = false;
+    bool level_started_ = false;  // idle: the briefing's play was pressed
+    int replay_next_ = 0;
+    std::unordered_map<uint64_t, Path> paths_;  // hands already understood, by object
+    std::unordered_map<uint64_t, double> tapped_;  // keys pressed recently, by object
+    Watch watch_;
+    bool watching_ = false;
+    uint64_t ignored_hand_ = 0;  // a hand that asks for nothing now (change of 0)
+    bool paying_ = false;        // putting notes on their slots
+    bool changing_ = false;      // handing back coins
+    Change change_;
+
+    bool done_ = false;
+    int status_ = 0;
+};
+
+}  // namespace app::bots
