@@ -62,10 +62,10 @@ void Tween::tween_step(float scaled_dt, float unscaled_dt) {
     bool finished = false;
     switch (style) {
         case Style::Once:
-            if (factor_ >= 1 || factor_ <= 0) {
-                factor_ = clamp01(factor_);
-                finished = true;
-            }
+            // Only the end it is heading for finishes it: a forward tween on a frame with no
+            // time (a paused game) stays at its start, still playing.
+            if ((direction_ > 0 && factor_ >= 1) || (direction_ < 0 && factor_ <= 0)) finished = true;
+            factor_ = clamp01(factor_);
             break;
         case Style::Loop:
             if (factor_ > 1) factor_ -= std::floor(factor_);

@@ -170,6 +170,22 @@ TEST_F(Frame, UnscaledTweenMovesAtScaleZeroAndScaledOneHolds) {
     EXPECT_EQ(o1->local_position().x, 100);
 }
 
+TEST_F(Frame, TweenStartedWhileTimeStandsStillWaitsForTime) {
+    auto* o = engine.create_object("walker");
+    auto* t = o->add_component<TweenPosition>();
+    t->to = {100, 0, 0};
+    t->duration = 1;
+    engine.set_time_scale(0);
+    t->ResetToBeginning();
+    t->PlayForward();
+    frames(3);
+    EXPECT_TRUE(t->enabled()) << "a frame without time does not end a tween at its start";
+    engine.set_time_scale(1);
+    seconds(1.1f);
+    EXPECT_FALSE(t->enabled());
+    EXPECT_EQ(o->local_position().x, 100);
+}
+
 TEST_F(Frame, TweenReverseResetAndEndEvent) {
     auto* r = add("A");
     auto* t = r->object().add_component<TweenScale>();
