@@ -8,8 +8,15 @@
 namespace app {
 
 std::unique_ptr<Bot> make_bot(const tt::Options& o) {
-    if (o.autoplay == "monkey")
-        return std::make_unique<bots::MonkeyBot>(o.seed_given ? o.seed : 1, o.events_per_second, o.max_seconds);
+    if (o.autoplay == "monkey") {
+        bots::MonkeyOptions m;
+        m.seed = o.seed_given ? o.seed : 1;
+        m.events_per_second = o.events_per_second;
+        m.stop_at = o.max_seconds;
+        // A run of a fixed number of events, whatever game time they take.
+        if (const char* n = std::getenv("TINYTILL_MONKEY_EVENTS")) m.stop_after = std::strtoull(n, nullptr, 10);
+        return std::make_unique<bots::MonkeyBot>(m);
+    }
     if (o.autoplay == "child" || o.autoplay == "idle") {
         bots::ChildOptions c;
         c.idle = o.autoplay == "idle";

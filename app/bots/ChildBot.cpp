@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kLookEvery = 3;          // frames between looks when nothing is going on
 constexpr double kTapAgainAfter = 0.5; // the same thing is not pressed twice within this
-constexpr double kNoPassFor = 1200;    // no level passed in this long: something is wrong
 constexpr const char* kScreens[] = {"Root/Beverage(Clone)", "Root/Bakery(Clone)", "Root/FastFood(Clone)"};
 constexpr const char* kShopButtons[] = {"Beverage", "Bakery", "FastFood"};
 constexpr const char* kLevelLists[] = {"BeverageSelection", "BakerySelection", "FastFoodSelection"};
@@ -61,6 +60,7 @@ void ChildBot::before_frame(tt::Engine& e) {
     ++frame_;
     now_ = e.time().unscaled_time;
     e_ = &e;
+    if (frame_ == 1) last_change_ = last_pass_ = now_;
     if (watching_) watch_step(e);
     if (!finger_.busy() && !watching_) {
         if (rest_ > 0)
@@ -78,8 +78,8 @@ void ChildBot::after_frame(tt::Engine& e) {
     if (o_.idle && level_started_) return;
     if (now - last_change_ > o_.patience)
         give_up(e, "nothing new on the screen and nothing to do for " + std::to_string(int(o_.patience)) + " s");
-    else if (!o_.idle && now - last_pass_ > kNoPassFor)
-        give_up(e, "no level passed for " + std::to_string(int(kNoPassFor)) + " s");
+    else if (!o_.idle && now - last_pass_ > o_.no_pass)
+        give_up(e, "no level passed for " + std::to_string(int(o_.no_pass)) + " s");
 }
 
 void ChildBot::think(tt::Engine& e) {
@@ -105,12 +105,13 @@ void ChildBot::think(tt::Engine& e) {
 }
 
 void ChildBot::give_up(tt::Engine& e, const std::string& why) {
+    done_ = true;
+    status_ = 1;
+    if (!o_.speak) return;
     view_.look(e);
     std::fprintf(stderr, "tinytill: the child is stuck at %.1f s of game time: %s\n%s\nit saw:\n%s",
                  e.time().unscaled_time, why.c_str(), summary(e).c_str(), view_.describe().c_str());
     e.log().error("child player stuck: " + why);
-    done_ = true;
-    status_ = 1;
 }
 
 void ChildBot::note(const std::string& what) {
@@ -124,7 +125,7 @@ std::string at(tt::Vec2 p) { return std::to_string(int(p.x)) + "," + std::to_str
 void ChildBot::finish(tt::Engine& e) {
     done_ = true;
     status_ = 0;
-    if (!o_.summary) return;
+    if (!o_.speak) return;
     if (o_.idle)
         std::printf("tinytill: idle child saw the level end after %.1f s of game time\n", e.time().unscaled_time);
     else

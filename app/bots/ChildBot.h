@@ -28,10 +28,13 @@ struct ChildOptions {
     int levels = 0;
     // Once every level is passed, play the levels again in turn (for long runs).
     bool replay = false;
-    // Write the summary line (or the idle child's) to standard output at the end.
-    bool summary = true;
+    // Write the summary line (or the idle child's) to standard output at the end, and what it saw
+    // to standard error when it gives up.
+    bool speak = true;
     // Game seconds without anything new on screen before the child gives up.
     double patience = 30;
+    // Game seconds without a level passed before it gives up (the longest level takes ~10 min).
+    double no_pass = 1200;
     // Each decision as a line in the game's log ("child: ...").
     bool trace = false;
     // Called just before the child presses a level button (long runs take their figures here).
@@ -51,6 +54,7 @@ public:
     int stars() const;          // the most seen on each passed level's dialog, summed
     int levels_ended() const { return ended_; }
     int failures() const { return failures_; }
+    uint64_t events() const { return finger_.events(); }
     std::string summary(const tt::Engine& e) const;
 
 private:

@@ -50,6 +50,7 @@ void Finger::before_frame(tt::Engine& e) {
             e.input().push_back_key();
         else
             e.input().push_pointer({ev.type, 0, ev.at});
+        ++events_;
     }
     frames_.pop_front();
 }

@@ -23,6 +23,8 @@ public:
     void before_frame(tt::Engine& e);
     // Gestures begun since the start (taps, drags, back keys).
     int gestures() const { return gestures_; }
+    // Input events sent (presses, moves, releases, back keys).
+    uint64_t events() const { return events_; }
 
 private:
     struct Event {
@@ -33,6 +35,7 @@ private:
     void at_frame(size_t n, Event ev);
     std::deque<std::vector<Event>> frames_;
     int gestures_ = 0;
+    uint64_t events_ = 0;
 };
 
 }  // namespace app::bots
