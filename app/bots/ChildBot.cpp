@@ -218,24 +218,28 @@ bool ChildBot::selection(tt::Engine& e) {
         return n >= it->second;
     };
     int target = -1, target_level = -1;
+    if (o_.replay_up_to > 0) {
+        // Long runs: shop after shop, level after level, over the first few levels.
+        const int cycle = 3 * o_.replay_up_to;
+        for (int tries = 0; tries < cycle && target < 0; ++tries) {
+            const int k = replay_next_ % cycle;
+            if (open[k % 3]) {
+                target = k % 3;
+                target_level = k / 3 + 1;
+            } else {
+                ++replay_next_;
+            }
+        }
+    }
     for (int i = 2; i >= 0 && target < 0; --i)
         if (open[i] && !complete(i) && !exhausted_.count(i)) target = i;
     if (target < 0) {
         const bool all = open[0] && open[1] && open[2] && complete(0) && complete(1) && complete(2);
-        if (!all) {
+        if (!all)
             give_up(e, "every open shop has been tried and no open level is left to play");
-            return true;
-        }
-        if (!o_.replay) {
+        else
             finish(e);
-            return true;
-        }
-        // Long runs: the levels again, one after another.
-        std::vector<std::pair<int, int>> every;
-        for (auto& [level, stars] : passed_) every.push_back(level);
-        const auto& pick = every[static_cast<size_t>(replay_next_) % every.size()];
-        target = pick.first;
-        target_level = pick.second;
+        return true;
     }
 
     if (!list) {
@@ -267,6 +271,11 @@ bool ChildBot::selection(tt::Engine& e) {
         }
     }
     levels_in_shop_[target] = count;
+    if (!best && target_level >= 0) {
+        // That level is not open (yet): the next one in turn.
+        ++replay_next_;
+        return true;
+    }
     if (!best) {
         exhausted_.insert(target);
         if (const Seen* close = view_.child(*list, "Close"); on(close)) tap(*close);

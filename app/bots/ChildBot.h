@@ -26,8 +26,9 @@ struct ChildOptions {
     bool idle = false;
     // Stop after this many levels have ended (0: once every level of every shop is passed).
     int levels = 0;
-    // Once every level is passed, play the levels again in turn (for long runs).
-    bool replay = false;
+    // Long runs: instead of the newest open level, levels 1 to this of every open shop in turn,
+    // passed or not (0: off).
+    int replay_up_to = 0;
     // Write the summary line (or the idle child's) to standard output at the end, and what it saw
     // to standard error when it gives up.
     bool speak = true;

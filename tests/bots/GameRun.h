@@ -1,0 +1,65 @@
+#pragma once
+// Runs the game binary headless as a player would start it, with its own save folder, and reads
+// back what it left: exit status, output, the progress file, events and log lines.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/FileStore.h"
+
+namespace bots_test {
+
+struct GameRun {
+    int status = -1;
+    std::string out, err;
+    std::filesystem::path dir;  // save folder, events, log, outputs
+
+    std::string file(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> lines(const std::string& name) const {
+        std::vector<std::string> out;
+        std::istringstream in(file(name));
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    // The progress store as the game left it; `why` says what is wrong with a damaged file.
+    std::map<std::string, int32_t> progress(std::string& why) const {
+        auto values = tt::parse_progress(file("save/progress.txt"), &why);
+        return values ? *values : std::map<std::string, int32_t>{};
+    }
+};
+
+// `args` go after the binary; `env` before it ("NAME=value ...").
+inline GameRun run_game(const std::string& name, const std::string& args, const std::string& env = {}) {
+    GameRun r;
+    r.dir = std::filesystem::temp_directory_path() / ("tinytill-bots-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(r.dir);
+    std::filesystem::create_directories(r.dir);
+    const std::string d = r.dir.string();
+    const std::string cmd = env + " '" TT_TINYTILL "' --headless --save-dir '" + d + "/save' --log '" + d +
+                            "/log.txt' --events '" + d + "/events.txt' " + args + " > '" + d + "/out.txt' 2> '" +
+                            d + "/err.txt'";
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+    r.out = r.file("out.txt");
+    r.err = r.file("err.txt");
+    return r;
+}
+
+inline int count_containing(const std::vector<std::string>& lines, const std::string& what) {
+    int n = 0;
+    for (auto& l : lines) n += l.find(what) != std::string::npos;
+    return n;
+}
+
+}  // namespace bots_test

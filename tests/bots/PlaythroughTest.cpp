@@ -1,0 +1,84 @@
+// A child plays the whole game from an empty save folder; an idle player lets a level run out.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/bots/GameRun.h"
+
+namespace bots_test {
+namespace {
+
+// "12.345 analytics Level_3_Completed" -> 3
+std::vector<int> levels_of(const std::vector<std::string>& events, const std::string& what) {
+    std::vector<int> out;
+    const std::regex re("analytics Level_([0-9]+)_" + what + "$");
+    for (auto& l : events)
+        if (std::smatch m; std::regex_search(l, m, re)) out.push_back(std::stoi(m[1]));
+    return out;
+}
+
+TEST(Playthrough, ChildPassesEveryLevel) {
+    const GameRun r = run_game("child", "--autoplay child --seed 11");
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
+    EXPECT_NE(r.out.find("child passed 30 levels, 90 stars"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(30 levels ended, 0 failed)"), std::string::npos) << r.out;
+
+    std::string why;
+    const auto p = r.progress(why);
+    ASSERT_FALSE(p.empty()) << "progress.txt unreadable: " << why;
+    auto key = [&](const std::string& k) { return p.count(k) ? p.at(k) : -999; };
+    for (const char* k : {"UNLOCKED_LEVELS_BEVERAGE", "UNLOCKED_LEVELS_SWEETS", "UNLOCKED_LEVELS_FOOD"})
+        EXPECT_EQ(key(k), 11) << k;
+    for (const char* prefix : {"StarB", "StarS", "StarF"})
+        for (int n = 1; n <= 10; ++n) EXPECT_EQ(key(prefix + std::to_string(n)), 3) << prefix << n;
+    // Each later shop opened once, and its attention animation was shown.
+    EXPECT_EQ(key("FirstTimeSweets"), 2);
+    EXPECT_EQ(key("FirstTimeFood"), 2);
+    EXPECT_EQ(key("TermsShown"), 1);
+    EXPECT_EQ(key("userConsent"), 1);
+
+    // The unlock chain in the order the child met it: drinks 1-5 open the bakery, bakery 1-5 open
+    // the fast-food shop, whose ten levels open one by one; then the rest of the bakery and the
+    // drinks. The number is the shop's unlocked-levels key when the level was passed.
+    const std::vector<int> completed = levels_of(r.lines("events.txt"), "Completed");
+    const std::vector<int> expected = {1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5,
+                                       6, 7, 8, 9, 10, 6, 7, 8, 9, 10, 6, 7, 8, 9, 10};
+    EXPECT_EQ(completed, expected);
+    EXPECT_TRUE(levels_of(r.lines("events.txt"), "Failed").empty());
+    // A whole game without a single error line.
+    EXPECT_EQ(count_containing(r.lines("log.txt"), " error "), 0);
+}
+
+TEST(Playthrough, IdleLevelFails) {
+    const GameRun r = run_game("idle", "--autoplay idle --seed 5 --max-seconds 900");
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
+    EXPECT_NE(r.out.find("idle child saw the level end"), std::string::npos) << r.out;
+
+    const auto events = r.lines("events.txt");
+    EXPECT_EQ(levels_of(events, "Started"), std::vector<int>{1});
+    EXPECT_EQ(levels_of(events, "Failed"), std::vector<int>{1});
+    EXPECT_TRUE(levels_of(events, "Completed").empty());
+    size_t started = 0, failed = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].find("analytics Level_1_Started") != std::string::npos) started = i + 1;
+        if (events[i].find("analytics Level_1_Failed") != std::string::npos) failed = i + 1;
+    }
+    EXPECT_LT(started, failed);
+
+    // Both customers of level 1 ran out of patience; nothing was keyed, packed or paid.
+    const auto log = r.lines("log.txt");
+    EXPECT_EQ(count_containing(log, "Timer End"), 2);
+    EXPECT_EQ(count_containing(log, "Item onto Tray"), 0);
+    EXPECT_EQ(count_containing(log, "TOTAL BILL IS"), 0);
+    EXPECT_EQ(count_containing(log, "Game End"), 1);
+
+    std::string why;
+    const auto p = r.progress(why);
+    ASSERT_FALSE(p.empty()) << "progress.txt unreadable: " << why;
+    EXPECT_EQ(p.at("UNLOCKED_LEVELS_BEVERAGE"), 1);
+    EXPECT_EQ(p.count("StarB1") ? p.at("StarB1") : 0, 0);
+    EXPECT_EQ(p.at("TermsShown"), 1);
+}
+
+}  // namespace
+}  // namespace bots_test
