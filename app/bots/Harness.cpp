@@ -14,7 +14,8 @@
 #endif
 #endif
 #ifdef TT_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (its header does not come with every compiler's packages).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace app::bots {
