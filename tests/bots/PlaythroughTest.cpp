@@ -1,6 +1,8 @@
 // A child plays the whole game from an empty save folder; an idle player lets a level run out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "tests/bots/GameRun.h"
@@ -78,6 +80,33 @@ TEST(Playthrough, IdleLevelFails) {
     EXPECT_EQ(p.at("UNLOCKED_LEVELS_BEVERAGE"), 1);
     EXPECT_EQ(p.count("StarB1") ? p.at("StarB1") : 0, 0);
     EXPECT_EQ(p.at("TermsShown"), 1);
+}
+
+// A briefing whose play button does nothing: the child finds nothing to do, says what it saw
+// and stops with status 1.
+TEST(Playthrough, StuckChildTellsWhatItSaw) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::temp_directory_path() / ("tinytill-bots-deadplay-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::copy(TT_DATA_DIR, data, fs::copy_options::recursive);
+    const fs::path briefing = data / "prefabs/shop/briefing.json";
+    std::ifstream in(briefing);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const std::string play = R"("onClick": [{"target": "../..", "op": "Play"}])";
+    const size_t at = text.find(play);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, play.size(), R"("onClick": [])");
+    std::ofstream(briefing) << text;
+
+    const GameRun r = run_game("stuck", "--data '" + data.string() + "' --level beverage:1 --autoplay child --max-seconds 120");
+    fs::remove_all(data);
+    EXPECT_EQ(r.status, 1) << r.out << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find("the child is stuck at"), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find("nothing new on the screen and nothing to do for 30 s"), std::string::npos);
+    EXPECT_NE(r.err.find("it saw:"), std::string::npos);
+    EXPECT_NE(r.err.find("Root/Beverage(Clone)/Briefing/PlayButton"), std::string::npos) << r.err.substr(0, 4000);
+    EXPECT_EQ(count_containing(r.lines("events.txt"), "Level_1_Failed"), 0);
 }
 
 }  // namespace
