@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Blend.h"
 #include "EmojiAtlas.h"
 #include "Letterbox.h"
 #include "SdlAudio.h"
@@ -125,10 +126,54 @@ struct SizedKeyHash {
     }
 };
 struct SizedTex {
-    SDL_Texture* texture = nullptr;
+    SDL_Surface* pixels = nullptr;   // composited by hand onto the target
+    SDL_Texture* texture = nullptr;  // made only to draw into a render target (screenshots)
+    int w = 0, h = 0;
+    SDL_Rect opaque{0, 0, 0, 0};   // a part with no transparency at all, copied unblended
+    SDL_Rect uniform{0, 0, 0, 0};  // a part of one colour, filled instead of copied
+    uint32_t colour = 0;           // that colour
     uint64_t last_used = 0;
     size_t bytes = 0;
 };
+
+uint32_t pixel_at(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                             y * s->pitch)[x];
+}
+
+// The biggest rectangle found around the centre of `s` whose every pixel passes `keep`; empty
+// unless it is more than half of the surface (else the extra copies are not worth it).
+template <class Keep>
+SDL_Rect centred_rect(SDL_Surface* s, Keep&& keep) {
+    const int w = s->w, h = s->h;
+    const int cx = w / 2, cy = h / 2;
+    if (w < 64 || h < 16 || !keep(pixel_at(s, cx, cy))) return {0, 0, 0, 0};
+    int y0 = cy, y1 = cy;
+    while (y0 > 0 && keep(pixel_at(s, cx, y0 - 1))) --y0;
+    while (y1 < h - 1 && keep(pixel_at(s, cx, y1 + 1))) ++y1;
+    std::vector<int> left(h), right(h);
+    for (int y = y0; y <= y1; ++y) {
+        int l = cx, r = cx;
+        while (l > 0 && keep(pixel_at(s, l - 1, y))) --l;
+        while (r < w - 1 && keep(pixel_at(s, r + 1, y))) ++r;
+        left[y] = l;
+        right[y] = r;
+    }
+    // Rounded corners narrow the first and last rows: try leaving a few of them out.
+    SDL_Rect best{0, 0, 0, 0};
+    for (int k : {0, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) {
+        const int ya = y0 + k, yb = y1 - k;
+        if (ya > yb) break;
+        int l = 0, r = w - 1;
+        for (int y = ya; y <= yb; ++y) {
+            l = std::max(l, left[y]);
+            r = std::min(r, right[y]);
+        }
+        if (r >= l && (r - l + 1) * (yb - ya + 1) > best.w * best.h)
+            best = {l, ya, r - l + 1, yb - ya + 1};
+    }
+    return best.w * best.h * 2 > w * h ? best : SDL_Rect{0, 0, 0, 0};
+}
 
 // `src` (ARGB8888) turned clockwise by `degrees` about its centre, into a surface just big
 // enough; sampled bilinearly with premultiplied colours, so the edges get no dark fringe.
@@ -218,10 +263,14 @@ struct Platform::Impl {
     bool software = false;
     std::unordered_map<SizedKey, SizedTex, SizedKeyHash> sized;
     size_t sized_bytes = 0;
+    bool drawing_to_texture = false;  // save_png draws into a target texture
+    SDL_Rect clip{0, 0, 0, 0};        // the stage, in output pixels
 
     uint64_t frame = 0;
     uint64_t first_present = 0;
     bool report_first_frame = false;
+    bool report_frame_times = false;
+    std::vector<float> draw_ms;  // per frame, drawing and flushing only (no wait for the display)
     std::vector<DrawItem> last_items;
     std::vector<std::string> last_texts;  // the texts of last_items, owned for save_png
     Color last_clear;
@@ -239,7 +288,18 @@ struct Platform::Impl {
             std::fprintf(stderr, "warning: %s\n", text.c_str());
     }
 
+    void print_frame_times() {
+        if (!report_frame_times || draw_ms.empty()) return;
+        std::vector<float> t = draw_ms;
+        std::sort(t.begin(), t.end());
+        std::printf("draw_ms median %.3f p90 %.3f max %.3f frames %zu\n", t[t.size() / 2],
+                    t[t.size() * 9 / 10], t.back(), t.size());
+        std::fflush(stdout);
+        draw_ms.clear();
+    }
+
     void shutdown() {
+        print_frame_times();
         sound.close();
         text.clear();
         free_sprites();
@@ -268,8 +328,15 @@ struct Platform::Impl {
         sprites.clear();
     }
 
+    static void free_copy(SizedTex& t) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.pixels) SDL_FreeSurface(t.pixels);
+        t.texture = nullptr;
+        t.pixels = nullptr;
+    }
+
     void free_sized() {
-        for (auto& [k, t] : sized) SDL_DestroyTexture(t.texture);
+        for (auto& [k, t] : sized) free_copy(t);
         sized.clear();
         sized_bytes = 0;
     }
@@ -281,7 +348,7 @@ struct Platform::Impl {
         for (auto it = sized.begin(); it != sized.end();) {
             if (frame - it->second.last_used > kIdle) {
                 sized_bytes -= it->second.bytes;
-                SDL_DestroyTexture(it->second.texture);
+                free_copy(it->second);
                 it = sized.erase(it);
             } else {
                 ++it;
@@ -292,7 +359,7 @@ struct Platform::Impl {
             for (auto it = sized.begin(); it != sized.end(); ++it)
                 if (it->second.last_used < oldest->second.last_used) oldest = it;
             sized_bytes -= oldest->second.bytes;
-            SDL_DestroyTexture(oldest->second.texture);
+            free_copy(oldest->second);
             sized.erase(oldest);
         }
     }
@@ -325,10 +392,9 @@ struct Platform::Impl {
         return out;
     }
 
-    // The cached copy of sprite `index` at w x h, tinted `c` and turned `rotation` degrees;
-    // `tex_w` / `tex_h` receive its size (bigger than w x h when turned).
-    SDL_Texture* sized_texture(int32_t index, int w, int h, float k, SDL_Color c, float rotation,
-                               int& tex_w, int& tex_h) {
+    // The cached copy of sprite `index` at w x h, tinted `c` and turned `rotation` degrees (then
+    // bigger than w x h).
+    SizedTex* sized_copy(int32_t index, int w, int h, float k, SDL_Color c, float rotation) {
         const SpriteTex& st = sprites[index];
         const bool sliced = st.slice[0] || st.slice[1] || st.slice[2] || st.slice[3];
         const uint32_t rgba = uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a;
@@ -339,8 +405,7 @@ struct Platform::Impl {
         auto it = sized.find(key);
         if (it != sized.end()) {
             it->second.last_used = frame;
-            SDL_QueryTexture(it->second.texture, nullptr, nullptr, &tex_w, &tex_h);
-            return it->second.texture;
+            return &it->second;
         }
         if (!st.pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
         SDL_Surface* out = sized_surface(st, w, h, k, c);
@@ -350,18 +415,22 @@ struct Platform::Impl {
             out = turned;
         }
         if (!out) return nullptr;
-        tex_w = out->w;
-        tex_h = out->h;
-        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, out);
-        SDL_FreeSurface(out);
-        if (!t) return nullptr;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SizedTex& entry = sized[key];
-        entry.texture = t;
-        entry.last_used = frame;
-        entry.bytes = static_cast<size_t>(tex_w) * tex_h * 4;
-        sized_bytes += entry.bytes;
-        return t;
+        SizedTex made;
+        made.w = out->w;
+        made.h = out->h;
+        // In software, blending costs several times a plain copy even where nothing shows
+        // through, and most big sprites (walls, counters, the dimming veil) are one colour or
+        // opaque but for their rounded edges.
+        const uint32_t centre = pixel_at(out, out->w / 2, out->h / 2);
+        made.uniform = centred_rect(out, [centre](uint32_t p) { return p == centre; });
+        made.colour = centre;
+        if (!made.uniform.w)
+            made.opaque = centred_rect(out, [](uint32_t p) { return p >> 24 == 255; });
+        made.pixels = out;
+        made.last_used = frame;
+        made.bytes = static_cast<size_t>(made.w) * made.h * 4;
+        sized_bytes += made.bytes;
+        return &(sized[key] = made);
     }
 
     SDL_Texture* texture_of(const Image& img) {
@@ -717,6 +786,59 @@ struct Platform::Impl {
         return k;
     }
 
+    // The surface the software renderer draws into, when we may write it directly.
+    SDL_Surface* software_target() {
+        if (!software || drawing_to_texture) return nullptr;
+        SDL_Surface* s = surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
+        if (!s || (s->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+                   s->format->format != SDL_PIXELFORMAT_RGB888))
+            return nullptr;
+        return s;
+    }
+
+    // Draws `src` of copy `t` with its top-left at (dx, dy) on `target`, clipped to the stage:
+    // its one-coloured or opaque middle (when `use_middle`) filled or copied, the rest blended.
+    void composite(SDL_Surface* target, const SizedTex& t, SDL_Rect src, int dx, int dy,
+                   bool use_middle) {
+        const SDL_Rect placed{dx, dy, src.w, src.h}, bounds{0, 0, target->w, target->h};
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&placed, &clip, &r) || !SDL_IntersectRect(&r, &bounds, &r)) return;
+        src.x += r.x - dx;
+        src.y += r.y - dy;
+        src.w = r.w;
+        src.h = r.h;
+        const int ox = r.x - src.x, oy = r.y - src.y;  // copy coordinates to target coordinates
+        SDL_RenderFlush(renderer);  // what SDL still holds must be under what comes now
+        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        const int tp = target->pitch / 4, sp = t.pixels->pitch / 4;
+        auto* tpx = static_cast<uint32_t*>(target->pixels);
+        const auto* spx = static_cast<const uint32_t*>(t.pixels->pixels);
+        const auto at_target = [&](int x, int y) { return tpx + (y + oy) * tp + x + ox; };
+        const auto at_copy = [&](int x, int y) { return spx + y * sp + x; };
+        const auto blend = [&](const SDL_Rect& a) {
+            if (a.w > 0 && a.h > 0)
+                blend_pixels(at_target(a.x, a.y), tp, at_copy(a.x, a.y), sp, a.w, a.h);
+        };
+        const SDL_Rect middle = t.uniform.w ? t.uniform : t.opaque;
+        SDL_Rect m;
+        if (!use_middle || !middle.w || !SDL_IntersectRect(&src, &middle, &m)) {
+            blend(src);
+        } else {
+            if (!t.uniform.w) {
+                copy_pixels(at_target(m.x, m.y), tp, at_copy(m.x, m.y), sp, m.w, m.h);
+            } else if ((t.colour >> 24) == 255) {
+                for (int y = 0; y < m.h; ++y) std::fill_n(at_target(m.x, m.y + y), m.w, t.colour);
+            } else if (t.colour >> 24) {
+                blend_colour(at_target(m.x, m.y), tp, m.w, m.h, t.colour);
+            }
+            blend({src.x, src.y, src.w, m.y - src.y});                    // above
+            blend({src.x, m.y + m.h, src.w, src.y + src.h - m.y - m.h});  // below
+            blend({src.x, m.y, m.x - src.x, m.h});                        // left
+            blend({m.x + m.w, m.y, src.x + src.w - m.x - m.w, m.h});      // right
+        }
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    }
+
     bool draw_sized(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content, float bx,
                     float by, float bw, float bh, float s, float amount, SDL_Color c) {
         const int x0 = static_cast<int>(std::lround(bx + content.x)),
@@ -727,15 +849,13 @@ struct Platform::Impl {
         // A turned sprite with a fill is rare enough to take SDL's own (slow) path.
         const bool turned = it.rotation != 0;
         if (turned && it.fill != FillMethod::None) return false;
-        int tw = 0, th = 0;
-        SDL_Texture* t =
-            sized_texture(it.sprite, w, h, corner_scale(st, s, bw, bh), c, it.rotation, tw, th);
-        if (!t) return false;
+        SizedTex* copy = sized_copy(it.sprite, w, h, corner_scale(st, s, bw, bh), c, it.rotation);
+        if (!copy) return false;
         SDL_Rect src{0, 0, w, h}, dst{x0, y0, w, h};
         if (turned) {
-            src = {0, 0, tw, th};
-            dst = {static_cast<int>(std::lround(x0 + w / 2.f - tw / 2.f)),
-                   static_cast<int>(std::lround(y0 + h / 2.f - th / 2.f)), tw, th};
+            src = {0, 0, copy->w, copy->h};
+            dst = {static_cast<int>(std::lround(x0 + w / 2.f - copy->w / 2.f)),
+                   static_cast<int>(std::lround(y0 + h / 2.f - copy->h / 2.f)), copy->w, copy->h};
         } else if (it.fill == FillMethod::Horizontal) {
             src.w = dst.w = static_cast<int>(std::lround(w * amount));
         } else if (it.fill == FillMethod::Vertical) {
@@ -745,8 +865,18 @@ struct Platform::Impl {
             src.h = dst.h = vis;
         }
         if (src.w <= 0 || src.h <= 0) return true;
-        set_mods(t, SDL_Color{255, 255, 255, 255});
-        SDL_RenderCopy(renderer, t, &src, &dst);
+        if (SDL_Surface* target = software_target()) {
+            composite(target, *copy, src, dst.x, dst.y, !turned);
+            return true;
+        }
+        // Drawing into a render target (a screenshot of a software window): through SDL.
+        if (!copy->texture) {
+            copy->texture = SDL_CreateTextureFromSurface(renderer, copy->pixels);
+            if (!copy->texture) return false;
+            SDL_SetTextureBlendMode(copy->texture, SDL_BLENDMODE_BLEND);
+        }
+        set_mods(copy->texture, SDL_Color{255, 255, 255, 255});
+        SDL_RenderCopy(renderer, copy->texture, &src, &dst);
         return true;
     }
 
@@ -760,6 +890,18 @@ struct Platform::Impl {
         SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
         return true;
+    }
+
+    // Whether a box (output pixels), turned about its centre, misses the stage altogether:
+    // hidden dialogs wait off stage, and drawing them would cost as much as drawing them on it.
+    bool off_stage(float bx, float by, float bw, float bh, float rotation, float margin = 0) const {
+        float x0 = bx - margin, y0 = by - margin, x1 = bx + bw + margin, y1 = by + bh + margin;
+        if (rotation != 0) {
+            const float cx = bx + bw / 2, cy = by + bh / 2;
+            const float r = 0.5f * std::sqrt(bw * bw + bh * bh) + margin;
+            x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+        }
+        return x1 <= clip.x || y1 <= clip.y || x0 >= clip.x + clip.w || y0 >= clip.y + clip.h;
     }
 
     void draw_sprite(const DrawItem& it, const Letterbox& lb) {
@@ -781,7 +923,7 @@ struct Platform::Impl {
         if (amount <= 0) return;
         const float s = lb.scale;
         const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
-        if (bw <= 0 || bh <= 0) return;
+        if (bw <= 0 || bh <= 0 || off_stage(bx, by, bw, bh, it.rotation)) return;
 
         // The part of the box the sprite covers: all of it, or the emoji's own shape centred.
         SDL_FRect content{0, 0, bw, bh};
@@ -855,6 +997,8 @@ struct Platform::Impl {
         const int px = static_cast<int>(std::lround(it.font_size * s));
         if (px < 2) return;
         const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
+        // Text may overflow its box (a long word, many lines): only what is far off is skipped.
+        if (off_stage(bx, by, bw, bh, it.rotation, std::max({bw, bh, float(px) * 4}))) return;
         const int wrap = it.wrap && bw > 0 ? static_cast<int>(std::lround(bw)) : 0;
         Label& label = text.get(*it.text, std::min(px, 600), it.bold, wrap, it.align, frame);
         // The rounding of the size undone; when that is a few per cent, the label is drawn at its
@@ -891,6 +1035,30 @@ struct Platform::Impl {
         }
     }
 
+    // Output pixels that `it` will certainly cover opaquely, when it is drawn by hand in
+    // software; empty when that is not known.
+    SDL_Rect opaque_cover(const DrawItem& it, const Letterbox& lb) {
+        const SDL_Rect none{0, 0, 0, 0};
+        if (it.kind != DrawItem::Kind::Sprite || it.sprite < 0 ||
+            static_cast<size_t>(it.sprite) >= sprites.size() || it.rotation != 0 ||
+            it.fill != FillMethod::None || byte(it.color.a) != 255 || !software_target())
+            return none;
+        const SpriteTex& st = sprites[it.sprite];
+        if (!st.pixels || st.keep_aspect) return none;
+        const float s = lb.scale, bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s,
+                    bh = it.h * s;
+        const int x0 = static_cast<int>(std::lround(bx)), y0 = static_cast<int>(std::lround(by));
+        const int w = static_cast<int>(std::lround(bx + bw)) - x0,
+                  h = static_cast<int>(std::lround(by + bh)) - y0;
+        if (w <= 0 || h <= 0) return none;
+        const SDL_Color c{byte(it.color.r), byte(it.color.g), byte(it.color.b), 255};
+        const SizedTex* copy = sized_copy(it.sprite, w, h, corner_scale(st, s, bw, bh), c, 0);
+        if (!copy) return none;
+        const SDL_Rect m =
+            copy->uniform.w && (copy->colour >> 24) == 255 ? copy->uniform : copy->opaque;
+        return m.w ? SDL_Rect{x0 + m.x, y0 + m.y, m.w, m.h} : none;
+    }
+
     void render(const std::vector<DrawItem>& items, Color clear, const Letterbox& lb) {
         SDL_RenderSetClipRect(renderer, nullptr);
         const SDL_Rect stage{static_cast<int>(std::lround(lb.offset_x)),
@@ -903,9 +1071,25 @@ struct Platform::Impl {
                                    byte(clear.b * 0.82f), 255);
             SDL_RenderClear(renderer);
         }
+        clip = stage;
+        // The stage's colour, except where the first item (a shop's wall) is about to be opaque.
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer, byte(clear.r), byte(clear.g), byte(clear.b), 255);
-        SDL_RenderFillRect(renderer, &stage);
+        SDL_Rect hidden{0, 0, 0, 0};
+        if (!items.empty() &&
+            !SDL_IntersectRect(&stage, &(hidden = opaque_cover(items[0], lb)), &hidden))
+            hidden = {0, 0, 0, 0};
+        if (!hidden.w) {
+            SDL_RenderFillRect(renderer, &stage);
+        } else {
+            const SDL_Rect around[4] = {
+                {stage.x, stage.y, stage.w, hidden.y - stage.y},
+                {stage.x, hidden.y + hidden.h, stage.w, stage.y + stage.h - hidden.y - hidden.h},
+                {stage.x, hidden.y, hidden.x - stage.x, hidden.h},
+                {hidden.x + hidden.w, hidden.y, stage.x + stage.w - hidden.x - hidden.w, hidden.h}};
+            for (const SDL_Rect& r : around)
+                if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer, &r);
+        }
         SDL_RenderSetClipRect(renderer, &stage);
         for (const DrawItem& it : items) {
             if (it.kind == DrawItem::Kind::Sprite)
@@ -945,6 +1129,7 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
     m.options = o;
     if (m.options.data_dir.empty()) m.options.data_dir = ".";
     m.report_first_frame = std::getenv("TT_PRINT_FIRST_FRAME") != nullptr;
+    m.report_frame_times = std::getenv("TT_PRINT_FRAME_TIMES") != nullptr;
 
     // One pointer for touch and mouse: fingers come as finger events, and the mouse events SDL
     // makes up from touches are skipped in poll(); no touches are made up from the mouse.
@@ -1129,11 +1314,14 @@ void Platform::present(const DrawList& list) {
     ++m.frame;
     int w, h;
     m.output_size(w, h);
+    const auto started = std::chrono::steady_clock::now();
     m.render(list.items, list.clear, Letterbox::fit(float(w), float(h)));
-    if (m.window)
-        SDL_RenderPresent(m.renderer);
-    else
-        SDL_RenderFlush(m.renderer);
+    SDL_RenderFlush(m.renderer);
+    if (m.report_frame_times && m.draw_ms.size() < 1000000)
+        m.draw_ms.push_back(
+            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
+    if (m.window) SDL_RenderPresent(m.renderer);
     if (!m.first_present) {
         m.first_present = now_ns();
         if (m.report_first_frame) {
@@ -1173,7 +1361,9 @@ bool Platform::save_png(const std::string& path) {
             m.warn(std::string("screenshot: no render target: ") + SDL_GetError());
             return false;
         }
+        m.drawing_to_texture = true;
         m.render(m.last_items, m.last_clear, Letterbox{});
+        m.drawing_to_texture = false;
     }
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
     bool ok = shot && SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,

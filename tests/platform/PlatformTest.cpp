@@ -290,6 +290,38 @@ TEST_F(PlatformFixture, ColourRotationAndOrderAreHonoured) {
     EXPECT_TRUE(near(s.at(1000, 200), 0xFF8080, 16));
 }
 
+// Big opaque panels are copied without blending in their middle; their corners and any
+// see-through panel must still blend with what is below.
+TEST_F(PlatformFixture, BigPanelsKeepRoundCornersAndSeeThroughOnesBlend) {
+    open();
+    list.clear = {1, 0, 0, 1};
+    sprite(id("panel"), 100, 100, 900, 600, {0, 0, 1, 1});
+    sprite(id("panel"), 1100, 100, 700, 600, {0, 0, 1, 0.5f});
+    platform.present(list);
+    const Shot s = shot();
+    EXPECT_TRUE(near(s.at(550, 400), 0x0000FF));
+    EXPECT_TRUE(near(s.at(101, 101), 0xFF0000));      // outside the rounded corner
+    EXPECT_TRUE(near(s.at(101, 400), 0x0000FF, 60));  // the straight edge is covered
+    EXPECT_TRUE(near(s.at(1450, 400), 0x800080, 16));
+    EXPECT_TRUE(near(s.at(1101, 101), 0xFF0000));
+}
+
+// The stage is not cleared under a first item that covers it opaquely; its rounded corners must
+// still show the stage's colour, not what the frame before left there.
+TEST_F(PlatformFixture, AWallCoveringTheStageLeavesNoOldPixelsInItsCorners) {
+    open();
+    list.clear = {1, 0, 0, 1};
+    sprite(-1, 0, 0, 1920, 1080, {0, 1, 0, 1});
+    platform.present(list);
+    list.items.clear();
+    sprite(id("panel"), 0, 0, 1920, 1080, {0, 0, 1, 1});
+    platform.present(list);
+    const Shot s = shot();
+    EXPECT_TRUE(near(s.at(960, 540), 0x0000FF));
+    EXPECT_TRUE(near(s.at(1, 1), 0xFF0000)) << std::hex << s.at(1, 1);
+    EXPECT_TRUE(near(s.at(1918, 1078), 0xFF0000)) << std::hex << s.at(1918, 1078);
+}
+
 TEST_F(PlatformFixture, TextIsAlignedInItsBoxAndVerticallyCentred) {
     open();
     list.clear = {1, 1, 1, 1};

@@ -1,0 +1,18 @@
+#pragma once
+// Compositing for the software renderer, done by hand: SDL 2's blitter blends about a third as
+// fast as a loop the compiler can vectorise, and it converts pixel formats where a copy would
+// do. Pixels are 32-bit with red in bits 16-23, green 8-15, blue 0-7 and alpha (or nothing) in
+// 24-31, which covers SDL's ARGB8888 and RGB888. Rectangles are already clipped; pitches are in
+// pixels.
+#include <cstdint>
+
+namespace tt::sdl {
+
+// Straight-alpha `src` over `dst`.
+void blend_pixels(uint32_t* dst, int dst_pitch, const uint32_t* src, int src_pitch, int w, int h);
+// Opaque `src` onto `dst`.
+void copy_pixels(uint32_t* dst, int dst_pitch, const uint32_t* src, int src_pitch, int w, int h);
+// One straight-alpha colour over `dst`.
+void blend_colour(uint32_t* dst, int dst_pitch, int w, int h, uint32_t argb);
+
+}  // namespace tt::sdl
