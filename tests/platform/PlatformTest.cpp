@@ -353,6 +353,37 @@ TEST_F(PlatformFixture, TextIsAlignedInItsBoxAndVerticallyCentred) {
     }
 }
 
+// A piece of a link label is laid out by the engine already: even in a box narrower than the
+// text it stays on one line.
+TEST_F(PlatformFixture, TextMarkedNotToWrapStaysOnOneLine) {
+    open();
+    list.clear = {1, 1, 1, 1};
+    const std::string words = "HH HH HH";
+    text(&words, 100, 100, 150, 400, TextAlign::Left);
+    text(&words, 1000, 100, 150, 400, TextAlign::Left).wrap = false;
+    platform.present(list);
+    const Shot s = shot();
+    const auto rows_with_ink = [&](int x0, int x1) {
+        int rows = 0;
+        for (int y = 100; y < 500; ++y) {
+            bool ink = false;
+            for (int x = x0; x < x1 && !ink; ++x) ink = s.at(x, y) < 0x808080;
+            rows += ink;
+        }
+        return rows;
+    };
+    const auto right_edge = [&](int x0) {
+        int last = -1;
+        for (int y = 100; y < 500; ++y)
+            for (int x = x0; x < x0 + 800; ++x)
+                if (s.at(x, y) < 0x808080) last = std::max(last, x);
+        return last;
+    };
+    EXPECT_GT(rows_with_ink(100, 900), 2 * rows_with_ink(1000, 1800));  // three lines against one
+    EXPECT_GT(right_edge(1000), 1000 + 150);                            // runs past its box
+    EXPECT_LT(right_edge(100), 100 + 200);
+}
+
 TEST_F(PlatformFixture, LabelsAreRasterisedOnceAndDroppedWhenNoLongerDrawn) {
     open(480, 270);
     const std::string a = "Level 1", b = "Level 2";
