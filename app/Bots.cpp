@@ -14,7 +14,8 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
         m.events_per_second = o.events_per_second;
         m.stop_at = o.max_seconds;
         // A run of a fixed number of events, whatever game time they take.
-        if (const char* n = std::getenv("TINYTILL_MONKEY_EVENTS")) m.stop_after = std::strtoull(n, nullptr, 10);
+        if (const char* n = std::getenv("TINYTILL_MONKEY_EVENTS"))
+            m.stop_after = std::strtoull(n, nullptr, 10);
         return std::make_unique<bots::MonkeyBot>(m);
     }
     if (o.autoplay == "child" || o.autoplay == "idle") {

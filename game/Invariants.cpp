@@ -25,13 +25,19 @@ ShopController* shown_shop() {
 }
 
 std::string shop_rules(const ShopController& shop) {
-    if (shop.noteCount < 0) return "notes pending is " + std::to_string(shop.noteCount) + ", below 0";
+    if (shop.noteCount < 0)
+        return "notes pending is " + std::to_string(shop.noteCount) + ", below 0";
     const std::pair<const char*, const tt::Ref<tt::Text>*> labels[] = {
-        {"totalCustomers", &shop.totalCustomers},   {"servedCustomers", &shop.servedCustomers},
-        {"totalCoins", &shop.totalCoins},           {"billTotal", &shop.billTotal},
-        {"itemPrice", &shop.itemPrice},             {"paidAmount", &shop.paidAmount},
-        {"remainingAmount", &shop.remainingAmount}, {"levelNumberBriefing", &shop.levelNumberBriefing},
-        {"totalCustomersBriefing", &shop.totalCustomersBriefing}, {"objectiveBriefing", &shop.objectiveBriefing},
+        {"totalCustomers", &shop.totalCustomers},
+        {"servedCustomers", &shop.servedCustomers},
+        {"totalCoins", &shop.totalCoins},
+        {"billTotal", &shop.billTotal},
+        {"itemPrice", &shop.itemPrice},
+        {"paidAmount", &shop.paidAmount},
+        {"remainingAmount", &shop.remainingAmount},
+        {"levelNumberBriefing", &shop.levelNumberBriefing},
+        {"totalCustomersBriefing", &shop.totalCustomersBriefing},
+        {"objectiveBriefing", &shop.objectiveBriefing},
     };
     for (auto& [name, ref] : labels)
         if (const tt::Text* t = ref->get(); t && !whole_number(t->text))
@@ -43,7 +49,8 @@ std::string shop_rules(const ShopController& shop) {
 
 std::string broken_invariant(tt::Engine& e) {
     const float scale = e.time_scale();
-    if (scale != 0.f && scale != 1.f) return "time scale is " + std::to_string(scale) + ", not 0 or 1";
+    if (scale != 0.f && scale != 1.f)
+        return "time scale is " + std::to_string(scale) + ", not 0 or 1";
     if (e.loaded_build_index() >= 1)
         if (MenuManager* mm = MenuManager::Existing(); mm && mm->navigationStack.empty())
             return "navigation stack is empty";
@@ -83,11 +90,13 @@ std::string InvariantWatch::follow(ShopController& shop) {
         return "customer " + customer_ + " handed over " + std::to_string(handovers_) + " times";
     leaving_ = leaving;
     const bool credited = shop.servedCustomerCounter != served_ || coins != coins_;
-    if (shop.servedCustomerCounter < served_) return "customers served went down from " + std::to_string(served_);
+    if (shop.servedCustomerCounter < served_)
+        return "customers served went down from " + std::to_string(served_);
     served_ = shop.servedCustomerCounter;
     coins_ = coins;
     if (credited && ++credits_ > 1)
-        return "the bill of customer " + customer_ + " credited " + std::to_string(credits_) + " times";
+        return "the bill of customer " + customer_ + " credited " + std::to_string(credits_) +
+               " times";
     return {};
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-
 namespace tt {
 class Engine;
 }
@@ -21,10 +20,10 @@ std::string broken_invariant(tt::Engine& e);
 // one frame to the next: a customer is handed over at most once and the bill is credited at most
 // once. Call after every frame.
 class InvariantWatch {
-public:
+  public:
     std::string check(tt::Engine& e);
 
-private:
+  private:
     std::string follow(ShopController& shop);
 
     uint64_t shop_ = 0;     // the object id of the shop screen being followed

@@ -8,37 +8,50 @@ namespace app::bots {
 
 namespace {
 
-constexpr int kLookEvery = 3;          // frames between looks when nothing is going on
-constexpr double kTapAgainAfter = 0.5; // the same thing is not pressed twice within this
-constexpr const char* kScreens[] = {"Root/Beverage(Clone)", "Root/Bakery(Clone)", "Root/FastFood(Clone)"};
+constexpr int kLookEvery = 3;           // frames between looks when nothing is going on
+constexpr double kTapAgainAfter = 0.5;  // the same thing is not pressed twice within this
+constexpr const char* kScreens[] = {"Root/Beverage(Clone)", "Root/Bakery(Clone)",
+                                    "Root/FastFood(Clone)"};
 constexpr const char* kShopButtons[] = {"Beverage", "Bakery", "FastFood"};
 constexpr const char* kLevelLists[] = {"BeverageSelection", "BakerySelection", "FastFoodSelection"};
 constexpr const char* kHand = "shop_hand";
 constexpr const char* kOpenSign = "front_sign_open";
 
-float distance(tt::Vec2 a, tt::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(tt::Vec2 a, tt::Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 bool ends_with(const std::string& s, std::string_view tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Money is told by its picture: an item of the rack may bear a coin's name ("5(Clone)").
-bool looks_like(const Seen* s, std::string_view what) { return s && s->sprite.find(what) != std::string::npos; }
+bool looks_like(const Seen* s, std::string_view what) {
+    return s && s->sprite.find(what) != std::string::npos;
+}
 
-bool within_stage(tt::Vec2 p) { return p.x >= 0 && p.y >= 0 && p.x <= tt::kStageWidth && p.y <= tt::kStageHeight; }
+bool within_stage(tt::Vec2 p) {
+    return p.x >= 0 && p.y >= 0 && p.x <= tt::kStageWidth && p.y <= tt::kStageHeight;
+}
 
 }  // namespace
 
 const char* ChildBot::shop_name(Shop s) {
     switch (s) {
-        case Shop::Beverage: return "beverage";
-        case Shop::Bakery: return "bakery";
-        case Shop::FastFood: return "fastfood";
-        default: return "?";
+        case Shop::Beverage:
+            return "beverage";
+        case Shop::Bakery:
+            return "bakery";
+        case Shop::FastFood:
+            return "fastfood";
+        default:
+            return "?";
     }
 }
 
-int ChildBot::levels_passed() const { return static_cast<int>(passed_.size()); }
+int ChildBot::levels_passed() const {
+    return static_cast<int>(passed_.size());
+}
 
 int ChildBot::stars() const {
     int n = 0;
@@ -48,7 +61,9 @@ int ChildBot::stars() const {
 
 std::string ChildBot::summary(const tt::Engine& e) const {
     char buf[200];
-    std::snprintf(buf, sizeof buf, "tinytill: child passed %d levels, %d stars, %.1f s of game time (%d levels ended, %d failed)",
+    std::snprintf(buf, sizeof buf,
+                  "tinytill: child passed %d levels, %d stars, %.1f s of game time (%d levels "
+                  "ended, %d failed)",
                   levels_passed(), stars(), e.time().unscaled_time, ended_, failures_);
     return buf;
 }
@@ -77,7 +92,8 @@ void ChildBot::after_frame(tt::Engine& e) {
     // The idle child sits through a level in which nothing may change for a customer's patience.
     if (o_.idle && level_started_) return;
     if (now - last_change_ > o_.patience)
-        give_up(e, "nothing new on the screen and nothing to do for " + std::to_string(int(o_.patience)) + " s");
+        give_up(e, "nothing new on the screen and nothing to do for " +
+                       std::to_string(int(o_.patience)) + " s");
     else if (!o_.idle && now - last_pass_ > o_.no_pass)
         give_up(e, "no level passed for " + std::to_string(int(o_.no_pass)) + " s");
 }
@@ -119,7 +135,9 @@ void ChildBot::note(const std::string& what) {
 }
 
 namespace {
-std::string at(tt::Vec2 p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
+std::string at(tt::Vec2 p) {
+    return std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
+}
 }  // namespace
 
 void ChildBot::finish(tt::Engine& e) {
@@ -127,7 +145,8 @@ void ChildBot::finish(tt::Engine& e) {
     status_ = 0;
     if (!o_.speak) return;
     if (o_.idle)
-        std::printf("tinytill: idle child saw the level end after %.1f s of game time\n", e.time().unscaled_time);
+        std::printf("tinytill: idle child saw the level end after %.1f s of game time\n",
+                    e.time().unscaled_time);
     else
         std::printf("%s\n", summary(e).c_str());
     std::fflush(stdout);
@@ -154,7 +173,8 @@ const Seen* ChildBot::shown(const Seen& root, std::string_view suffix) const {
 std::vector<const Seen*> ChildBot::coins(const Seen& screen, int value) const {
     std::vector<const Seen*> out;
     const std::string name = std::to_string(value) + "(Clone)";
-    for (size_t i = static_cast<size_t>(&screen - view_.items.data()); i < static_cast<size_t>(screen.end); ++i) {
+    for (size_t i = static_cast<size_t>(&screen - view_.items.data());
+         i < static_cast<size_t>(screen.end); ++i) {
         const Seen& s = view_.items[i];
         if (s.on_stage() && s.name() == name && looks_like(&s, "coin")) out.push_back(&s);
     }
@@ -162,13 +182,15 @@ std::vector<const Seen*> ChildBot::coins(const Seen& screen, int value) const {
 }
 
 void ChildBot::tap(const Seen& s) {
-    if (auto it = tapped_.find(s.object->id()); it == tapped_.end() || now_ - it->second >= kTapAgainAfter)
+    if (auto it = tapped_.find(s.object->id());
+        it == tapped_.end() || now_ - it->second >= kTapAgainAfter)
         note("press " + s.path);
     tap_at(s.centre(), s.object->id());
 }
 
 void ChildBot::tap_at(tt::Vec2 p, uint64_t key) {
-    if (auto it = tapped_.find(key); it != tapped_.end() && now_ - it->second < kTapAgainAfter) return;
+    if (auto it = tapped_.find(key); it != tapped_.end() && now_ - it->second < kTapAgainAfter)
+        return;
     tapped_[key] = now_;
     note("tap at " + at(p));
     finger_.tap(p);
@@ -261,7 +283,8 @@ bool ChildBot::selection(tt::Engine& e) {
         const bool locked = on(view_.child(*b, "number"));
         int stars = 0;
         if (const Seen* row = view_.child(*b, "Stars"))
-            for (const char* s : {"starOne", "starTwo", "starThree"}) stars += on(view_.child(*row, s));
+            for (const char* s : {"starOne", "starTwo", "starThree"})
+                stars += on(view_.child(*row, s));
         const bool passed = stars > 0 || passed_.count({target, n});
         if (locked) continue;
         const bool wanted = target_level >= 0 ? n == target_level : !passed;
@@ -319,7 +342,8 @@ bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, Shop s) {
         int level = 0;
         if (const Seen* label = shown(dialog, "LevelNumber/text")) label_number(label->text, level);
         int stars = 0;
-        for (const char* star : {"Stars/starOne", "Stars/starTwo", "Stars/starThree"}) stars += shown(dialog, star) != nullptr;
+        for (const char* star : {"Stars/starOne", "Stars/starTwo", "Stars/starThree"})
+            stars += shown(dialog, star) != nullptr;
         // The stars come one by one; a child waits for them.
         if (complete && stars < 3 && now - result_seen_ < 3) return true;
         if (!result_counted_) {
@@ -333,7 +357,8 @@ bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, Shop s) {
             } else {
                 ++failures_;
                 if (++failed_[key] >= 3) {
-                    give_up(e, std::string("failed ") + shop_name(s) + " level " + std::to_string(level) + " three times");
+                    give_up(e, std::string("failed ") + shop_name(s) + " level " +
+                                   std::to_string(level) + " three times");
                     return true;
                 }
             }
@@ -377,7 +402,8 @@ bool ChildBot::counter(tt::Engine& e, const Seen& screen) {
         paying_ = false;
     }
     std::vector<const Seen*> keys, guides;
-    for (size_t i = static_cast<size_t>(&screen - view_.items.data()); i < static_cast<size_t>(screen.end); ++i) {
+    for (size_t i = static_cast<size_t>(&screen - view_.items.data());
+         i < static_cast<size_t>(screen.end); ++i) {
         const Seen& s = view_.items[i];
         if (!s.on_stage() || s.sprite != kHand) continue;
         (s.path.find("/calculator/") != std::string::npos ? keys : guides).push_back(&s);
@@ -442,7 +468,8 @@ void ChildBot::watch_step(tt::Engine& e) {
         watching_ = false;
     } else if (watched > 3.5) {
         paths_[id] = {true, watch_.first, watch_.last};
-        note("a hand moves from " + at(watch_.first) + " to " + at(watch_.last) + " without looping");
+        note("a hand moves from " + at(watch_.first) + " to " + at(watch_.last) +
+             " without looping");
         watching_ = false;
     }
 }
@@ -473,11 +500,13 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
     }
     if (looks_like(thing, "coin")) {
         int owed = 0;
-        for (size_t i = static_cast<size_t>(&screen - view_.items.data()); i < static_cast<size_t>(screen.end); ++i) {
+        for (size_t i = static_cast<size_t>(&screen - view_.items.data());
+             i < static_cast<size_t>(screen.end); ++i) {
             const Seen& s = view_.items[i];
             if (s.on_stage() && s.text == "Change")
                 if (const Seen* box = view_.parent_of(s))
-                    if (const Seen* amount = view_.child(*box, "Amount")) label_number(amount->text, owed);
+                    if (const Seen* amount = view_.child(*box, "Amount"))
+                        label_number(amount->text, owed);
         }
         if (owed <= 0) {
             ignored_hand_ = hand.object->id();
@@ -497,7 +526,8 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
 
 bool ChildBot::place_notes(const Seen& screen) {
     std::vector<const Seen*> notes;
-    for (size_t i = static_cast<size_t>(&screen - view_.items.data()); i < static_cast<size_t>(screen.end); ++i) {
+    for (size_t i = static_cast<size_t>(&screen - view_.items.data());
+         i < static_cast<size_t>(screen.end); ++i) {
         const Seen& s = view_.items[i];
         if (s.on_stage() && ends_with(s.name(), "Note(Clone)")) notes.push_back(&s);
     }
@@ -534,7 +564,8 @@ bool ChildBot::give_change(const Seen& screen) {
             if (still(*c)) coin = c;  // the last one is on top of its pile
         if (!coin) return true;
         finger_.drag(coin->centre(), change_.drop);
-        note("give a coin of " + std::to_string(v) + " (" + std::to_string(change_.given + v) + " of " + std::to_string(change_.owed) + ")");
+        note("give a coin of " + std::to_string(v) + " (" + std::to_string(change_.given + v) +
+             " of " + std::to_string(change_.owed) + ")");
         change_.pending_value = v;
         change_.pending_before = static_cast<int>(list.size());
         change_.given += v;

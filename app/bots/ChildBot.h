@@ -43,7 +43,7 @@ struct ChildOptions {
 };
 
 class ChildBot : public Bot {
-public:
+  public:
     explicit ChildBot(ChildOptions o = {}) : o_(std::move(o)) {}
 
     void before_frame(tt::Engine& e) override;
@@ -58,7 +58,7 @@ public:
     uint64_t events() const { return finger_.events(); }
     std::string summary(const tt::Engine& e) const;
 
-private:
+  private:
     enum class Shop { None = -1, Beverage = 0, Bakery = 1, FastFood = 2 };
     struct Box {
         float cx, cy, w, h;
@@ -109,7 +109,7 @@ private:
     int frame_ = 0;
     double now_ = 0;
     tt::Engine* e_ = nullptr;  // the engine of the frame being played
-    int rest_ = 0;  // frames to wait before looking again
+    int rest_ = 0;             // frames to wait before looking again
     double last_change_ = 0, last_pass_ = 0;
     uint64_t signature_ = 0;
 
@@ -123,7 +123,7 @@ private:
     bool result_counted_ = false;
     bool level_started_ = false;  // idle: the briefing's play was pressed
     int replay_next_ = 0;
-    std::unordered_map<uint64_t, Path> paths_;  // hands already understood, by object
+    std::unordered_map<uint64_t, Path> paths_;     // hands already understood, by object
     std::unordered_map<uint64_t, double> tapped_;  // keys pressed recently, by object
     Watch watch_;
     bool watching_ = false;

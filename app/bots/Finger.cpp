@@ -26,8 +26,10 @@ void Finger::drag(tt::Vec2 from, tt::Vec2 to, float px_per_frame) {
     size_t f = start + 3;
     const tt::Vec2 d = to - from;
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    const int steps = std::max(4, static_cast<int>(std::ceil(length / std::max(px_per_frame, 1.f))));
-    for (int i = 1; i <= steps; ++i) at_frame(f++, {false, Type::Move, from + d * (float(i) / float(steps))});
+    const int steps =
+        std::max(4, static_cast<int>(std::ceil(length / std::max(px_per_frame, 1.f))));
+    for (int i = 1; i <= steps; ++i)
+        at_frame(f++, {false, Type::Move, from + d * (float(i) / float(steps))});
     // And a moment on the target, so it is seen to arrive before the finger lifts.
     for (int i = 0; i < 4; ++i) at_frame(f++, {false, Type::Move, to});
     at_frame(f, {false, Type::Up, to});

@@ -9,7 +9,7 @@
 namespace app::bots {
 
 class Finger {
-public:
+  public:
     // Press and release at `at`, `hold` frames apart.
     void tap(tt::Vec2 at, int hold = 3);
     // Press at `from`, rest a moment, move to `to` at `px_per_frame`, rest there, release.
@@ -26,7 +26,7 @@ public:
     // Input events sent (presses, moves, releases, back keys).
     uint64_t events() const { return events_; }
 
-private:
+  private:
     struct Event {
         bool back = false;
         tt::PointerEvent::Type type = tt::PointerEvent::Type::Down;

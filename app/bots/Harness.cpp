@@ -20,13 +20,15 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace app::bots {
 
-Harness::Harness(const std::string& data_dir, uint64_t seed, const std::string& save_dir) : data_dir_(data_dir) {
+Harness::Harness(const std::string& data_dir, uint64_t seed, const std::string& save_dir)
+    : data_dir_(data_dir) {
     game::register_all(e_.registry());
     e_.random().reseed(seed);
     // Nothing piles up in memory over a long run: no kept log or event lines.
     e_.log().keep_in_memory(false);
     e_.services().events.keep_in_memory(false);
-    if (!save_dir.empty()) e_.services().store = std::make_unique<tt::FileStore>(save_dir, e_.log());
+    if (!save_dir.empty())
+        e_.services().store = std::make_unique<tt::FileStore>(save_dir, e_.log());
 }
 
 bool Harness::start(std::string& error, int32_t scene) {

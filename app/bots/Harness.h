@@ -10,7 +10,7 @@
 namespace app::bots {
 
 class Harness {
-public:
+  public:
     // An empty `save_dir` keeps progress in memory.
     Harness(const std::string& data_dir, uint64_t seed, const std::string& save_dir = {});
 
@@ -22,7 +22,7 @@ public:
 
     tt::Engine& engine() { return e_; }
 
-private:
+  private:
     tt::Engine e_;
     std::string data_dir_;
 };

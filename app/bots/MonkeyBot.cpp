@@ -11,7 +11,9 @@ using Type = tt::PointerEvent::Type;
 
 namespace {
 // Its press quits the game, which would end the run long before its events are spent.
-bool quits(const tt::Object* handler) { return handler && handler->name() == "Leave"; }
+bool quits(const tt::Object* handler) {
+    return handler && handler->name() == "Leave";
+}
 }  // namespace
 
 MonkeyBot::MonkeyBot(MonkeyOptions o) : o_(o), rng_(o.seed) {
@@ -48,7 +50,8 @@ void MonkeyBot::before_frame(tt::Engine& e) {
         return;
     }
     const float rate = o_.events_per_second;
-    budget_ = std::min(budget_ + rate * std::max(e.time().unscaled_delta, 1.f / 240), double(rate) + 16);
+    budget_ =
+        std::min(budget_ + rate * std::max(e.time().unscaled_delta, 1.f / 240), double(rate) + 16);
     // One gesture begins at most per frame and only once the last has ended: a press routed after
     // another gesture's click could land on what that click has just opened (the exit dialog's
     // "Leave"), which the aim below could not see.
@@ -83,7 +86,8 @@ void MonkeyBot::after_frame(tt::Engine& e) {
         done_ = true;
         return;
     }
-    if ((o_.stop_at && e.time().unscaled_time + 1e-6 >= *o_.stop_at) || (o_.stop_after && events() >= o_.stop_after))
+    if ((o_.stop_at && e.time().unscaled_time + 1e-6 >= *o_.stop_at) ||
+        (o_.stop_after && events() >= o_.stop_after))
         stop(e);
 }
 
@@ -94,11 +98,13 @@ void MonkeyBot::stop(tt::Engine& e) {
     done_ = true;
 }
 
-tt::Vec2 MonkeyBot::somewhere(tt::Engine& e, const std::vector<tt::Engine::Touchable>& all, float aimed) {
+tt::Vec2 MonkeyBot::somewhere(tt::Engine& e, const std::vector<tt::Engine::Touchable>& all,
+                              float aimed) {
     for (int tries = 0; tries < 8; ++tries) {
         tt::Vec2 p;
         if (!all.empty() && rng_.unit() < aimed) {
-            const auto& t = all[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(all.size())))];
+            const auto& t =
+                all[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(all.size())))];
             p = {t.x + t.w * (0.1f + 0.8f * rng_.unit()), t.y + t.h * (0.1f + 0.8f * rng_.unit())};
         } else {
             p = {rng_.unit() * tt::kStageWidth, rng_.unit() * tt::kStageHeight};
@@ -110,7 +116,8 @@ tt::Vec2 MonkeyBot::somewhere(tt::Engine& e, const std::vector<tt::Engine::Touch
 
 void MonkeyBot::drag(tt::Vec2 from, tt::Vec2 to, int moves) {
     plan_.push_back({0, Type::Down, from});
-    for (int i = 1; i <= moves; ++i) plan_.push_back({i, Type::Move, from + (to - from) * (float(i) / float(moves))});
+    for (int i = 1; i <= moves; ++i)
+        plan_.push_back({i, Type::Move, from + (to - from) * (float(i) / float(moves))});
     plan_.push_back({moves + 1, Type::Up, to});
 }
 
@@ -129,7 +136,8 @@ bool MonkeyBot::play_along(tt::Engine& e) {
         }
     }
     if (!pointed.empty() && rng_.unit() < 0.5f) {
-        const tt::Vec2 p = pointed[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(pointed.size())))];
+        const tt::Vec2 p =
+            pointed[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(pointed.size())))];
         if (quits(e.pointer_target(p))) return false;
         plan_.push_back({0, Type::Down, p});
         plan_.push_back({1, Type::Up, p});
@@ -137,7 +145,8 @@ bool MonkeyBot::play_along(tt::Engine& e) {
     }
     if (copies.empty() || areas.empty()) return false;
     const Seen* c = copies[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(copies.size())))];
-    drag(c->centre(), areas[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(areas.size())))], rng_.range(3, 9));
+    drag(c->centre(), areas[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(areas.size())))],
+         rng_.range(3, 9));
     return true;
 }
 
@@ -156,9 +165,11 @@ void MonkeyBot::invent(tt::Engine& e) {
         // A drag towards another control or anywhere, a move a frame.
         const tt::Vec2 to = somewhere(e, all, 0.6f);
         const int moves = rng_.range(2, 7);
-        for (int i = 1; i <= moves; ++i) plan_.push_back({i, Type::Move, from + (to - from) * (float(i) / float(moves))});
+        for (int i = 1; i <= moves; ++i)
+            plan_.push_back({i, Type::Move, from + (to - from) * (float(i) / float(moves))});
         // Now and then the finger lifts somewhere else than where it went.
-        plan_.push_back({moves + rng_.range(0, 2), Type::Up, rng_.unit() < 0.9f ? to : somewhere(e, all, 0.3f)});
+        plan_.push_back({moves + rng_.range(0, 2), Type::Up,
+                         rng_.unit() < 0.9f ? to : somewhere(e, all, 0.3f)});
     } else {
         // A tap: lifted in the same frame, or held a little.
         plan_.push_back({rng_.unit() < 0.5f ? 0 : rng_.range(1, 4), Type::Up, from});

@@ -25,7 +25,7 @@ struct MonkeyOptions {
 };
 
 class MonkeyBot : public Bot {
-public:
+  public:
     explicit MonkeyBot(MonkeyOptions o);
 
     void before_frame(tt::Engine& e) override;
@@ -34,7 +34,7 @@ public:
     int status() const override { return status_; }
     uint64_t events() const { return events_ + (child_ ? child_->events() : 0); }
 
-private:
+  private:
     struct Step {
         int frame;  // frames from now
         tt::PointerEvent::Type type;

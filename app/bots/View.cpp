@@ -8,7 +8,8 @@
 namespace app::bots {
 
 bool Seen::on_stage() const {
-    return boxed && w > 2 && h > 2 && x + w > 0 && y + h > 0 && x < tt::kStageWidth && y < tt::kStageHeight;
+    return boxed && w > 2 && h > 2 && x + w > 0 && y + h > 0 && x < tt::kStageWidth &&
+           y < tt::kStageHeight;
 }
 
 bool ends_with_path(std::string_view path, std::string_view suffix) {
@@ -63,7 +64,8 @@ const Seen* View::child(const Seen& parent, std::string_view name) const {
 std::vector<const Seen*> View::children(const Seen& parent) const {
     std::vector<const Seen*> out;
     const int p = static_cast<int>(&parent - items.data());
-    for (int i = p + 1; i < parent.end; i = items[static_cast<size_t>(i)].end) out.push_back(&items[static_cast<size_t>(i)]);
+    for (int i = p + 1; i < parent.end; i = items[static_cast<size_t>(i)].end)
+        out.push_back(&items[static_cast<size_t>(i)]);
     return out;
 }
 

@@ -11,23 +11,25 @@ namespace app::bots {
 
 struct Seen {
     tt::Object* object = nullptr;
-    int parent = -1;    // index in View::items, -1 at a scene root
-    int end = 0;        // one past the last item of its subtree (items are in hierarchy order)
-    std::string path;   // names from the scene root, "Root/Beverage(Clone)/calculator/7"
-    bool boxed = false; // has a box on the stage (a rectangle or a collider)
+    int parent = -1;     // index in View::items, -1 at a scene root
+    int end = 0;         // one past the last item of its subtree (items are in hierarchy order)
+    std::string path;    // names from the scene root, "Root/Beverage(Clone)/calculator/7"
+    bool boxed = false;  // has a box on the stage (a rectangle or a collider)
     float x = 0, y = 0, w = 0, h = 0;  // stage pixels, top-left origin, y down
-    std::string text;   // a label's text
-    std::string sprite; // the picture's name
+    std::string text;                  // a label's text
+    std::string sprite;                // the picture's name
 
     const std::string& name() const { return object->name(); }
     tt::Vec2 centre() const { return {x + w / 2, y + h / 2}; }
-    bool contains(tt::Vec2 p) const { return boxed && p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    bool contains(tt::Vec2 p) const {
+        return boxed && p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
     // Some of it lies on the stage and it is big enough to notice.
     bool on_stage() const;
 };
 
 class View {
-public:
+  public:
     // Looks at every active object of the loaded scenes.
     void look(const tt::Engine& e);
 
@@ -41,7 +43,9 @@ public:
     // The child of `parent` with that name, or nullptr.
     const Seen* child(const Seen& parent, std::string_view name) const;
     std::vector<const Seen*> children(const Seen& parent) const;
-    const Seen* parent_of(const Seen& s) const { return s.parent < 0 ? nullptr : &items[static_cast<size_t>(s.parent)]; }
+    const Seen* parent_of(const Seen& s) const {
+        return s.parent < 0 ? nullptr : &items[static_cast<size_t>(s.parent)];
+    }
     // Every shown object below `ancestor` (any depth).
     bool below(const Seen& s, const Seen& ancestor) const;
 

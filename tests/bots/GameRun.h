@@ -1,6 +1,7 @@
 #pragma once
 // Runs the game binary headless as a player would start it, with its own save folder, and reads
 // back what it left: exit status, output, the progress file, events and log lines.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -40,20 +41,27 @@ struct GameRun {
 };
 
 // `args` go after the binary; `env` before it ("NAME=value ...").
-inline GameRun run_game(const std::string& name, const std::string& args, const std::string& env = {}) {
+inline GameRun run_game(const std::string& name, const std::string& args,
+                        const std::string& env = {}) {
     GameRun r;
-    r.dir = std::filesystem::temp_directory_path() / ("tinytill-bots-" + name + "-" + std::to_string(::getpid()));
+    r.dir = std::filesystem::temp_directory_path() /
+            ("tinytill-bots-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(r.dir);
     std::filesystem::create_directories(r.dir);
     const std::string d = r.dir.string();
-    const std::string cmd = env + " '" TT_TINYTILL "' --headless --save-dir '" + d + "/save' --log '" + d +
-                            "/log.txt' --events '" + d + "/events.txt' " + args + " > '" + d + "/out.txt' 2> '" +
-                            d + "/err.txt'";
+    const std::string cmd = env + " '" TT_TINYTILL "' --headless --save-dir '" + d +
+                            "/save' --log '" + d + "/log.txt' --events '" + d + "/events.txt' " +
+                            args + " > '" + d + "/out.txt' 2> '" + d + "/err.txt'";
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
     r.out = r.file("out.txt");
     r.err = r.file("err.txt");
     return r;
+}
+
+// The run's folder goes once a test has passed; a failed one leaves it to look at.
+inline void clean_up(const GameRun& r) {
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(r.dir);
 }
 
 inline int count_containing(const std::vector<std::string>& lines, const std::string& what) {

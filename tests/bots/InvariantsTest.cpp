@@ -12,7 +12,7 @@ namespace bots_test {
 namespace {
 
 class Invariants : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(h.start(error, 1)) << error;
@@ -58,13 +58,17 @@ TEST_F(Invariants, NotesPendingBelowZero) {
 }
 
 TEST_F(Invariants, LabelsThatHoldNumbers) {
-    const std::pair<tt::Ref<tt::Text>*, const char*> cases[] = {
-        {&shop->totalCoins, "12a"}, {&shop->billTotal, ""}, {&shop->remainingAmount, "-"},
-        {&shop->servedCustomers, "1.5"}, {&shop->itemPrice, "99999999999"}};
+    const std::pair<tt::Ref<tt::Text>*, const char*> cases[] = {{&shop->totalCoins, "12a"},
+                                                                {&shop->billTotal, ""},
+                                                                {&shop->remainingAmount, "-"},
+                                                                {&shop->servedCustomers, "1.5"},
+                                                                {&shop->itemPrice, "99999999999"}};
     for (auto& [label, text] : cases) {
         const std::string kept = (*label)->text;
         (*label)->text = text;
-        EXPECT_NE(broken().find(std::string("holds \"") + text + "\", not a whole number"), std::string::npos) << text;
+        EXPECT_NE(broken().find(std::string("holds \"") + text + "\", not a whole number"),
+                  std::string::npos)
+            << text;
         (*label)->text = kept;
         EXPECT_EQ(broken(), "");
     }

@@ -17,20 +17,26 @@ TEST(Monkey, NoInvariantBreaks) {
     const std::string s = seed ? seed : "1";
     // 60 events a second of game time is about one a frame: the run is 200,000 frames or a
     // little more, whatever share of it the child spells take.
-    const GameRun r = run_game("monkey" + s, "--autoplay monkey --seed " + s + " --events-per-second 60 --max-seconds 40000",
-                           "TINYTILL_MONKEY_EVENTS=200000");
+    const GameRun r =
+        run_game("monkey" + s,
+                 "--autoplay monkey --seed " + s + " --events-per-second 60 --max-seconds 40000",
+                 "TINYTILL_MONKEY_EVENTS=200000");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("monkey sent ([0-9]+) events .*no invariant broken"))) << r.out;
+    ASSERT_TRUE(std::regex_search(r.out, m,
+                                  std::regex("monkey sent ([0-9]+) events .*no invariant broken")))
+        << r.out;
     EXPECT_GE(std::stoull(m[1]), 200000u);
     EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err.substr(0, 4000);
     EXPECT_EQ(count_containing(r.lines("log.txt"), "invariant broken"), 0);
+    clean_up(r);
 }
 
 // A copy of the game's data whose "paid" box holds a word instead of a number.
 TEST(Monkey, BrokenLabelStopsWithStatus3) {
     namespace fs = std::filesystem;
-    const fs::path data = fs::temp_directory_path() / ("tinytill-bots-baddata-" + std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("tinytill-bots-baddata-" + std::to_string(::getpid()));
     fs::remove_all(data);
     fs::copy(TT_DATA_DIR, data, fs::copy_options::recursive);
     const fs::path hud = data / "prefabs/shop/hud.json";
@@ -43,11 +49,15 @@ TEST(Monkey, BrokenLabelStopsWithStatus3) {
     text.replace(at, 11, "\"text\": \"ten\"");
     std::ofstream(hud) << text;
 
-    const GameRun r = run_game("monkey-broken", "--data '" + data.string() + "' --level beverage:1 --autoplay monkey --seed 1 --max-seconds 60");
+    const GameRun r = run_game(
+        "monkey-broken", "--data '" + data.string() +
+                             "' --level beverage:1 --autoplay monkey --seed 1 --max-seconds 60");
     EXPECT_EQ(r.status, 3) << r.out << r.err.substr(0, 2000);
     EXPECT_NE(r.err.find("invariant broken after"), std::string::npos) << r.err.substr(0, 2000);
-    EXPECT_NE(r.err.find("label paidAmount holds \"ten\", not a whole number"), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find("label paidAmount holds \"ten\", not a whole number"), std::string::npos)
+        << r.err.substr(0, 2000);
     fs::remove_all(data);
+    clean_up(r);
 }
 
 }  // namespace

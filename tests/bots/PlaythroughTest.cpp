@@ -29,7 +29,8 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     const auto p = r.progress(why);
     ASSERT_FALSE(p.empty()) << "progress.txt unreadable: " << why;
     auto key = [&](const std::string& k) { return p.count(k) ? p.at(k) : -999; };
-    for (const char* k : {"UNLOCKED_LEVELS_BEVERAGE", "UNLOCKED_LEVELS_SWEETS", "UNLOCKED_LEVELS_FOOD"})
+    for (const char* k :
+         {"UNLOCKED_LEVELS_BEVERAGE", "UNLOCKED_LEVELS_SWEETS", "UNLOCKED_LEVELS_FOOD"})
         EXPECT_EQ(key(k), 11) << k;
     for (const char* prefix : {"StarB", "StarS", "StarF"})
         for (int n = 1; n <= 10; ++n) EXPECT_EQ(key(prefix + std::to_string(n)), 3) << prefix << n;
@@ -43,12 +44,13 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     // the fast-food shop, whose ten levels open one by one; then the rest of the bakery and the
     // drinks. The number is the shop's unlocked-levels key when the level was passed.
     const std::vector<int> completed = levels_of(r.lines("events.txt"), "Completed");
-    const std::vector<int> expected = {1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5,
+    const std::vector<int> expected = {1, 2, 3, 4, 5,  1, 2, 3, 4, 5,  1, 2, 3, 4, 5,
                                        6, 7, 8, 9, 10, 6, 7, 8, 9, 10, 6, 7, 8, 9, 10};
     EXPECT_EQ(completed, expected);
     EXPECT_TRUE(levels_of(r.lines("events.txt"), "Failed").empty());
     // A whole game without a single error line.
     EXPECT_EQ(count_containing(r.lines("log.txt"), " error "), 0);
+    clean_up(r);
 }
 
 TEST(Playthrough, IdleLevelFails) {
@@ -80,13 +82,15 @@ TEST(Playthrough, IdleLevelFails) {
     EXPECT_EQ(p.at("UNLOCKED_LEVELS_BEVERAGE"), 1);
     EXPECT_EQ(p.count("StarB1") ? p.at("StarB1") : 0, 0);
     EXPECT_EQ(p.at("TermsShown"), 1);
+    clean_up(r);
 }
 
 // A briefing whose play button does nothing: the child finds nothing to do, says what it saw
 // and stops with status 1.
 TEST(Playthrough, StuckChildTellsWhatItSaw) {
     namespace fs = std::filesystem;
-    const fs::path data = fs::temp_directory_path() / ("tinytill-bots-deadplay-" + std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("tinytill-bots-deadplay-" + std::to_string(::getpid()));
     fs::remove_all(data);
     fs::copy(TT_DATA_DIR, data, fs::copy_options::recursive);
     const fs::path briefing = data / "prefabs/shop/briefing.json";
@@ -99,14 +103,19 @@ TEST(Playthrough, StuckChildTellsWhatItSaw) {
     text.replace(at, play.size(), R"("onClick": [])");
     std::ofstream(briefing) << text;
 
-    const GameRun r = run_game("stuck", "--data '" + data.string() + "' --level beverage:1 --autoplay child --max-seconds 120");
+    const GameRun r =
+        run_game("stuck", "--data '" + data.string() +
+                              "' --level beverage:1 --autoplay child --max-seconds 120");
     fs::remove_all(data);
     EXPECT_EQ(r.status, 1) << r.out << r.err.substr(0, 2000);
     EXPECT_NE(r.err.find("the child is stuck at"), std::string::npos) << r.err.substr(0, 2000);
-    EXPECT_NE(r.err.find("nothing new on the screen and nothing to do for 30 s"), std::string::npos);
+    EXPECT_NE(r.err.find("nothing new on the screen and nothing to do for 30 s"),
+              std::string::npos);
     EXPECT_NE(r.err.find("it saw:"), std::string::npos);
-    EXPECT_NE(r.err.find("Root/Beverage(Clone)/Briefing/PlayButton"), std::string::npos) << r.err.substr(0, 4000);
+    EXPECT_NE(r.err.find("Root/Beverage(Clone)/Briefing/PlayButton"), std::string::npos)
+        << r.err.substr(0, 4000);
     EXPECT_EQ(count_containing(r.lines("events.txt"), "Level_1_Failed"), 0);
+    clean_up(r);
 }
 
 }  // namespace

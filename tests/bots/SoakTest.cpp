@@ -39,7 +39,8 @@ TEST(Soak, HundredLevels) {
     o.replay_up_to = 3;  // the short levels, 2 or 3 customers each
     o.levels = 100;
     o.before_level = [&](tt::Engine& e) {
-        marks.push_back({e.live_object_count(), e.live_component_count(), app::bots::heap_in_use()});
+        marks.push_back(
+            {e.live_object_count(), e.live_component_count(), app::bots::heap_in_use()});
     };
     app::bots::ChildBot child(o);
     h.run(child, 40000, 1.f / 30);
@@ -55,12 +56,13 @@ TEST(Soak, HundredLevels) {
     }
     // Measured from the level list before the second level: the first level fills the caches
     // that last (label texts, sprite lookups) once.
-    const long long growth = static_cast<long long>(marks.back().heap) - static_cast<long long>(marks[1].heap);
+    const long long growth =
+        static_cast<long long>(marks.back().heap) - static_cast<long long>(marks[1].heap);
     EXPECT_LT(growth, 2 << 20) << "heap " << marks[1].heap << " -> " << marks.back().heap;
     RecordProperty("heap_growth_bytes", std::to_string(growth));
-    for (size_t i = 0; i < marks.size(); i += 10) std::printf("%zu:%zu ", i, marks[i].heap);
-    std::printf("soak: 100 levels, %zu live objects at every level list, heap %zu -> %zu bytes (%+lld)\n",
-                marks[0].objects, marks[1].heap, marks.back().heap, growth);
+    std::printf(
+        "soak: 100 levels, %zu live objects at every level list, heap %zu -> %zu bytes (%+lld)\n",
+        marks[0].objects, marks[1].heap, marks.back().heap, growth);
 }
 
 }  // namespace
