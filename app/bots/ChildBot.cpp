@@ -285,7 +285,9 @@ bool ChildBot::selection(tt::Engine& e) {
         if (const Seen* row = view_.child(*b, "Stars"))
             for (const char* s : {"starOne", "starTwo", "starThree"})
                 stars += on(view_.child(*row, s));
-        const bool passed = stars > 0 || passed_.count({target, n});
+        // Stars on a button are a level passed before, in this run or an earlier one.
+        if (stars > 0) passed_[{target, n}] = std::max(passed_[{target, n}], stars);
+        const bool passed = passed_.count({target, n}) != 0;
         if (locked) continue;
         const bool wanted = target_level >= 0 ? n == target_level : !passed;
         if (wanted && n > best_n) {
@@ -327,7 +329,7 @@ bool ChildBot::shop(tt::Engine& e) {
 bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, Shop s) {
     const double now = e.time().unscaled_time;
     if (const Seen* later = shown(screen, "RateUsDialog/No")) {
-        if (still(*later)) tap(*later);
+        if (still(*later) && !o_.idle) tap(*later);
         return true;
     }
     const Seen* complete = shown(screen, "CompleteDialog");
@@ -377,7 +379,7 @@ bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, Shop s) {
     result_seen_ = -1;
     result_counted_ = false;
     if (const Seen* resume = shown(screen, "PauseDialog/Resume")) {
-        if (still(*resume)) tap(*resume);
+        if (still(*resume) && !o_.idle) tap(*resume);
         return true;
     }
     if (const Seen* play = shown(screen, "Briefing/PlayButton")) {
