@@ -40,22 +40,17 @@ const char* const kTinted[] = {"HUD/PauseButton",
                                "RateUsDialog/Yes",
                                "RateUsDialog/No"};
 
-// The checkout fixture leaves out the main scene's particle service; the game has it.
+// The checkout fixture carries the main scene's particle service, as the game does.
 void add_particle_service(ShopDriver& d) {
-    std::string error;
-    ASSERT_TRUE(d.loader.build_scene_text(
-        "uses/particles.json", R"({"objects": [{"prefab": "prefabs/effects/particles.json"}]})",
-        error))
-        << error;
     d.step();
     ASSERT_EQ(&game::ParticleManager::Instance()->object(), d.e.find_path("/ParticleManager"));
 }
 
-// The tray's sparkle is off in the data until the checkout fixture carries the service too.
+// The tray's sparkle is on in the data.
 void switch_on_tray_sparkle(ShopDriver& d) {
     tt::Object* spot = d.at("HUD/CoinsBox/CoinAnimation/TraySparkle");
     ASSERT_NE(spot, nullptr);
-    spot->get_component<game::ParticleSpot>()->set_enabled(true);
+    ASSERT_TRUE(spot->get_component<game::ParticleSpot>()->enabled());
 }
 
 tt::Object* template_of(ShopDriver& d, GameState shop) {
