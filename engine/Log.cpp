@@ -31,7 +31,10 @@ void Log::write(LogKind kind, std::string_view text) {
     if (stderr_ || file_) {
         const std::string s = format_line(line.time, to_string(kind), line.text);
         if (stderr_) std::fputs(s.c_str(), stderr);
-        if (file_) std::fputs(s.c_str(), file_);
+        if (file_) {
+            std::fputs(s.c_str(), file_);
+            std::fflush(file_);  // tools read the file while the game runs, and a crash keeps it
+        }
     }
     for (auto& sink : sinks_) sink(line);
 }
