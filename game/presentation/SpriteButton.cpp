@@ -19,6 +19,8 @@ void SpriteButton::describe(tt::Describer& d) {
 }
 
 void SpriteButton::start() {
+    if (set_up_) return;
+    set_up_ = true;
     if (auto* sr = object().get_component<tt::SpriteRenderer>()) {
         _spriteRenderer = sr;
         _mode = RendererMode::SpriteRenderer;
@@ -52,6 +54,9 @@ void SpriteButton::show(tt::SpriteRef s, bool pressing) {
 }
 
 void SpriteButton::on_pointer_down(const tt::PointerData&) {
+    // Input comes before the frame's starts: a button pressed in the frame it first shows has
+    // not found its graphic yet.
+    start();
     tint(onPress);
     if (SpriteHovers) show(onPressSprite, true);
 }

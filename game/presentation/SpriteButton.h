@@ -30,6 +30,7 @@ class SpriteButton : public tt::Component {
     void on_pointer_click(const tt::PointerData&) override { onClick.invoke(); }
 
   private:
+    bool set_up_ = false;  // the graphic was looked up (at start, or at an earlier press)
     void tint(tt::Color c);
     void show(tt::SpriteRef s, bool pressing);
 
