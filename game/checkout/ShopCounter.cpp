@@ -210,31 +210,27 @@ void ShopController::HandGuideWalletOff() {
     show(handGuideForWallet, false);
 }
 
-void ShopController::HandGuideMoneyTray() {
-    Object* hand = handGuideForMoney.get();
+namespace {
+// Shown becomes hidden; hidden is shown with its path from the start.
+void toggle_from_start(Object* hand) {
     if (!hand) return;
     if (hand->active_self()) {
         hand->set_active(false);
         return;
     }
-    if (auto* t = position_tween(hand, 0)) t->ResetToBeginning();
+    const auto paths = hand->get_components<tt::TweenPosition>();
+    if (!paths.empty()) paths[0]->ResetToBeginning();
     hand->set_active(true);
 }
+}  // namespace
+
+void ShopController::HandGuideMoneyTray() { toggle_from_start(handGuideForMoney.get()); }
 
 void ShopController::HandGuideMoneyTrayOff() {
     show(handGuideForMoney, false);
 }
 
-void ShopController::HandGuideMoneyReturn() {
-    Object* hand = handGuideForMoneyReturn.get();
-    if (!hand) return;
-    if (hand->active_self()) {
-        hand->set_active(false);
-        return;
-    }
-    if (auto* t = position_tween(hand, 0)) t->ResetToBeginning();
-    hand->set_active(true);
-}
+void ShopController::HandGuideMoneyReturn() { toggle_from_start(handGuideForMoneyReturn.get()); }
 
 void ShopController::HandGuideMoneyReturnOff() {
     show(handGuideForMoneyReturn, false);
