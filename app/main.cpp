@@ -29,8 +29,10 @@ int main(int argc, char** argv) {
     }
 #if !TT_HAVE_SDL
     opts->headless = true;
+#else
+    // Declared before the session so it outlives the engine, whose services forward to it.
+    std::unique_ptr<tt::sdl::Platform> platform;
 #endif
-    app::Session session(*opts);
     if (opts->save_dir.empty()) {
 #if TT_HAVE_SDL
         opts->save_dir = tt::sdl::Platform::pref_path();
@@ -40,13 +42,13 @@ int main(int argc, char** argv) {
             opts->save_dir = std::string(home ? home : ".") + "/.local/share/tinytill";
         }
     }
+    app::Session session(*opts);  // takes its own copy of the options, save folder included
     if (!session.prepare(argv[0], error)) {
         std::fprintf(stderr, "tinytill: %s\n", error.c_str());
         return 2;
     }
 
 #if TT_HAVE_SDL
-    std::unique_ptr<tt::sdl::Platform> platform;
     const bool wants_pixels = !opts->headless || session.wants_screenshots();
     if (wants_pixels) {
         platform = std::make_unique<tt::sdl::Platform>();
