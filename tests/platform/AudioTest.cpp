@@ -136,13 +136,13 @@ TEST(GameSounds, ClipsAreSmallPcmAndTheTunesLoopWithoutAClick) {
     for (const ClipDef& c : clips.all()) {
         SCOPED_TRACE(c.name);
         const std::string path = TT_SOURCE_DIR "/data/" + c.file;
-        SDL_AudioSpec spec;
+        SDL_AudioSpec wav_format;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buf, &len), nullptr) << SDL_GetError();
-        EXPECT_EQ(spec.format, AUDIO_S16LSB);
-        EXPECT_EQ(spec.channels, 1);
-        EXPECT_EQ(spec.freq, 22050);
+        ASSERT_NE(SDL_LoadWAV(path.c_str(), &wav_format, &buf, &len), nullptr) << SDL_GetError();
+        EXPECT_EQ(wav_format.format, AUDIO_S16LSB);
+        EXPECT_EQ(wav_format.channels, 1);
+        EXPECT_EQ(wav_format.freq, 22050);
         bytes += len;
         const auto* s = reinterpret_cast<const int16_t*>(buf);
         const size_t n = len / 2;
