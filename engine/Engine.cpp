@@ -247,7 +247,7 @@ void Engine::each_object(const std::function<void(Object&)>& fn) const {
 Object* Engine::find_with_tag(const std::string& tag) const {
     Object* found = nullptr;
     each_object([&](Object& o) {
-        if (!found && o.active_in_hierarchy() && o.tag() == tag) found = &o;
+        if (!found && o.active_in_scene() && o.tag() == tag) found = &o;
     });
     return found;
 }

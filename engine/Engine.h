@@ -112,7 +112,8 @@ public:
     void destroy(Object* o);
     void destroy(Component* c);
     void dont_destroy_on_load(Object* o);
-    // Lookups across loaded scenes, hierarchy order.
+    // Lookups across loaded scenes, hierarchy order, of objects active in the scene (see
+    // Object::active_in_scene).
     Object* find_with_tag(const std::string& tag) const;
     std::vector<Object*> find_all_with_tag(const std::string& tag) const;
     Object* find_path(std::string_view absolute_path) const;  // "/Root/a/b" or "Root/a/b"
@@ -120,7 +121,7 @@ public:
     T* find_first() const {
         T* found = nullptr;
         each_object([&](Object& o) {
-            if (found || !o.active_in_hierarchy()) return;
+            if (found || !o.active_in_scene()) return;
             for (auto* t : o.get_components<T>())
                 if (t->enabled()) { found = t; return; }
         });
@@ -130,7 +131,7 @@ public:
     size_t count_active() const {
         size_t n = 0;
         each_object([&](Object& o) {
-            if (!o.active_in_hierarchy()) return;
+            if (!o.active_in_scene()) return;
             for (auto* t : o.get_components<T>()) n += t->enabled();
         });
         return n;

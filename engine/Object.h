@@ -163,6 +163,14 @@ public:
 
     bool active_self() const { return active_self_; }
     bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    // Switched on, with every parent, in a loaded scene. The same as active_in_hierarchy except
+    // while a scene is being woken: its later objects are in place but not yet woken, and lookups
+    // made from an earlier object's awake must still find them.
+    bool active_in_scene() const {
+        for (const Object* p = this; p; p = p->parent_)
+            if (!p->active_self_ || p->destroy_pending_) return false;
+        return scene_slot_ != 0;
+    }
     void set_active(bool on);
 
     Object* parent() const { return parent_; }

@@ -104,7 +104,7 @@ void MenuManager::ShowMenu(BaseMenu* bm) {
         it->second->object().set_active(true);
         return;
     }
-    tt::Object* root = tagged_in_scene(engine(), "Root");
+    tt::Object* root = engine().find_with_tag("Root");
     if (!root) return;  // the stack operations refuse before getting here
     const tt::Object& tpl = bm->object();
     tt::Object* copy = engine().instantiate(tpl, root);
@@ -147,7 +147,7 @@ bool MenuManager::refuse(const std::string& what) const {
 bool MenuManager::can_build() const {
     // Checked before the stack changes: a push or pop that could not show its screen would
     // leave a state on top with nothing in front.
-    if (mode != Mode::Prefabs || tagged_in_scene(engine(), "Root")) return true;
+    if (mode != Mode::Prefabs || engine().find_with_tag("Root")) return true;
     return refuse("no active object tagged \"Root\" to build screens under");
 }
 

@@ -4,39 +4,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "engine/Engine.h"
 
 namespace game {
-
-// Active as far as the scene goes. While a scene is being woken, its later objects are not yet
-// active in the engine's sense, though they are in the scene; lookups made from an awake must
-// still see them, or a manager placed later in the scene would be missed and replaced.
-inline bool active_in_scene(const tt::Object& o) {
-    for (const tt::Object* p = &o; p; p = p->parent())
-        if (!p->active_self()) return false;
-    return true;
-}
-
-template <class T>
-std::vector<T*> all_in_scene(const tt::Engine& e) {
-    std::vector<T*> out;
-    e.each_object([&](tt::Object& o) {
-        if (!active_in_scene(o)) return;
-        for (T* t : o.get_components<T>())
-            if (t->enabled()) out.push_back(t);
-    });
-    return out;
-}
-
-inline tt::Object* tagged_in_scene(const tt::Engine& e, const std::string& tag) {
-    tt::Object* found = nullptr;
-    e.each_object([&](tt::Object& o) {
-        if (!found && o.tag() == tag && active_in_scene(o)) found = &o;
-    });
-    return found;
-}
 
 template <class T>
 class Singleton : public tt::Component {
@@ -63,9 +34,8 @@ public:
         // One whose destruction is only queued still serves until the frame ends; looking again
         // here would make an empty stand-in that outlives the scene.
         if (s._instance && !s.alive.expired()) return s._instance;
-        const std::vector<T*> found = all_in_scene<T>(e);
-        s._instance = found.empty() ? nullptr : found.front();
-        if (found.size() >= 2) {
+        s._instance = e.find_first<T>();
+        if (e.count_active<T>() >= 2) {
             e.log().error(
                 "[Singleton] Something went really wrong  - there should never be more than 1 "
                 "singleton! Reopenning the scene might fix it.");
