@@ -58,6 +58,18 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
         out = args[++i];
         return true;
     };
+    // A number option within [lo, hi] (above lo when `above` says so); `what` says what it takes.
+    auto number = [&](size_t& i, float lo, bool above, float hi, const std::string& what, float& out) {
+        const std::string name = args[i];
+        std::string v;
+        float f;
+        if (!value(i, v) || !to_float(v, f) || f < lo || (above && f == lo) || f > hi) {
+            if (error.empty()) error = name + " takes " + what + ", not \"" + v + "\"";
+            return false;
+        }
+        out = f;
+        return true;
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string v;
@@ -67,10 +79,7 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
             o.help = true;
         } else if (a == "--fixed-step") {
             float f;
-            if (!value(i, v) || !to_float(v, f) || f <= 0 || f > 1) {
-                if (error.empty()) error = "--fixed-step takes seconds above 0 and at most 1, not \"" + v + "\"";
-                return std::nullopt;
-            }
+            if (!number(i, 0, true, 1, "seconds above 0 and at most 1", f)) return std::nullopt;
             o.fixed_step = f;
         } else if (a == "--seed") {
             if (!value(i, v) || !to_u64(v, o.seed)) {
@@ -101,18 +110,10 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
             }
             o.autoplay = v;
         } else if (a == "--events-per-second") {
-            float f;
-            if (!value(i, v) || !to_float(v, f) || f <= 0 || f > 10000) {
-                if (error.empty()) error = "--events-per-second takes a rate above 0, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.events_per_second = f;
+            if (!number(i, 0, true, 10000, "a rate above 0", o.events_per_second)) return std::nullopt;
         } else if (a == "--max-seconds") {
             float f;
-            if (!value(i, v) || !to_float(v, f) || f < 0) {
-                if (error.empty()) error = "--max-seconds takes seconds, not \"" + v + "\"";
-                return std::nullopt;
-            }
+            if (!number(i, 0, false, 1e9f, "seconds", f)) return std::nullopt;
             o.max_seconds = f;
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
@@ -123,10 +124,7 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
                 error = "--at follows --dump FILE or --screenshot FILE";
                 return std::nullopt;
             }
-            if (!value(i, v) || !to_float(v, f) || f < 0) {
-                if (error.empty()) error = "--at takes seconds, not \"" + v + "\"";
-                return std::nullopt;
-            }
+            if (!number(i, 0, false, 1e9f, "seconds", f)) return std::nullopt;
             o.captures.back().at = f;
         } else {
             error = "unknown option \"" + a + "\"";
