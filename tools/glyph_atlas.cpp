@@ -9,8 +9,8 @@
 // DIR/emoji.json
 // ({"size": px, "glyphs": {glyph: [x, y, w, h]}}). The same input gives the same bytes.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +27,37 @@
 #include "platform/sdl/Shapes.h"
 
 namespace {
+
+// Unfiltered rows at the strongest compression: emoji are flat colour and empty space, for which
+// libpng's usual filters make the file a third bigger and the game's start-up decode slower.
+bool write_png(const std::string& path, const std::vector<uint32_t>& argb, int w, int h) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {  // libpng reports its errors by jumping here
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    // 0xAARRGGBB words: B, G, R, A in memory on little-endian machines.
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN)
+        png_set_bgr(png);
+    else
+        png_set_swap_alpha(png);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&argb[static_cast<size_t>(y) * w]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
 
 using nlohmann::json;
 
@@ -233,14 +264,11 @@ int main(int argc, char** argv) {
     }
     tt::sdl::bleed_edges(sheet, sheet_w, sheet_h, 2);
 
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(sheet.data(), sheet_w, sheet_h, 32,
-                                                          sheet_w * 4, SDL_PIXELFORMAT_ARGB8888);
     const std::string png = out_dir + "/emoji.png", js = out_dir + "/emoji.json";
-    if (!out || IMG_SavePNG(out, png.c_str()) != 0) {
-        std::fprintf(stderr, "glyph_atlas: cannot write %s: %s\n", png.c_str(), IMG_GetError());
+    if (!write_png(png, sheet, sheet_w, sheet_h)) {
+        std::fprintf(stderr, "glyph_atlas: cannot write %s\n", png.c_str());
         return 1;
     }
-    SDL_FreeSurface(out);
     std::ofstream o(js);
     o << index.dump(1) << "\n";
     if (!o) {

@@ -15,10 +15,44 @@ EmojiAtlas::~EmojiAtlas() {
 
 void EmojiAtlas::clear() {
     if (texture_) SDL_DestroyTexture(texture_);
-    if (surface_) SDL_FreeSurface(surface_);
     texture_ = nullptr;
-    surface_ = nullptr;
+    surface_.reset();
     glyphs_.clear();
+}
+
+bool load_argb_png(const std::string& path, ArgbSurface& out) {
+    out.reset();
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return false;
+    const Uint32 format = loaded->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888) {
+        out.view = loaded;
+        return true;
+    }
+    if (format != SDL_PIXELFORMAT_ABGR8888) {  // not the usual RGBA: let SDL convert it
+        out.view = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        return out.view != nullptr;
+    }
+    // Red and blue trade places where they lie: a second 5 MB copy would cost more start-up
+    // time than decoding the rest of the image.
+    SDL_LockSurface(loaded);
+    for (int y = 0; y < loaded->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(loaded->pixels) + y * loaded->pitch);
+        for (int x = 0; x < loaded->w; ++x) {
+            const uint32_t p = row[x];
+            row[x] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+        }
+    }
+    SDL_UnlockSurface(loaded);
+    out.view = SDL_CreateRGBSurfaceWithFormatFrom(loaded->pixels, loaded->w, loaded->h, 32,
+                                                  loaded->pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!out.view) {
+        SDL_FreeSurface(loaded);
+        return false;
+    }
+    out.storage = loaded;
+    return true;
 }
 
 bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& error) {
@@ -44,16 +78,13 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
         img.glyphs[emoji_key(key)] =
             SDL_Rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
     }
-    SDL_Surface* loaded = IMG_Load(image_path.c_str());
-    img.pixels = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (loaded) SDL_FreeSurface(loaded);
-    if (!img.pixels) {
+    if (!load_argb_png(image_path, img.pixels)) {
         error = image_path + ": " + IMG_GetError();
         return false;
     }
+    const SDL_Surface* px = img.pixels.view;
     for (auto& [key, r] : img.glyphs)
-        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > img.pixels->w ||
-            r.y + r.h > img.pixels->h) {
+        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > px->w || r.y + r.h > px->h) {
             error = index_path + ": rectangle outside the image for " + key;
             return false;
         }
@@ -64,11 +95,11 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
 bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pixels,
                        std::string& error) {
     clear();
-    if (!image.pixels) {
+    if (!image.pixels.view) {
         error = "no emoji atlas";
         return false;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, image.pixels);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, image.pixels.view);
     if (!texture) {
         error = std::string("emoji atlas texture: ") + SDL_GetError();
         return false;
@@ -77,7 +108,7 @@ bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pix
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     texture_ = texture;
     glyphs_ = std::move(image.glyphs);
-    if (keep_pixels) std::swap(surface_, image.pixels);
+    if (keep_pixels) surface_.swap(image.pixels);
     return true;
 }
 

@@ -5,29 +5,44 @@
 #include <SDL.h>
 
 #include <string>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 
 namespace tt::sdl {
 
 // The atlas read from disk, before any renderer exists (so it can be read on another thread).
-struct AtlasImage {
-    SDL_Surface* pixels = nullptr;  // ARGB8888
-    std::unordered_map<std::string, SDL_Rect> glyphs;
-    AtlasImage() = default;
-    AtlasImage(const AtlasImage&) = delete;
-    AtlasImage& operator=(const AtlasImage&) = delete;
-    AtlasImage(AtlasImage&& o) noexcept : pixels(o.pixels), glyphs(std::move(o.glyphs)) {
-        o.pixels = nullptr;
-    }
-    AtlasImage& operator=(AtlasImage&& o) noexcept {
-        std::swap(pixels, o.pixels);
-        glyphs.swap(o.glyphs);
+// An ARGB8888 surface that may only look at the pixels of another (the decoded image, turned
+// to ARGB order where it lay), which it then keeps alive.
+struct ArgbSurface {
+    SDL_Surface* view = nullptr;
+    SDL_Surface* storage = nullptr;  // null when `view` owns its pixels
+    ArgbSurface() = default;
+    ArgbSurface(const ArgbSurface&) = delete;
+    ArgbSurface& operator=(const ArgbSurface&) = delete;
+    ArgbSurface(ArgbSurface&& o) noexcept { swap(o); }
+    ArgbSurface& operator=(ArgbSurface&& o) noexcept {
+        swap(o);
         return *this;
     }
-    ~AtlasImage() {
-        if (pixels) SDL_FreeSurface(pixels);
+    ~ArgbSurface() { reset(); }
+    void swap(ArgbSurface& o) noexcept {
+        std::swap(view, o.view);
+        std::swap(storage, o.storage);
     }
+    void reset() {
+        if (view) SDL_FreeSurface(view);
+        if (storage) SDL_FreeSurface(storage);
+        view = storage = nullptr;
+    }
+};
+
+// A PNG decoded into ARGB8888 without a second copy of its pixels; false with SDL_image's error.
+bool load_argb_png(const std::string& path, ArgbSurface& out);
+
+struct AtlasImage {
+    ArgbSurface pixels;
+    std::unordered_map<std::string, SDL_Rect> glyphs;
 };
 
 class EmojiAtlas {
@@ -48,13 +63,13 @@ class EmojiAtlas {
     void clear();
     const SDL_Rect* find(std::string_view cluster) const;
     SDL_Texture* texture() const { return texture_; }
-    SDL_Surface* pixels() const { return surface_; }  // ARGB8888, or null
+    SDL_Surface* pixels() const { return surface_.view; }  // ARGB8888, or null
     bool empty() const { return !texture_; }
     size_t size() const { return glyphs_.size(); }
 
   private:
     SDL_Texture* texture_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
+    ArgbSurface surface_;
     std::unordered_map<std::string, SDL_Rect> glyphs_;
 };
 

@@ -12,9 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "Blend.h"
 #include "EmojiAtlas.h"
@@ -33,6 +37,19 @@ constexpr uint64_t kLabelIdleFrames = 600;
 
 uint8_t byte(float v) {
     return static_cast<uint8_t>(std::lround(clamp01(v) * 255.f));
+}
+
+// Pixel buffers of a megabyte or more come and go at start-up and on every resize; glibc would
+// otherwise keep what they leave in its heaps for good.
+void keep_big_buffers_apart() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+void give_back_free_memory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 uint64_t now_ns() {
@@ -97,10 +114,12 @@ class MetricsHandle : public TextMetrics {
 };
 
 struct SpriteTex {
+    bool made = false;               // made on first use, from what the art workers drew
     SDL_Texture* texture = nullptr;  // owned unless it is the emoji atlas
     bool owned = false;
     SDL_Surface* pixels = nullptr;  // software renderer only: the source of pre-scaled copies
     bool owns_pixels = false;
+    std::vector<uint32_t> backing;  // the drawn shape's pixels, which `pixels` points into
     SDL_Rect src{0, 0, 0, 0};
     int tex_w = 0, tex_h = 0;
     int slice[4] = {0, 0, 0, 0};
@@ -300,6 +319,7 @@ struct Platform::Impl {
 
     void shutdown() {
         print_frame_times();
+        art_job.reset();  // before the fonts its workers paint with are closed
         sound.close();
         text.clear();
         free_sprites();
@@ -326,6 +346,7 @@ struct Platform::Impl {
             if (s.owns_pixels && s.pixels) SDL_FreeSurface(s.pixels);
         }
         sprites.clear();
+        atlas_taken = false;
     }
 
     static void free_copy(SizedTex& t) {
@@ -443,44 +464,36 @@ struct Platform::Impl {
         return t;
     }
 
-    // In software the pixels are kept and the texture is made only if a draw needs the original
-    // (radial fills): every other draw comes from the pre-scaled copies, and a frame's worth
-    // of sprites need not sit in memory twice.
-    void add_image_sprite(const Image& img) {
-        SpriteTex st;
+    // In software the pixels are kept (not copied) and the texture is made only if a draw needs
+    // the original (radial fills): every other draw comes from the pre-scaled copies, and a
+    // frame's worth of sprites need not sit in memory twice.
+    void image_sprite(SpriteTex& st, Image&& img) {
         if (!software) {
             st.texture = texture_of(img);
             st.owned = st.texture != nullptr;
-        } else {
-            st.pixels =
-                SDL_CreateRGBSurfaceWithFormat(0, img.w, img.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        } else if (!img.argb.empty()) {
+            st.backing = std::move(img.argb);
+            st.pixels = SDL_CreateRGBSurfaceWithFormatFrom(st.backing.data(), img.w, img.h, 32,
+                                                           img.w * 4, SDL_PIXELFORMAT_ARGB8888);
             st.owns_pixels = st.pixels != nullptr;
-            if (st.pixels)
-                for (int y = 0; y < img.h; ++y)
-                    std::memcpy(static_cast<uint8_t*>(st.pixels->pixels) + y * st.pixels->pitch,
-                                &img.argb[static_cast<size_t>(y) * img.w], img.w * 4u);
         }
         st.src = {0, 0, img.w, img.h};
         st.tex_w = img.w;
         st.tex_h = img.h;
         std::copy(std::begin(img.slice), std::end(img.slice), st.slice);
-        sprites.push_back(st);
     }
 
     // Without the atlas an emoji still shows as something: a circle whose colour comes from
     // the glyph, so different items stay apart.
-    void add_emoji_sprite(const std::string& emoji, Vec2 size, std::vector<std::string>& missing) {
+    void emoji_sprite(SpriteTex& st, const std::string& emoji, Vec2 size) {
+        st.keep_aspect = true;
         if (const SDL_Rect* r = atlas.find(emoji)) {
-            SpriteTex st;
             st.texture = atlas.texture();
             st.pixels = atlas.pixels();
             st.src = *r;
             SDL_QueryTexture(st.texture, nullptr, nullptr, &st.tex_w, &st.tex_h);
-            st.keep_aspect = true;
-            sprites.push_back(st);
             return;
         }
-        missing.push_back(emoji);
         unsigned h = 2166136261u;
         for (unsigned char c : emoji) h = (h ^ c) * 16777619u;
         const float hue = (h % 360) / 60.f;
@@ -493,12 +506,23 @@ struct Platform::Impl {
         const nlohmann::json params{
             {"color", {0.35f + 0.6f * rgb[0], 0.35f + 0.6f * rgb[1], 0.35f + 0.6f * rgb[2]}}};
         const int side = std::max(16, static_cast<int>(std::min(size.x, size.y)));
-        add_image_sprite(draw_shape("circle", side, side, params, nullptr));
-        sprites.back().keep_aspect = true;
+        image_sprite(st, draw_shape("circle", side, side, params, nullptr));
     }
 
-    // ---- art: made in two steps, so that drawing shapes and decoding images (which need no
-    // renderer) run on worker threads while SDL opens the window and its renderer.
+    // The emoji a sprite shows, when it is one (hands are emoji too).
+    static std::optional<std::string> emoji_of(const SpriteDef& def) {
+        if (def.kind == SpriteDef::Kind::Emoji) return def.emoji;
+        if (def.kind != SpriteDef::Kind::Shape || def.shape != "hand") return std::nullopt;
+        const nlohmann::json p = effective_params(def);
+        return p.is_object() && p.contains("emoji") && p["emoji"].is_string()
+                   ? p["emoji"].get<std::string>()
+                   : "\U0001F446";
+    }
+
+    // ---- art: drawing shapes and decoding images need no renderer, so worker threads start on
+    // them while SDL opens the window. Nobody waits for all of it: a sprite is taken from the
+    // workers when it is first drawn (made on the spot if no worker has begun it), and the rest
+    // once they are done, so the first frame waits only for what it shows.
 
     struct PreparedArt {
         std::vector<Image> shapes;          // per sprite: the drawn shape (w == 0: none)
@@ -513,68 +537,95 @@ struct Platform::Impl {
         }
     };
 
-    struct ArtJob {
-        PreparedArt art;
-        // SDL's own threads: SDL frees what it keeps per thread (its error text) only for those.
-        std::vector<SDL_Thread*> workers;
-        std::atomic<size_t> next{0};
-        const std::vector<SpriteDef>* defs = nullptr;
-        std::string data_dir;
-        const LabelPainter* painter = nullptr;
-
+    class ArtJob {
+      public:
         // Task 0 reads the atlas; task i + 1 makes sprite i.
-        void run(const std::vector<SpriteDef>& defs, const std::string& data_dir,
-                 const LabelPainter& painter) {
-            for (size_t t; (t = next++) < defs.size() + 1;) {
-                if (t == 0) {
-                    art.atlas_ok =
-                        EmojiAtlas::read(data_dir + "/atlas", art.atlas, art.atlas_error);
-                    continue;
-                }
-                const size_t i = t - 1;
-                const SpriteDef& def = defs[i];
-                const int w = std::max(2, static_cast<int>(std::lround(def.size.x)));
-                const int h = std::max(2, static_cast<int>(std::lround(def.size.y)));
-                if (def.kind == SpriteDef::Kind::Shape && def.shape != "hand") {
-                    art.shapes[i] = draw_shape(def.shape, w, h, effective_params(def), &painter,
-                                               &art.warnings[i]);
-                } else if (def.kind == SpriteDef::Kind::Png) {
-                    const std::string path = data_dir + "/" + def.file;
-                    SDL_Surface* loaded = IMG_Load(path.c_str());
-                    art.pngs[i] =
-                        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)
-                               : nullptr;
-                    if (loaded) SDL_FreeSurface(loaded);
-                    if (!art.pngs[i]) {
-                        art.warnings[i] = "cannot load " + path + ": " + IMG_GetError();
-                        art.shapes[i] = draw_shape("panel", w, h, {{"color", "#b0b8c4"}}, nullptr);
-                    }
-                }
-            }
-        }
-        void start(const std::vector<SpriteDef>& defs, const std::string& data_dir,
-                   const LabelPainter& painter, unsigned threads) {
+        ArtJob(const std::vector<SpriteDef>& defs, std::string data_dir,
+               const LabelPainter& painter, unsigned threads)
+            : defs_(defs), data_dir_(std::move(data_dir)), painter_(painter),
+              tasks_(defs.size() + 1), state_(new std::atomic<uint8_t>[tasks_]) {
             art.shapes.assign(defs.size(), Image{});
             art.warnings.assign(defs.size(), std::string{});
             art.pngs.assign(defs.size(), nullptr);
-            this->defs = &defs;
-            this->data_dir = data_dir;
-            this->painter = &painter;
+            for (size_t t = 0; t < tasks_; ++t) state_[t].store(kWaiting);
             const auto body = [](void* self) {
-                auto* job = static_cast<ArtJob*>(self);
-                job->run(*job->defs, job->data_dir, *job->painter);
+                static_cast<ArtJob*>(self)->run();
                 return 0;
             };
             for (unsigned k = 0; k < threads; ++k)
-                if (SDL_Thread* t = SDL_CreateThread(body, "tt-art", this)) workers.push_back(t);
-            if (workers.empty()) run(defs, data_dir, painter);  // no threads: do it here
+                if (SDL_Thread* t = SDL_CreateThread(body, "tt-art", this)) workers_.push_back(t);
         }
-        void finish() {
-            for (SDL_Thread* t : workers) SDL_WaitThread(t, nullptr);
-            workers.clear();
+        ArtJob(const ArtJob&) = delete;
+        ArtJob& operator=(const ArtJob&) = delete;
+        ~ArtJob() {
+            next_ = tasks_;  // the workers stop after the task in hand
+            for (SDL_Thread* t : workers_) SDL_WaitThread(t, nullptr);
         }
-        ~ArtJob() { finish(); }
+
+        // On the main thread: returns once task `t` is made, making it here if no worker has
+        // begun it.
+        void wait_for(size_t t) {
+            if (claim(t)) return make(t);
+            for (uint8_t s; (s = state_[t].load()) != kMade;) state_[t].wait(s);
+        }
+        bool all_made() const { return made_.load() == tasks_; }
+
+        PreparedArt art;  // a task's part is read only once wait_for has returned for it
+
+      private:
+        static constexpr uint8_t kWaiting = 0, kMaking = 1, kMade = 2;
+
+        bool claim(size_t t) {
+            uint8_t expected = kWaiting;
+            return state_[t].compare_exchange_strong(expected, kMaking);
+        }
+        void run() {
+            for (size_t t; (t = next_++) < tasks_;)
+                if (claim(t)) make(t);
+        }
+        void make(size_t t) {
+            if (t == 0) {
+                art.atlas_ok = EmojiAtlas::read(data_dir_ + "/atlas", art.atlas, art.atlas_error);
+            } else {
+                make_sprite(t - 1);
+            }
+            state_[t].store(kMade);
+            state_[t].notify_all();
+            ++made_;
+        }
+        void make_sprite(size_t i) {
+            const SpriteDef& def = defs_[i];
+            const int w = std::max(2, static_cast<int>(std::lround(def.size.x)));
+            const int h = std::max(2, static_cast<int>(std::lround(def.size.y)));
+            if (def.kind == SpriteDef::Kind::Shape && def.shape != "hand") {
+                art.shapes[i] = draw_shape(def.shape, w, h, effective_params(def), &painter_,
+                                           &art.warnings[i]);
+            } else if (def.kind == SpriteDef::Kind::Png) {
+                const std::string path = data_dir_ + "/" + def.file;
+                SDL_Surface* loaded = IMG_Load(path.c_str());
+                art.pngs[i] = loaded
+                                  ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)
+                                  : nullptr;
+                if (loaded) SDL_FreeSurface(loaded);
+                if (!art.pngs[i]) {
+                    art.warnings[i] = "cannot load " + path + ": " + IMG_GetError();
+                    art.shapes[i] = draw_shape("panel", w, h, {{"color", "#b0b8c4"}}, nullptr);
+                }
+            }
+        }
+
+        const std::vector<SpriteDef>& defs_;
+        const std::string data_dir_;
+        const LabelPainter& painter_;
+        const size_t tasks_;
+        std::unique_ptr<std::atomic<uint8_t>[]> state_;
+        std::atomic<size_t> next_{0}, made_{0};
+        // SDL's own threads: SDL frees what it keeps per thread (its error text) only for those.
+        std::vector<SDL_Thread*> workers_;
     };
+
+    std::unique_ptr<ArtJob> art_job;  // until every sprite has been taken from its workers
+    bool atlas_taken = false;
 
     // Sprite data may keep its shape's params in a "params" object too.
     static nlohmann::json effective_params(const SpriteDef& def) {
@@ -596,69 +647,94 @@ struct Platform::Impl {
         if (!fonts.find(options.data_dir, error)) warn(error + "; texts will not be drawn");
     }
 
-    void start_art(ArtJob& job) { job.start(defs, options.data_dir, painter, art_threads()); }
+    void start_art() {
+        art_job.reset();
+        free_sprites();
+        atlas.clear();
+        art_job = std::make_unique<ArtJob>(defs, options.data_dir, painter, art_threads());
+    }
 
-    // On the main thread, once the renderer exists: textures from what the workers made.
-    void finish_art(ArtJob& job) {
-        job.finish();
-        PreparedArt& art = job.art;
+    // Once the renderer exists: the sprites are made as they are first needed.
+    void use_renderer() {
+        text.set_renderer(renderer, software);
+        text.before_atlas_use([this] { take_atlas(); });
+        free_sprites();
+        sprites.resize(defs.size());
+    }
+
+    void take_atlas() {
+        if (atlas_taken || !art_job) return;
+        atlas_taken = true;
+        art_job->wait_for(0);
+        PreparedArt& art = art_job->art;
         std::string error;
         if (!art.atlas_ok || !atlas.adopt(renderer, std::move(art.atlas), software, error))
             warn((art.atlas_ok ? error : art.atlas_error) +
                  " (run the glyph_atlas build step); emoji are drawn as circles");
-        text.set_renderer(renderer, software);
-        free_sprites();
-        std::vector<std::string> missing_emoji;
-        for (size_t i = 0; i < defs.size(); ++i) {
-            const SpriteDef& def = defs[i];
-            if (!art.warnings[i].empty()) warn("sprite " + def.name + ": " + art.warnings[i]);
-            if (def.kind == SpriteDef::Kind::Emoji) {
-                add_emoji_sprite(def.emoji, def.size, missing_emoji);
-            } else if (def.kind == SpriteDef::Kind::Shape && def.shape == "hand") {  // an emoji
-                const nlohmann::json p = effective_params(def);
-                add_emoji_sprite(p.is_object() && p.contains("emoji") && p["emoji"].is_string()
-                                     ? p["emoji"].get<std::string>()
-                                     : "\U0001F446",
-                                 def.size, missing_emoji);
-            } else if (SDL_Surface* s = art.pngs[i]) {
-                SpriteTex st;
-                st.src = {0, 0, s->w, s->h};
-                st.tex_w = s->w;
-                st.tex_h = s->h;
-                if (software) {
-                    st.pixels = s;
-                    st.owns_pixels = true;
-                    art.pngs[i] = nullptr;
-                } else {
-                    st.texture = SDL_CreateTextureFromSurface(renderer, s);
-                    st.owned = st.texture != nullptr;
-                }
-                sprites.push_back(st);
-            } else {
-                add_image_sprite(art.shapes[i]);
-                art.shapes[i] = Image{};  // the pixels are in the texture now
-            }
-            SpriteTex& st = sprites.back();
-            if (st.texture && st.owned) {
-                SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
-            }
-        }
-        if (!missing_emoji.empty()) {
+        std::vector<std::string> missing;
+        for (const SpriteDef& def : defs)
+            if (auto emoji = emoji_of(def); emoji && !atlas.find(*emoji)) missing.push_back(*emoji);
+        if (!missing.empty()) {
             std::string list;
-            for (size_t i = 0; i < missing_emoji.size() && i < 12; ++i)
-                list += " " + missing_emoji[i];
-            if (missing_emoji.size() > 12) list += " ...";
-            warn(std::to_string(missing_emoji.size()) +
+            for (size_t i = 0; i < missing.size() && i < 12; ++i) list += " " + missing[i];
+            if (missing.size() > 12) list += " ...";
+            warn(std::to_string(missing.size()) +
                  " emoji are not in the atlas and are drawn as circles:" + list);
         }
     }
 
-    void load_art() {
-        find_fonts();
-        ArtJob job;
-        start_art(job);
-        finish_art(job);
+    // Sprite `i` as drawn, made now if it was not yet; null when there is no such sprite.
+    SpriteTex* sprite_at(int32_t i) {
+        if (i < 0 || static_cast<size_t>(i) >= sprites.size()) return nullptr;
+        SpriteTex& st = sprites[i];
+        if (!st.made) take_sprite(static_cast<size_t>(i));
+        return st.texture || st.pixels ? &st : nullptr;
+    }
+
+    void take_sprite(size_t i) {
+        SpriteTex& st = sprites[i];
+        st.made = true;
+        const SpriteDef& def = defs[i];
+        if (auto emoji = emoji_of(def)) {
+            take_atlas();
+            emoji_sprite(st, *emoji, def.size);
+            return;
+        }
+        if (!art_job) return;
+        art_job->wait_for(i + 1);
+        PreparedArt& art = art_job->art;
+        if (!art.warnings[i].empty()) warn("sprite " + def.name + ": " + art.warnings[i]);
+        if (SDL_Surface* s = art.pngs[i]) {
+            st.src = {0, 0, s->w, s->h};
+            st.tex_w = s->w;
+            st.tex_h = s->h;
+            if (software) {
+                st.pixels = s;
+                st.owns_pixels = true;
+                art.pngs[i] = nullptr;
+            } else {
+                st.texture = SDL_CreateTextureFromSurface(renderer, s);
+                st.owned = st.texture != nullptr;
+            }
+        } else {
+            image_sprite(st, std::move(art.shapes[i]));
+            art.shapes[i] = Image{};
+        }
+        if (st.texture && st.owned) {
+            SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
+        }
+    }
+
+    // When the workers are done: every sprite taken, the workers let go, and the memory they
+    // drew in handed back.
+    void take_rest_when_made() {
+        if (!art_job || !art_job->all_made()) return;
+        take_atlas();
+        for (size_t i = 0; i < sprites.size(); ++i)
+            if (!sprites[i].made) take_sprite(i);
+        art_job.reset();
+        give_back_free_memory();
     }
 
     void output_size(int& w, int& h) const {
@@ -907,15 +983,14 @@ struct Platform::Impl {
     void draw_sprite(const DrawItem& it, const Letterbox& lb) {
         SpriteTex* st = nullptr;
         if (it.sprite >= 0) {
-            if (static_cast<size_t>(it.sprite) >= sprites.size() ||
-                !(sprites[it.sprite].texture || sprites[it.sprite].pixels)) {
+            st = sprite_at(it.sprite);
+            if (!st) {
                 if (!warned_bad_sprite)
                     warn("a draw item names sprite " + std::to_string(it.sprite) +
                          ", which does not exist");
                 warned_bad_sprite = true;
                 return;
             }
-            st = &sprites[it.sprite];
         }
         const SDL_Color c{byte(it.color.r), byte(it.color.g), byte(it.color.b), byte(it.color.a)};
         if (c.a == 0) return;
@@ -1039,12 +1114,12 @@ struct Platform::Impl {
     // software; empty when that is not known.
     SDL_Rect opaque_cover(const DrawItem& it, const Letterbox& lb) {
         const SDL_Rect none{0, 0, 0, 0};
-        if (it.kind != DrawItem::Kind::Sprite || it.sprite < 0 ||
-            static_cast<size_t>(it.sprite) >= sprites.size() || it.rotation != 0 ||
+        if (it.kind != DrawItem::Kind::Sprite || it.rotation != 0 ||
             it.fill != FillMethod::None || byte(it.color.a) != 255 || !software_target())
             return none;
-        const SpriteTex& st = sprites[it.sprite];
-        if (!st.pixels || st.keep_aspect) return none;
+        const SpriteTex* found = sprite_at(it.sprite);
+        if (!found || !found->pixels || found->keep_aspect) return none;
+        const SpriteTex& st = *found;
         const float s = lb.scale, bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s,
                     bh = it.h * s;
         const int x0 = static_cast<int>(std::lround(bx)), y0 = static_cast<int>(std::lround(by));
@@ -1147,12 +1222,11 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
         m.ttf_started = true;
     else
         m.warn(std::string("TTF_Init: ") + TTF_GetError());
+    keep_big_buffers_apart();
     m.defs = sprite_table.all();
     m.find_fonts();
-    Impl::ArtJob job;
-    m.start_art(job);
+    m.start_art();
     const auto fail = [&](std::string why) {
-        job.finish();  // before shutdown takes the fonts away from the workers
         error = std::move(why);
         m.shutdown();
         return false;
@@ -1162,6 +1236,7 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
                                        : SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
     if (SDL_Init(systems) != 0) return fail(std::string("SDL_Init: ") + SDL_GetError());
     m.sdl_started = true;
+    
     const int w = std::max(1, o.width), h = std::max(1, o.height);
     if (o.offscreen) {
         m.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -1199,10 +1274,11 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
         }
     }
     if (!m.renderer) return fail(std::string("no renderer: ") + SDL_GetError());
+    
     SDL_RendererInfo info;
     m.software =
         SDL_GetRendererInfo(m.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    m.finish_art(job);
+    m.use_renderer();
     return true;
 }
 
@@ -1299,7 +1375,8 @@ bool Platform::poll(Input& input, bool& went_to_background) {
                 m.text.clear();
                 if (m.shot_target) SDL_DestroyTexture(m.shot_target);
                 m.shot_target = nullptr;
-                m.load_art();
+                m.start_art();
+                m.use_renderer();
                 break;
             default:
                 break;
@@ -1315,6 +1392,7 @@ void Platform::present(const DrawList& list) {
     int w, h;
     m.output_size(w, h);
     const auto started = std::chrono::steady_clock::now();
+    m.take_rest_when_made();
     m.render(list.items, list.clear, Letterbox::fit(float(w), float(h)));
     SDL_RenderFlush(m.renderer);
     if (m.report_frame_times && m.draw_ms.size() < 1000000)

@@ -1,8 +1,80 @@
 #include "SdlAudio.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace tt::sdl {
+
+namespace {
+
+// SDL2_mixer is opened with the device, on the opening thread: with its decoders it brings some
+// thirty shared libraries, which would otherwise all be loaded before the first frame.
+struct Mixer {
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_ReserveChannels) ReserveChannels = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_Pause) Pause = nullptr;
+    decltype(&Mix_Resume) Resume = nullptr;
+    std::string error;  // why it could not be loaded; empty when it was
+
+    int play(int channel, Mix_Chunk* chunk, bool loop) const {
+        return PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1);
+    }
+};
+
+Mixer load_mixer() {
+    static const char* const kNames[] = {
+#if defined(_WIN32)
+        "SDL2_mixer.dll",
+#elif defined(__APPLE__)
+        "libSDL2_mixer-2.0.0.dylib", "SDL2_mixer.framework/SDL2_mixer",
+#else
+        "libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so",
+#endif
+    };
+    Mixer m;
+    void* lib = nullptr;
+    for (const char* name : kNames)
+        if ((lib = SDL_LoadObject(name))) break;
+    if (!lib) {
+        m.error = std::string("no SDL2_mixer: ") + SDL_GetError();
+        return m;
+    }
+    bool all = true;
+    const auto get = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name));
+        all = all && fn;
+    };
+    get(m.OpenAudio, "Mix_OpenAudio");
+    get(m.CloseAudio, "Mix_CloseAudio");
+    get(m.AllocateChannels, "Mix_AllocateChannels");
+    get(m.ReserveChannels, "Mix_ReserveChannels");
+    get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+    get(m.FreeChunk, "Mix_FreeChunk");
+    get(m.PlayChannelTimed, "Mix_PlayChannelTimed");
+    get(m.HaltChannel, "Mix_HaltChannel");
+    get(m.Volume, "Mix_Volume");
+    get(m.Playing, "Mix_Playing");
+    get(m.Pause, "Mix_Pause");
+    get(m.Resume, "Mix_Resume");
+    if (!all) m.error = std::string("SDL2_mixer without all it should have: ") + SDL_GetError();
+    return m;  // the library stays loaded for the life of the process
+}
+
+// Loaded once, by whichever thread first opens a device.
+const Mixer& mix() {
+    static const Mixer m = load_mixer();
+    return m;
+}
+
+}  // namespace
 
 SdlAudio::~SdlAudio() {
     close();
@@ -11,10 +83,10 @@ SdlAudio::~SdlAudio() {
 void SdlAudio::close() {
     settle(true);
     if (state_ == State::Device) {
-        Mix_HaltChannel(-1);
+        mix().HaltChannel(-1);
         for (Mix_Chunk* c : chunks_)
-            if (c) Mix_FreeChunk(c);
-        Mix_CloseAudio();
+            if (c) mix().FreeChunk(c);
+        mix().CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     chunks_.clear();
@@ -26,20 +98,24 @@ void SdlAudio::close() {
 
 SdlAudio::Opened SdlAudio::open_device(const ClipTable& clips, const std::string& data_dir) {
     Opened o;
+    if (!mix().error.empty()) {
+        o.warning = mix().error;
+        return o;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         o.warning = std::string("no audio: ") + SDL_GetError();
         return o;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (mix().OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         o.warning = std::string("no audio device: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return o;
     }
     o.ok = true;
-    Mix_AllocateChannels(kChannels);
-    Mix_ReserveChannels(1);  // channel 0 is the music's alone
+    mix().AllocateChannels(kChannels);
+    mix().ReserveChannels(1);  // channel 0 is the music's alone
     for (const ClipDef& def : clips.all()) {
-        Mix_Chunk* c = Mix_LoadWAV((data_dir + "/" + def.file).c_str());
+        Mix_Chunk* c = mix().LoadWAV_RW(SDL_RWFromFile((data_dir + "/" + def.file).c_str(), "rb"), 1);
         if (!c) o.warning += (o.warning.empty() ? "" : "; ") + def.file + ": " + Mix_GetError();
         o.chunks.push_back(c);
     }
@@ -59,8 +135,8 @@ void SdlAudio::adopt(Opened&& o) {
     silent_.clear();
     pending_music_ = {};
     if (wanted && p.clip >= 0 && static_cast<size_t>(p.clip) < chunks_.size() && chunks_[p.clip] &&
-        Mix_PlayChannel(kMusicChannel, chunks_[p.clip], p.loop ? -1 : 0) >= 0) {
-        Mix_Volume(kMusicChannel,
+        mix().play(kMusicChannel, chunks_[p.clip], p.loop) >= 0) {
+        mix().Volume(kMusicChannel,
                    static_cast<int>(std::clamp(p.volume, 0.f, 1.f) * MIX_MAX_VOLUME));
         owner_[kMusicChannel] = p.voice;
     }
@@ -124,21 +200,21 @@ uint32_t SdlAudio::play(int32_t clip, bool loop, float volume, bool music) {
     if (!known || static_cast<size_t>(clip) >= chunks_.size() || !chunks_[clip]) return voice;
     int channel;
     if (music) {
-        channel = Mix_PlayChannel(kMusicChannel, chunks_[clip], loop ? -1 : 0);
+        channel = mix().play(kMusicChannel, chunks_[clip], loop);
     } else {
-        channel = Mix_PlayChannel(-1, chunks_[clip], loop ? -1 : 0);
+        channel = mix().play(-1, chunks_[clip], loop);
         if (channel < 0) {
             // Every one-shot channel busy: the oldest gives way. Counted by our own voice
             // numbers, since SDL_mixer's start times tie within a millisecond.
             int oldest = -1;
             for (int c = kMusicChannel + 1; c < kChannels; ++c)
                 if (oldest < 0 || owner_[c] < owner_[oldest]) oldest = c;
-            Mix_HaltChannel(oldest);
-            channel = Mix_PlayChannel(oldest, chunks_[clip], loop ? -1 : 0);
+            mix().HaltChannel(oldest);
+            channel = mix().play(oldest, chunks_[clip], loop);
         }
     }
     if (channel < 0 || channel >= kChannels) return voice;
-    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+    mix().Volume(channel, static_cast<int>(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
     owner_[channel] = voice;
     return voice;
 }
@@ -152,7 +228,7 @@ void SdlAudio::stop(uint32_t voice) {
     for (int c = 0; c < kChannels; ++c)
         if (owner_[c] == voice) {
             owner_[c] = 0;
-            Mix_HaltChannel(c);
+            mix().HaltChannel(c);
         }
 }
 
@@ -161,7 +237,7 @@ bool SdlAudio::playing(uint32_t voice) const {
     if (voice == 0) return false;
     if (state_ != State::Device) return silent_.count(voice) != 0;
     for (int c = 0; c < kChannels; ++c)
-        if (owner_[c] == voice) return Mix_Playing(c) != 0;
+        if (owner_[c] == voice) return mix().Playing(c) != 0;
     return false;
 }
 
@@ -179,9 +255,9 @@ void SdlAudio::advance(float dt) {
 void SdlAudio::pause_all(bool paused) {
     if (state_ != State::Device) return;
     if (paused)
-        Mix_Pause(-1);
+        mix().Pause(-1);
     else
-        Mix_Resume(-1);
+        mix().Resume(-1);
 }
 
 }  // namespace tt::sdl

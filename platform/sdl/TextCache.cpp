@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Files.h"
 
@@ -49,7 +50,7 @@ TTF_Font* Fonts::get(bool bold, int px) {
 }
 
 Mask FontLabelPainter::paint(const std::string& text, int px, bool bold) const {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(fonts_.lock());
     Mask m;
     TTF_Font* f = fonts_.get(bold, px);
     if (!f || text.empty()) return m;
@@ -74,6 +75,7 @@ Mask FontLabelPainter::paint(const std::string& text, int px, bool bold) const {
 
 std::vector<TextLine> TextCache::layout(const std::string& text, TTF_Font* font, int px,
                                         float wrap) {
+    if (before_atlas_) std::exchange(before_atlas_, nullptr)();
     TextMeasure m;
     m.text = [font](std::string_view s) {
         int w = 0, h = 0;
@@ -96,6 +98,7 @@ float TextCache::measure(const std::string& text, int px, bool bold) {
     key += std::to_string(px);
     key += bold ? 'b' : 'r';
     if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+    std::lock_guard<std::mutex> hold(fonts_.lock());
     TTF_Font* font = fonts_.get(bold, px);
     float w = 0;
     if (font)
@@ -183,6 +186,7 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px, T
     Label& label = labels_[key];
     label.last_used = frame;
     ++rasterised_;
+    std::lock_guard<std::mutex> hold(fonts_.lock());
     TTF_Font* font = fonts_.get(bold, px);
     if (!font || !renderer_) return label;
 

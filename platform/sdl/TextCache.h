@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,14 +30,18 @@ class Fonts {
     bool find(const std::string& data_dir, std::string& error);
     TTF_Font* get(bool bold, int px);
     void close_all();
+    // SDL_ttf shares one FreeType library and each font keeps a glyph cache: whoever opens,
+    // measures or renders holds this, as shapes are painted on worker threads while the main
+    // thread lays out texts.
+    std::mutex& lock() { return lock_; }
 
   private:
+    std::mutex lock_;
     std::string regular_, bold_;
     std::map<std::pair<bool, int>, TTF_Font*> open_;
 };
 
-// The shape code's labels, in Andika. Shapes are drawn on several threads at once while the
-// window opens; SDL_ttf shares one FreeType library, so painting takes a lock.
+// The shape code's labels, in Andika; safe to call from the art workers.
 class FontLabelPainter : public LabelPainter {
   public:
     explicit FontLabelPainter(Fonts& fonts) : fonts_(fonts) {}
@@ -44,7 +49,6 @@ class FontLabelPainter : public LabelPainter {
 
   private:
     Fonts& fonts_;
-    mutable std::mutex lock_;
 };
 
 struct Label {
@@ -85,6 +89,8 @@ class TextCache {
         renderer_ = r;
         tint_in_pixels_ = tint_in_pixels;
     }
+    // Called once, before the atlas is first looked in (it may still be being read).
+    void before_atlas_use(std::function<void()> f) { before_atlas_ = std::move(f); }
     // The label, made on first use; `frame` marks it as used.
     Label& get(const std::string& text, int px, bool bold, int wrap_px, TextAlign align,
                uint64_t frame);
@@ -113,6 +119,7 @@ class TextCache {
     std::unordered_map<std::string, Label> labels_;
     std::unordered_map<std::string, float> widths_;
     uint64_t rasterised_ = 0;
+    std::function<void()> before_atlas_;
 };
 
 }  // namespace tt::sdl

@@ -434,13 +434,14 @@ TEST_F(PlatformFixture, MissingAtlasAndPngFallBackWithWarnings) {
     png.file = "missing.png";
     sprites.add(png);
     open(1920, 1080, empty.string());
-    EXPECT_TRUE(log.contains("atlas", LogKind::Warning));
-    EXPECT_TRUE(log.contains("missing.png", LogKind::Warning));
     sprite(id("donut"), 100, 100, 200, 200);
     sprite(id("photo"), 400, 100, 200, 200);
     sprite(9999, 0, 0, 10, 10);  // no such sprite: skipped with a warning, once
     sprite(9999, 0, 0, 10, 10);
     platform.present(list);
+    // Art is made as it is first drawn, so its warnings come with the first frame.
+    EXPECT_TRUE(log.contains("atlas", LogKind::Warning));
+    EXPECT_TRUE(log.contains("missing.png", LogKind::Warning));
     const Shot s = shot();
     EXPECT_FALSE(near(s.at(200, 200), 0x000000));
     EXPECT_FALSE(near(s.at(500, 200), 0x000000));
