@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
         tt::sdl::PlatformOptions po;
         po.data_dir = session.engine().data_dir;
         po.offscreen = opts->headless;
+        po.width = opts->window_w;
+        po.height = opts->window_h;
         po.log = &session.engine().log();
         if (!platform->open(po, session.engine().sprites(), error)) {
             std::fprintf(stderr, "tinytill: no screen: %s\n", error.c_str());

@@ -19,6 +19,7 @@ const char* usage_text() {
            "  --autoplay MODE            child | idle | monkey\n"
            "  --events-per-second N      the monkey's rate (default 8)\n"
            "  --max-seconds S            stop after S seconds of unscaled game time\n"
+           "  --window WxH               the window's size in pixels (default 1280x720)\n"
            "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
            "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
            "  --help                     this text\n";
@@ -115,6 +116,17 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
             float f;
             if (!number(i, 0, false, 1e9f, "seconds", f)) return std::nullopt;
             o.max_seconds = f;
+        } else if (a == "--window") {
+            if (!value(i, v)) return std::nullopt;
+            const size_t x = v.find('x');
+            uint64_t w = 0, h = 0;
+            if (x == std::string::npos || !to_u64(v.substr(0, x), w) || !to_u64(v.substr(x + 1), h) ||
+                w < 320 || h < 180 || w > 16384 || h > 16384) {
+                error = "--window takes a size from 320x180 to 16384x16384, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.window_w = static_cast<int>(w);
+            o.window_h = static_cast<int>(h);
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
             o.captures.push_back({a == "--dump" ? Options::Capture::Kind::Dump : Options::Capture::Kind::Screenshot, v, -1});

@@ -20,6 +20,7 @@ struct Options {
     std::string autoplay;    // child | idle | monkey
     float events_per_second = 8;
     std::optional<float> max_seconds;
+    int window_w = 1280, window_h = 720;  // the window's first size, in pixels
     struct Capture {
         enum class Kind { Dump, Screenshot } kind;
         std::string file;

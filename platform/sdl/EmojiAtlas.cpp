@@ -16,6 +16,7 @@ EmojiAtlas::~EmojiAtlas() {
 void EmojiAtlas::clear() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
+    renderer_ = nullptr;
     surface_.reset();
     glyphs_.clear();
 }
@@ -99,17 +100,29 @@ bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pix
         error = "no emoji atlas";
         return false;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, image.pixels.view);
-    if (!texture) {
+    renderer_ = renderer;
+    if (keep_pixels) {
+        // Drawn mostly from pre-scaled copies: a texture would be a second 5 MB copy, made at
+        // start-up for the few emoji in texts.
+        surface_.swap(image.pixels);
+    } else if (!(texture_ = SDL_CreateTextureFromSurface(renderer, image.pixels.view))) {
         error = std::string("emoji atlas texture: ") + SDL_GetError();
         return false;
+    } else {
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    texture_ = texture;
     glyphs_ = std::move(image.glyphs);
-    if (keep_pixels) surface_.swap(image.pixels);
     return true;
+}
+
+SDL_Texture* EmojiAtlas::texture() {
+    if (texture_ || !surface_.view || !renderer_) return texture_;
+    if ((texture_ = SDL_CreateTextureFromSurface(renderer_, surface_.view))) {
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    }
+    return texture_;
 }
 
 bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, bool keep_pixels,
@@ -119,7 +132,7 @@ bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, bool keep_
 }
 
 const SDL_Rect* EmojiAtlas::find(std::string_view cluster) const {
-    if (!texture_) return nullptr;
+    if (empty()) return nullptr;
     auto it = glyphs_.find(emoji_key(cluster));
     return it == glyphs_.end() ? nullptr : &it->second;
 }

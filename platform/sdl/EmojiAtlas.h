@@ -49,7 +49,8 @@ class EmojiAtlas {
   public:
     // Reads `dir`/emoji.png and `dir`/emoji.json and checks them against each other.
     static bool read(const std::string& dir, AtlasImage& out, std::string& error);
-    // Makes the texture; with `keep_pixels` the image also stays in memory (for pre-scaling).
+    // Makes the texture; with `keep_pixels` the image stays in memory instead (for pre-scaling)
+    // and the texture is made only when first asked for.
     bool adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pixels, std::string& error);
 
     EmojiAtlas() = default;
@@ -62,12 +63,13 @@ class EmojiAtlas {
     bool load(SDL_Renderer* renderer, const std::string& dir, bool keep_pixels, std::string& error);
     void clear();
     const SDL_Rect* find(std::string_view cluster) const;
-    SDL_Texture* texture() const { return texture_; }
+    SDL_Texture* texture();
     SDL_Surface* pixels() const { return surface_.view; }  // ARGB8888, or null
-    bool empty() const { return !texture_; }
+    bool empty() const { return !texture_ && !surface_.view; }
     size_t size() const { return glyphs_.size(); }
 
   private:
+    SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     ArgbSurface surface_;
     std::unordered_map<std::string, SDL_Rect> glyphs_;

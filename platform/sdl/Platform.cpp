@@ -124,6 +124,7 @@ struct SpriteTex {
     int tex_w = 0, tex_h = 0;
     int slice[4] = {0, 0, 0, 0};
     bool keep_aspect = false;  // emoji: fitted into the box, never squashed
+    bool in_atlas = false;     // its texture is the atlas's
 };
 
 // A sprite pre-scaled to the size it is drawn at (software renderer).
@@ -152,6 +153,7 @@ struct SizedTex {
     SDL_Rect uniform{0, 0, 0, 0};  // a part of one colour, filled instead of copied
     uint32_t colour = 0;           // that colour
     uint64_t last_used = 0;
+    uint32_t frames_used = 1;  // in how many frames it was drawn
     size_t bytes = 0;
 };
 
@@ -347,6 +349,7 @@ struct Platform::Impl {
         }
         sprites.clear();
         atlas_taken = false;
+        next_to_take = 0;
     }
 
     static void free_copy(SizedTex& t) {
@@ -362,12 +365,15 @@ struct Platform::Impl {
         sized_bytes = 0;
     }
 
-    // Drops the copies not drawn lately; when they still take too much memory, the oldest.
+    // Drops the copies not drawn lately; when they still take too much memory, the oldest. A
+    // copy drawn in one frame only is most likely a step of a growing or turning animation
+    // (a dialog popping up makes a new copy each frame) and goes almost at once.
     void evict_sized() {
-        constexpr uint64_t kIdle = 90;
+        constexpr uint64_t kIdle = 90, kIdleOnce = 2;
         constexpr size_t kBudget = 48u << 20;
         for (auto it = sized.begin(); it != sized.end();) {
-            if (frame - it->second.last_used > kIdle) {
+            const uint64_t idle = it->second.frames_used > 1 ? kIdle : kIdleOnce;
+            if (frame - it->second.last_used > idle) {
                 sized_bytes -= it->second.bytes;
                 free_copy(it->second);
                 it = sized.erase(it);
@@ -425,6 +431,7 @@ struct Platform::Impl {
             index, w, h, sliced ? static_cast<int32_t>(std::lround(k * 1000)) : 0, rgba, tenths};
         auto it = sized.find(key);
         if (it != sized.end()) {
+            if (it->second.last_used != frame) ++it->second.frames_used;
             it->second.last_used = frame;
             return &it->second;
         }
@@ -488,10 +495,16 @@ struct Platform::Impl {
     void emoji_sprite(SpriteTex& st, const std::string& emoji, Vec2 size) {
         st.keep_aspect = true;
         if (const SDL_Rect* r = atlas.find(emoji)) {
-            st.texture = atlas.texture();
+            st.in_atlas = true;
             st.pixels = atlas.pixels();
+            if (!st.pixels) st.texture = atlas.texture();
             st.src = *r;
-            SDL_QueryTexture(st.texture, nullptr, nullptr, &st.tex_w, &st.tex_h);
+            if (st.pixels) {
+                st.tex_w = st.pixels->w;
+                st.tex_h = st.pixels->h;
+            } else {
+                SDL_QueryTexture(st.texture, nullptr, nullptr, &st.tex_w, &st.tex_h);
+            }
             return;
         }
         unsigned h = 2166136261u;
@@ -549,6 +562,7 @@ struct Platform::Impl {
             art.pngs.assign(defs.size(), nullptr);
             for (size_t t = 0; t < tasks_; ++t) state_[t].store(kWaiting);
             const auto body = [](void* self) {
+                SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
                 static_cast<ArtJob*>(self)->run();
                 return 0;
             };
@@ -568,6 +582,7 @@ struct Platform::Impl {
             if (claim(t)) return make(t);
             for (uint8_t s; (s = state_[t].load()) != kMade;) state_[t].wait(s);
         }
+        bool made(size_t t) const { return state_[t].load() == kMade; }
         bool all_made() const { return made_.load() == tasks_; }
 
         PreparedArt art;  // a task's part is read only once wait_for has returned for it
@@ -626,6 +641,7 @@ struct Platform::Impl {
 
     std::unique_ptr<ArtJob> art_job;  // until every sprite has been taken from its workers
     bool atlas_taken = false;
+    size_t next_to_take = 0;  // sprites before it have all been taken
 
     // Sprite data may keep its shape's params in a "params" object too.
     static nlohmann::json effective_params(const SpriteDef& def) {
@@ -726,13 +742,21 @@ struct Platform::Impl {
         }
     }
 
-    // When the workers are done: every sprite taken, the workers let go, and the memory they
-    // drew in handed back.
-    void take_rest_when_made() {
-        if (!art_job || !art_job->all_made()) return;
-        take_atlas();
-        for (size_t i = 0; i < sprites.size(); ++i)
-            if (!sprites[i].made) take_sprite(i);
+    // After the first frame, a little each frame: the sprites the workers have made are taken
+    // (a texture upload each, with a GPU), and once all are, the workers are let go and the
+    // memory they drew in is handed back.
+    void take_made_sprites() {
+        if (!art_job || !first_present) return;
+        const auto started = std::chrono::steady_clock::now();
+        const auto budget = std::chrono::microseconds(1500);
+        if (art_job->made(0)) take_atlas();
+        for (; next_to_take < sprites.size(); ++next_to_take) {
+            if (std::chrono::steady_clock::now() - started > budget) return;
+            if (sprites[next_to_take].made) continue;
+            if (!art_job->made(next_to_take + 1)) return;
+            take_sprite(next_to_take);
+        }
+        if (!atlas_taken) return;
         art_job.reset();
         give_back_free_memory();
     }
@@ -959,6 +983,7 @@ struct Platform::Impl {
     // The sprite's full-size texture, made now if only its pixels were kept.
     bool ensure_texture(SpriteTex& st) {
         if (st.texture) return true;
+        if (st.in_atlas) return (st.texture = atlas.texture()) != nullptr;
         if (!st.pixels) return false;
         st.texture = SDL_CreateTextureFromSurface(renderer, st.pixels);
         st.owned = st.texture != nullptr;
@@ -1236,7 +1261,7 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
                                        : SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
     if (SDL_Init(systems) != 0) return fail(std::string("SDL_Init: ") + SDL_GetError());
     m.sdl_started = true;
-    
+
     const int w = std::max(1, o.width), h = std::max(1, o.height);
     if (o.offscreen) {
         m.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -1274,7 +1299,8 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
         }
     }
     if (!m.renderer) return fail(std::string("no renderer: ") + SDL_GetError());
-    
+
+
     SDL_RendererInfo info;
     m.software =
         SDL_GetRendererInfo(m.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -1392,7 +1418,7 @@ void Platform::present(const DrawList& list) {
     int w, h;
     m.output_size(w, h);
     const auto started = std::chrono::steady_clock::now();
-    m.take_rest_when_made();
+    m.take_made_sprites();
     m.render(list.items, list.clear, Letterbox::fit(float(w), float(h)));
     SDL_RenderFlush(m.renderer);
     if (m.report_frame_times && m.draw_ms.size() < 1000000)
@@ -1419,7 +1445,7 @@ void Platform::present(const DrawList& list) {
         it.text = &m.last_texts[i];
     }
     if (m.frame % 60 == 0) m.text.evict(m.frame, kLabelIdleFrames);
-    if (m.frame % 30 == 0) m.evict_sized();
+    m.evict_sized();
 }
 
 bool Platform::save_png(const std::string& path) {

@@ -164,6 +164,7 @@ void SdlAudio::open_in_background(const ClipTable& clips, const std::string& dat
     state_ = State::Opening;
     const auto body = [](void* self) {
         auto* a = static_cast<SdlAudio*>(self);
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
         a->result_ = open_device(a->clips_, a->data_dir_);
         a->opened_.store(true, std::memory_order_release);
         return 0;

@@ -44,7 +44,9 @@ TEST(Levels, TenPerShopGettingHarderAndOnlyTheFirstDrinksLevelOpenAtFirst) {
             const bool open = std::string(shop) == "beverage" && i == 0;
             EXPECT_EQ(button["interactable"].get<bool>(), open);
             for (auto& ch : b["children"])
-                if (ch["name"] == "number") EXPECT_EQ(ch.value("active", true), !open);
+                if (ch["name"] == "number") {
+                    EXPECT_EQ(ch.value("active", true), !open);
+                }
         }
         EXPECT_EQ(customers, 10) << "the last level has ten customers";
     }

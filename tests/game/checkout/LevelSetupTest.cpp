@@ -58,7 +58,9 @@ TEST(LevelSetup, BasketsObjectiveLogAndBriefingFromTheLevelButton) {
         EXPECT_EQ(logged, expected)
             << "every basket size first, then the items customer by customer";
         EXPECT_EQ(s->levelObjective, objective);
-        if (c.kinds == 11) EXPECT_GT(highest, 9) << "the bakery draws its items 10 and 11 too";
+        if (c.kinds == 11) {
+            EXPECT_GT(highest, 9) << "the bakery draws its items 10 and 11 too";
+        }
 
         EXPECT_EQ(d.e.time_scale(), 0.f) << "the briefing holds the clock";
         EXPECT_TRUE(d.shown("BlackBG"));

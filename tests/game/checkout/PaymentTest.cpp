@@ -313,7 +313,9 @@ TEST(Payment, PatienceRunningOutMidItemLeavesNothingBehind) {
         ShopDriver d;
         auto* s = level_of(d, {{7}, {1}});
         ASSERT_TRUE(d.run_until([&] { return d.label("HUD/PriceBox/Price") == "12"; }, 10));
-        if (open) ASSERT_TRUE(d.run_until([&] { return d.key_to_press() != nullptr; }, 2));
+        if (open) {
+            ASSERT_TRUE(d.run_until([&] { return d.key_to_press() != nullptr; }, 2));
+        }
         s->CustomersArray[0]
             ->find("ProgressBar/CustomerBar")
             ->get_component<tt::Image>()

@@ -267,7 +267,9 @@ TEST(Result, ResultButtonsGoBackToTheListsOrTheMenu) {
         EXPECT_EQ(d.shop(), nullptr) << "the shop screen is gone; the next level gets a fresh one";
         EXPECT_EQ(gm->OpenLevelSelectionB, c.b);
         EXPECT_EQ(gm->OpenLevelSelectionS, c.s);
-        if (std::string(c.button) != "Home") EXPECT_EQ(gm->OpenLevelSelectionF, c.f);
+        if (std::string(c.button) != "Home") {
+            EXPECT_EQ(gm->OpenLevelSelectionF, c.f);
+        }
         EXPECT_EQ(events.count("ads interstitial") - interstitials,
                   std::string(c.button) == "Home" ? 1u : 0u);
     }

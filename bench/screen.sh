@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The game on a real screen against the floor of an empty SDL2 program, in one run: time to the
+# first presented frame and peak memory (both renderers), the draw time of a busy shop at
+# 1920 x 1080 in software, and the size of the packaged game. Figures from one machine in one
+# run; compare the ratios, not the milliseconds, across machines.
+#
+#   bench/screen.sh [BUILD_DIR]     (default build/release; needs a display, or runs itself
+#                                    under xvfb-run when there is none)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/release}"
+game="$build/app/tinytill"
+empty="$build/tools/empty_sdl"
+for f in "$game" "$empty"; do
+    [ -x "$f" ] || { echo "screen.sh: no $f (cmake --preset release && cmake --build --preset release)" >&2; exit 2; }
+done
+if [ -z "${DISPLAY:-}" ] && [ -z "${TT_SCREEN_BENCH_INNER:-}" ]; then
+    exec env TT_SCREEN_BENCH_INNER=1 xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+[ -x /usr/bin/time ] || { echo "screen.sh: needs GNU time (Debian: time)" >&2; exit 2; }
+
+save=$(mktemp -d)
+trap 'rm -rf "$save"' EXIT
+# A fresh save: nothing of the developer's own progress is touched.
+run_game() { "$game" --save-dir "$save" "$@"; }
+
+median() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a / b}'; }
+
+echo "first presented frame (median of 11 runs, interleaved) and peak memory:"
+for renderer in hardware software; do
+    env_args=()
+    empty_args=(--frames 3)
+    if [ "$renderer" = software ]; then
+        env_args=(SDL_RENDER_DRIVER=software)
+        empty_args+=(--software)
+    fi
+    empty_t="" game_t=""
+    for _ in $(seq 11); do
+        for which in empty game; do
+            start=$(date +%s%N)
+            if [ "$which" = empty ]; then
+                line=$(env "${env_args[@]}" "$empty" "${empty_args[@]}" 2>/dev/null | grep -m1 '^first_frame_ns ')
+            else
+                line=$(env "${env_args[@]}" TT_PRINT_FIRST_FRAME=1 "$game" --save-dir "$save" --max-seconds 0.3 2>/dev/null |
+                    grep -m1 '^first_frame_ns ')
+            fi
+            us=$(( (${line#first_frame_ns } - start) / 1000 ))
+            if [ "$which" = empty ]; then empty_t+="$us "; else game_t+="$us "; fi
+        done
+    done
+    e=$(median <<<"$empty_t") g=$(median <<<"$game_t")
+    em=$(env "${env_args[@]}" /usr/bin/time -f %M "$empty" --frames 120 "${empty_args[@]:2}" 2>&1 >/dev/null | tail -1)
+    gm=$(env "${env_args[@]}" /usr/bin/time -f %M "$game" --save-dir "$save" --level fastfood:3 --autoplay child \
+        --seed 1 --max-seconds 8 2>&1 >/dev/null | tail -1)
+    printf '  %-8s  frame: game %6.1f ms, empty %6.1f ms (%s)   memory: game %5.1f MB, empty %5.1f MB (+%.1f MB)\n' \
+        "$renderer" "$(awk -v u="$g" 'BEGIN {print u / 1000}')" "$(awk -v u="$e" 'BEGIN {print u / 1000}')" \
+        "$(ratio "$g" "$e")" "$(awk -v k="$gm" 'BEGIN {print k / 1024}')" "$(awk -v k="$em" 'BEGIN {print k / 1024}')" \
+        "$(awk -v a="$gm" -v b="$em" 'BEGIN {print (a - b) / 1024}')"
+done
+
+echo "busy shop, software renderer, 1920 x 1080 window (the child bot playing level 3, 15 s):"
+for shop in beverage bakery fastfood; do
+    line=$(SDL_RENDER_DRIVER=software TT_PRINT_FRAME_TIMES=1 run_game --window 1920x1080 --level "$shop:3" \
+        --autoplay child --seed 1 --max-seconds 15 2>/dev/null | grep -m1 '^draw_ms ')
+    printf '  %-9s %s\n' "$shop" "${line#draw_ms }"
+done
+
+bin=$(stat -c %s "$game")
+data=$(du -sb "$build/data" | cut -f1)
+printf 'packaged game: binary %.1f MB + data %.1f MB = %.1f MB\n' \
+    "$(awk -v b="$bin" 'BEGIN {print b / 1048576}')" "$(awk -v b="$data" 'BEGIN {print b / 1048576}')" \
+    "$(awk -v a="$bin" -v b="$data" 'BEGIN {print (a + b) / 1048576}')"
