@@ -125,6 +125,7 @@ struct SpriteTex {
     int slice[4] = {0, 0, 0, 0};
     bool keep_aspect = false;  // emoji: fitted into the box, never squashed
     bool in_atlas = false;     // its texture is the atlas's
+    bool rows_uniform = false;  // software: each row of `src` is one colour (a vertical gradient)
 };
 
 // A sprite pre-scaled to the size it is drawn at (software renderer).
@@ -147,6 +148,9 @@ struct SizedKeyHash {
 };
 struct SizedTex {
     SDL_Surface* pixels = nullptr;   // composited by hand onto the target
+    // When every row is of one colour (walls, skies, the dimming veil: a stage's worth of
+    // pixels each), only those colours are kept and `pixels` is null until a screenshot needs it.
+    std::vector<uint32_t> rows;
     SDL_Texture* texture = nullptr;  // made only to draw into a render target (screenshots)
     int w = 0, h = 0;
     SDL_Rect opaque{0, 0, 0, 0};   // a part with no transparency at all, copied unblended
@@ -366,13 +370,14 @@ struct Platform::Impl {
     }
 
     // Drops the copies not drawn lately; when they still take too much memory, the oldest. A
-    // copy drawn in one frame only is most likely a step of a growing or turning animation
-    // (a dialog popping up makes a new copy each frame) and goes almost at once.
+    // copy drawn in a few frames only is most likely a step of a growing or turning animation
+    // (a dialog popping up makes a new copy each frame) and goes at once.
     void evict_sized() {
-        constexpr uint64_t kIdle = 90, kIdleOnce = 2;
+        constexpr uint64_t kIdle = 90, kIdleBrief = 1;
+        constexpr uint32_t kSteady = 8;  // frames drawn before a copy counts as steady
         constexpr size_t kBudget = 48u << 20;
         for (auto it = sized.begin(); it != sized.end();) {
-            const uint64_t idle = it->second.frames_used > 1 ? kIdle : kIdleOnce;
+            const uint64_t idle = it->second.frames_used >= kSteady ? kIdle : kIdleBrief;
             if (frame - it->second.last_used > idle) {
                 sized_bytes -= it->second.bytes;
                 free_copy(it->second);
@@ -436,6 +441,19 @@ struct Platform::Impl {
             return &it->second;
         }
         if (!st.pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+        if (st.rows_uniform && !sliced && !tenths && w >= 64) {
+            // A wall or a veil at the size of the stage: its row colours, without the pixels.
+            SizedTex made;
+            made.w = w;
+            made.h = h;
+            stretched_rows(st, h, c, made.rows);
+            if (std::all_of(made.rows.begin(), made.rows.end(), [](uint32_t p) { return p >> 24 == 255; }))
+                made.opaque = {0, 0, w, h};
+            made.last_used = frame;
+            made.bytes = made.rows.size() * 4;
+            sized_bytes += made.bytes;
+            return &(sized[key] = std::move(made));
+        }
         SDL_Surface* out = sized_surface(st, w, h, k, c);
         if (out && tenths) {
             SDL_Surface* turned = rotated_surface(out, tenths / 10.f);
@@ -446,6 +464,15 @@ struct Platform::Impl {
         SizedTex made;
         made.w = out->w;
         made.h = out->h;
+        if (!tenths && rows_of_one_colour(out, made.rows)) {
+            SDL_FreeSurface(out);
+            if (std::all_of(made.rows.begin(), made.rows.end(), [](uint32_t p) { return p >> 24 == 255; }))
+                made.opaque = {0, 0, made.w, made.h};
+            made.last_used = frame;
+            made.bytes = made.rows.size() * 4;
+            sized_bytes += made.bytes;
+            return &(sized[key] = std::move(made));
+        }
         // In software, blending costs several times a plain copy even where nothing shows
         // through, and most big sprites (walls, counters, the dimming veil) are one colour or
         // opaque but for their rounded edges.
@@ -458,7 +485,75 @@ struct Platform::Impl {
         made.last_used = frame;
         made.bytes = static_cast<size_t>(made.w) * made.h * 4;
         sized_bytes += made.bytes;
-        return &(sized[key] = made);
+        return &(sized[key] = std::move(made));
+    }
+
+    // The colours of the `h` rows of sprite `st` (each of its rows one colour) stretched to h
+    // rows, sampled as a linear stretch does, and tinted.
+    static void stretched_rows(const SpriteTex& st, int h, SDL_Color c, std::vector<uint32_t>& rows) {
+        const auto source = [&](int y) {
+            y = std::clamp(y, 0, st.src.h - 1);
+            return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(st.pixels->pixels) +
+                                                     (st.src.y + y) * st.pixels->pitch)[st.src.x];
+        };
+        const uint32_t tint[4] = {c.b, c.g, c.r, c.a};
+        rows.resize(h);
+        for (int y = 0; y < h; ++y) {
+            const float sy = (y + 0.5f) * st.src.h / h - 0.5f;
+            const int y0 = static_cast<int>(std::floor(sy));
+            const float f = sy - y0;
+            const uint32_t a = source(y0), b = source(y0 + 1);
+            uint32_t out = 0;
+            for (int ch = 0; ch < 4; ++ch) {
+                const float v = (a >> (8 * ch) & 0xFF) * (1 - f) + (b >> (8 * ch) & 0xFF) * f;
+                out |= (static_cast<uint32_t>(v + 0.5f) * tint[ch] / 255) << (8 * ch);
+            }
+            rows[y] = out;
+        }
+    }
+
+    static bool source_rows_uniform(const SpriteTex& st) {
+        if (!st.pixels || st.in_atlas || st.src.w < 1) return false;
+        for (int y = 0; y < st.src.h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                                  static_cast<const uint8_t*>(st.pixels->pixels) +
+                                  (st.src.y + y) * st.pixels->pitch) +
+                              st.src.x;
+            if (std::find_if(row + 1, row + st.src.w, [&](uint32_t p) { return p != row[0]; }) !=
+                row + st.src.w)
+                return false;
+        }
+        return true;
+    }
+
+    // The colour of each row of `s`, when each row is all one colour.
+    static bool rows_of_one_colour(SDL_Surface* s, std::vector<uint32_t>& rows) {
+        rows.clear();
+        if (s->w < 64) return false;  // small copies cost little either way
+        rows.reserve(s->h);
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            if (std::find_if(row + 1, row + s->w, [&](uint32_t p) { return p != row[0]; }) !=
+                row + s->w) {
+                rows.clear();
+                return false;
+            }
+            rows.push_back(row[0]);
+        }
+        return true;
+    }
+
+    // The pixels of a copy kept as row colours, made again (for drawing through SDL).
+    static bool ensure_pixels(SizedTex& t) {
+        if (t.pixels) return true;
+        t.pixels = SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!t.pixels) return false;
+        for (int y = 0; y < t.h; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.pixels->pixels) +
+                                                    y * t.pixels->pitch),
+                        t.w, t.rows[y]);
+        return true;
     }
 
     SDL_Texture* texture_of(const Image& img) {
@@ -740,6 +835,7 @@ struct Platform::Impl {
             SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
         }
+        st.rows_uniform = software && source_rows_uniform(st);
     }
 
     // After the first frame, a little each frame: the sprites the workers have made are taken
@@ -910,6 +1006,18 @@ struct Platform::Impl {
         const int ox = r.x - src.x, oy = r.y - src.y;  // copy coordinates to target coordinates
         SDL_RenderFlush(renderer);  // what SDL still holds must be under what comes now
         if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        if (!t.rows.empty()) {
+            const int tp = target->pitch / 4;
+            for (int y = src.y; y < src.y + src.h; ++y) {
+                uint32_t* row = static_cast<uint32_t*>(target->pixels) + (y + oy) * tp + src.x + ox;
+                if (t.rows[y] >> 24 == 255)
+                    std::fill_n(row, src.w, t.rows[y]);
+                else if (t.rows[y] >> 24)
+                    blend_colour(row, tp, src.w, 1, t.rows[y]);
+            }
+            if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+            return;
+        }
         const int tp = target->pitch / 4, sp = t.pixels->pitch / 4;
         auto* tpx = static_cast<uint32_t*>(target->pixels);
         const auto* spx = static_cast<const uint32_t*>(t.pixels->pixels);
@@ -971,6 +1079,7 @@ struct Platform::Impl {
         }
         // Drawing into a render target (a screenshot of a software window): through SDL.
         if (!copy->texture) {
+            if (!ensure_pixels(*copy)) return false;
             copy->texture = SDL_CreateTextureFromSurface(renderer, copy->pixels);
             if (!copy->texture) return false;
             SDL_SetTextureBlendMode(copy->texture, SDL_BLENDMODE_BLEND);
@@ -1154,8 +1263,9 @@ struct Platform::Impl {
         const SDL_Color c{byte(it.color.r), byte(it.color.g), byte(it.color.b), 255};
         const SizedTex* copy = sized_copy(it.sprite, w, h, corner_scale(st, s, bw, bh), c, 0);
         if (!copy) return none;
-        const SDL_Rect m =
-            copy->uniform.w && (copy->colour >> 24) == 255 ? copy->uniform : copy->opaque;
+        const SDL_Rect m = copy->rows.empty() && copy->uniform.w && (copy->colour >> 24) == 255
+                               ? copy->uniform
+                               : copy->opaque;
         return m.w ? SDL_Rect{x0 + m.x, y0 + m.y, m.w, m.h} : none;
     }
 
@@ -1444,7 +1554,7 @@ void Platform::present(const DrawList& list) {
         if (m.last_texts[i] != *it.text) m.last_texts[i] = *it.text;
         it.text = &m.last_texts[i];
     }
-    if (m.frame % 60 == 0) m.text.evict(m.frame, kLabelIdleFrames);
+    m.text.evict(m.frame, kLabelIdleFrames);
     m.evict_sized();
 }
 

@@ -13,7 +13,8 @@ Fonts::~Fonts() {
 }
 
 void Fonts::close_all() {
-    for (auto& [key, font] : open_) TTF_CloseFont(font);
+    for (auto& [key, open] : open_)
+        if (open.font) TTF_CloseFont(open.font);
     open_.clear();
 }
 
@@ -37,7 +38,20 @@ TTF_Font* Fonts::get(bool bold, int px) {
     px = std::clamp(px, 1, 1000);
     auto key = std::make_pair(bold, px);
     auto it = open_.find(key);
-    if (it != open_.end()) return it->second;
+    if (it != open_.end()) {
+        it->second.last_used = ++uses_;
+        return it->second.font;
+    }
+    // A text that grows with a popping dialog asks for a new size every frame, and each open
+    // size keeps its own face and glyph caches (a few hundred kilobytes): the sizes not asked
+    // for longest are closed. Labels already made do not need their font any more.
+    if (open_.size() >= kMaxOpen) {
+        auto oldest = std::min_element(open_.begin(), open_.end(), [](auto& a, auto& b) {
+            return a.second.last_used < b.second.last_used;
+        });
+        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+        open_.erase(oldest);
+    }
     const bool synth = bold && bold_.empty();
     TTF_Font* f = TTF_OpenFont((bold && !synth ? bold_ : regular_).c_str(), px);
     if (f) {
@@ -45,7 +59,7 @@ TTF_Font* Fonts::get(bool bold, int px) {
         TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
         TTF_SetFontKerning(f, 1);
     }
-    open_[key] = f;  // a failure is remembered too, so it is not retried every frame
+    open_[key] = {f, ++uses_};  // a failure is remembered too, so it is not retried every frame
     return f;
 }
 
@@ -180,6 +194,7 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px, T
     key += static_cast<char>('0' + static_cast<int>(align));
     auto it = labels_.find(key);
     if (it != labels_.end()) {
+        if (it->second.last_used != frame) ++it->second.frames_used;
         it->second.last_used = frame;
         return it->second;
     }
@@ -246,11 +261,13 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px, T
         }
     }
     if (surface) {
-        label.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        if (tint_in_pixels_)
+        // Tinting in pixels draws from copies made per colour: no white texture beside them.
+        if (tint_in_pixels_) {
             label.pixels = surface;
-        else
+        } else {
+            label.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             SDL_FreeSurface(surface);
+        }
         if (label.texture) {
             SDL_SetTextureBlendMode(label.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(label.texture, SDL_ScaleModeLinear);
@@ -260,8 +277,14 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px, T
 }
 
 void TextCache::evict(uint64_t frame, uint64_t max_idle) {
+    // A label drawn in a few frames only is most likely a step of a text growing with its
+    // dialog.
+    constexpr uint64_t kIdleBrief = 1;
+    constexpr uint32_t kSteady = 8;
     for (auto it = labels_.begin(); it != labels_.end();) {
-        if (frame - it->second.last_used > max_idle) {
+        const uint64_t idle =
+            it->second.frames_used >= kSteady ? max_idle : std::min(max_idle, kIdleBrief);
+        if (frame - it->second.last_used > idle) {
             free_label(it->second);
             it = labels_.erase(it);
         } else {

@@ -38,7 +38,13 @@ class Fonts {
   private:
     std::mutex lock_;
     std::string regular_, bold_;
-    std::map<std::pair<bool, int>, TTF_Font*> open_;
+    static constexpr size_t kMaxOpen = 12;
+    struct Open {
+        TTF_Font* font;
+        uint64_t last_used;
+    };
+    std::map<std::pair<bool, int>, Open> open_;
+    uint64_t uses_ = 0;
 };
 
 // The shape code's labels, in Andika; safe to call from the art workers.
@@ -63,6 +69,7 @@ struct Label {
     };
     std::vector<Emoji> emoji;
     uint64_t last_used = 0;
+    uint32_t frames_used = 1;
     // Software renderer: the white glyphs stay in memory, and each colour the label is drawn
     // in gets its own texture made from them, because tinting while copying is slow there.
     SDL_Surface* pixels = nullptr;
@@ -99,7 +106,8 @@ class TextCache {
     SDL_Texture* texture_for(Label& label, SDL_Color c, uint64_t frame, SDL_Color& modulate);
     // Width of the widest line at `px`, without wrapping.
     float measure(const std::string& text, int px, bool bold);
-    // Drops labels last used more than `max_idle` frames before `frame`.
+    // Drops labels last used more than `max_idle` frames before `frame` (one, for those drawn
+    // in a few frames only).
     void evict(uint64_t frame, uint64_t max_idle);
     void clear();
 

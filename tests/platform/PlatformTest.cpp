@@ -400,6 +400,20 @@ TEST_F(PlatformFixture, LabelsAreRasterisedOnceAndDroppedWhenNoLongerDrawn) {
     EXPECT_EQ(platform.stats().labels_rasterised, 2u);
 }
 
+// A text growing with its dialog makes a label at a new size every frame; those are not kept.
+TEST_F(PlatformFixture, LabelsOfAGrowingTextGoAlmostAtOnce) {
+    open(480, 270);
+    const std::string t = "Well done!";
+    text(&t, 0, 0, 480, 100, TextAlign::Center);
+    for (int i = 0; i < 40; ++i) {
+        list.items.back().font_size = 20.f + 8 * i;  // 2 output pixels more each frame
+        platform.present(list);
+    }
+    for (int i = 0; i < 5; ++i) platform.present(list);
+    EXPECT_EQ(platform.stats().labels_rasterised, 40u);
+    EXPECT_EQ(platform.stats().labels_cached, 1u);
+}
+
 TEST_F(PlatformFixture, MetricsMeasureAndAgreeWithTheirHandle) {
     open(320, 180);
     const TextMetrics& m = platform.metrics();
