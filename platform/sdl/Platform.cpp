@@ -370,14 +370,17 @@ struct Platform::Impl {
     }
 
     // Drops the copies not drawn lately; when they still take too much memory, the oldest. A
-    // copy drawn in a few frames only is most likely a step of a growing or turning animation
-    // (a dialog popping up makes a new copy each frame) and goes at once.
+    // big copy drawn in a few frames only is most likely a step of a growing or turning
+    // animation (a dialog popping up makes a new one each frame) and goes at once; small ones
+    // stay, as the steps of a looping pulse come round again.
     void evict_sized() {
         constexpr uint64_t kIdle = 90, kIdleBrief = 1;
         constexpr uint32_t kSteady = 8;  // frames drawn before a copy counts as steady
+        constexpr size_t kBig = 64 * 1024;
         constexpr size_t kBudget = 48u << 20;
         for (auto it = sized.begin(); it != sized.end();) {
-            const uint64_t idle = it->second.frames_used >= kSteady ? kIdle : kIdleBrief;
+            const SizedTex& t = it->second;
+            const uint64_t idle = t.frames_used < kSteady && t.bytes > kBig ? kIdleBrief : kIdle;
             if (frame - it->second.last_used > idle) {
                 sized_bytes -= it->second.bytes;
                 free_copy(it->second);

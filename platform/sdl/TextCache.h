@@ -106,7 +106,7 @@ class TextCache {
     SDL_Texture* texture_for(Label& label, SDL_Color c, uint64_t frame, SDL_Color& modulate);
     // Width of the widest line at `px`, without wrapping.
     float measure(const std::string& text, int px, bool bold);
-    // Drops labels last used more than `max_idle` frames before `frame` (one, for those drawn
+    // Drops labels last used more than `max_idle` frames before `frame` (one, for big ones drawn
     // in a few frames only).
     void evict(uint64_t frame, uint64_t max_idle);
     void clear();

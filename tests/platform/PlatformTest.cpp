@@ -402,11 +402,11 @@ TEST_F(PlatformFixture, LabelsAreRasterisedOnceAndDroppedWhenNoLongerDrawn) {
 
 // A text growing with its dialog makes a label at a new size every frame; those are not kept.
 TEST_F(PlatformFixture, LabelsOfAGrowingTextGoAlmostAtOnce) {
-    open(480, 270);
+    open(1920, 1080);
     const std::string t = "Well done!";
-    text(&t, 0, 0, 480, 100, TextAlign::Center);
+    text(&t, 0, 0, 1920, 400, TextAlign::Center);
     for (int i = 0; i < 40; ++i) {
-        list.items.back().font_size = 20.f + 8 * i;  // 2 output pixels more each frame
+        list.items.back().font_size = 120.f + 2 * i;  // big labels, a size more each frame
         platform.present(list);
     }
     for (int i = 0; i < 5; ++i) platform.present(list);
