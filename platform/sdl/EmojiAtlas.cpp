@@ -39,7 +39,8 @@ bool load_argb_png(const std::string& path, ArgbSurface& out) {
     // time than decoding the rest of the image.
     SDL_LockSurface(loaded);
     for (int y = 0; y < loaded->h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(loaded->pixels) + y * loaded->pitch);
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(loaded->pixels) + y * loaded->pitch);
         for (int x = 0; x < loaded->w; ++x) {
             const uint32_t p = row[x];
             row[x] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);

@@ -5,9 +5,9 @@
 #include <SDL.h>
 
 #include <string>
-#include <utility>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace tt::sdl {
 

@@ -123,8 +123,8 @@ struct SpriteTex {
     SDL_Rect src{0, 0, 0, 0};
     int tex_w = 0, tex_h = 0;
     int slice[4] = {0, 0, 0, 0};
-    bool keep_aspect = false;  // emoji: fitted into the box, never squashed
-    bool in_atlas = false;     // its texture is the atlas's
+    bool keep_aspect = false;   // emoji: fitted into the box, never squashed
+    bool in_atlas = false;      // its texture is the atlas's
     bool rows_uniform = false;  // software: each row of `src` is one colour (a vertical gradient)
 };
 
@@ -147,7 +147,7 @@ struct SizedKeyHash {
     }
 };
 struct SizedTex {
-    SDL_Surface* pixels = nullptr;   // composited by hand onto the target
+    SDL_Surface* pixels = nullptr;  // composited by hand onto the target
     // When every row is of one colour (walls, skies, the dimming veil: a stage's worth of
     // pixels each), only those colours are kept and `pixels` is null until a screenshot needs it.
     std::vector<uint32_t> rows;
@@ -450,12 +450,7 @@ struct Platform::Impl {
             made.w = w;
             made.h = h;
             stretched_rows(st, h, c, made.rows);
-            if (std::all_of(made.rows.begin(), made.rows.end(), [](uint32_t p) { return p >> 24 == 255; }))
-                made.opaque = {0, 0, w, h};
-            made.last_used = frame;
-            made.bytes = made.rows.size() * 4;
-            sized_bytes += made.bytes;
-            return &(sized[key] = std::move(made));
+            return keep_rows(key, std::move(made));
         }
         SDL_Surface* out = sized_surface(st, w, h, k, c);
         if (out && tenths) {
@@ -469,12 +464,7 @@ struct Platform::Impl {
         made.h = out->h;
         if (!tenths && rows_of_one_colour(out, made.rows)) {
             SDL_FreeSurface(out);
-            if (std::all_of(made.rows.begin(), made.rows.end(), [](uint32_t p) { return p >> 24 == 255; }))
-                made.opaque = {0, 0, made.w, made.h};
-            made.last_used = frame;
-            made.bytes = made.rows.size() * 4;
-            sized_bytes += made.bytes;
-            return &(sized[key] = std::move(made));
+            return keep_rows(key, std::move(made));
         }
         // In software, blending costs several times a plain copy even where nothing shows
         // through, and most big sprites (walls, counters, the dimming veil) are one colour or
@@ -493,11 +483,13 @@ struct Platform::Impl {
 
     // The colours of the `h` rows of sprite `st` (each of its rows one colour) stretched to h
     // rows, sampled as a linear stretch does, and tinted.
-    static void stretched_rows(const SpriteTex& st, int h, SDL_Color c, std::vector<uint32_t>& rows) {
+    static void stretched_rows(const SpriteTex& st, int h, SDL_Color c,
+                               std::vector<uint32_t>& rows) {
         const auto source = [&](int y) {
             y = std::clamp(y, 0, st.src.h - 1);
-            return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(st.pixels->pixels) +
-                                                     (st.src.y + y) * st.pixels->pitch)[st.src.x];
+            return reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(st.pixels->pixels) +
+                (st.src.y + y) * st.pixels->pitch)[st.src.x];
         };
         const uint32_t tint[4] = {c.b, c.g, c.r, c.a};
         rows.resize(h);
@@ -515,36 +507,41 @@ struct Platform::Impl {
         }
     }
 
-    static bool source_rows_uniform(const SpriteTex& st) {
-        if (!st.pixels || st.in_atlas || st.src.w < 1) return false;
-        for (int y = 0; y < st.src.h; ++y) {
+    // Whether each row of the w x h part of `s` at (x, y) is all one colour; if so, and `rows`
+    // is given, those colours.
+    static bool rows_of_one_colour(const SDL_Surface* s, int x, int y, int w, int h,
+                                   std::vector<uint32_t>* rows) {
+        if (rows) rows->clear();
+        for (int r = 0; r < h; ++r) {
             const auto* row = reinterpret_cast<const uint32_t*>(
-                                  static_cast<const uint8_t*>(st.pixels->pixels) +
-                                  (st.src.y + y) * st.pixels->pitch) +
-                              st.src.x;
-            if (std::find_if(row + 1, row + st.src.w, [&](uint32_t p) { return p != row[0]; }) !=
-                row + st.src.w)
+                                  static_cast<const uint8_t*>(s->pixels) + (y + r) * s->pitch) +
+                              x;
+            if (std::find_if(row + 1, row + w, [&](uint32_t p) { return p != row[0]; }) != row + w)
                 return false;
+            if (rows) rows->push_back(row[0]);
         }
         return true;
     }
-
-    // The colour of each row of `s`, when each row is all one colour.
-    static bool rows_of_one_colour(SDL_Surface* s, std::vector<uint32_t>& rows) {
+    static bool rows_of_one_colour(const SDL_Surface* s, std::vector<uint32_t>& rows) {
+        // Small copies cost little either way.
+        if (s->w >= 64 && rows_of_one_colour(s, 0, 0, s->w, s->h, &rows)) return true;
         rows.clear();
-        if (s->w < 64) return false;  // small copies cost little either way
-        rows.reserve(s->h);
-        for (int y = 0; y < s->h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-            if (std::find_if(row + 1, row + s->w, [&](uint32_t p) { return p != row[0]; }) !=
-                row + s->w) {
-                rows.clear();
-                return false;
-            }
-            rows.push_back(row[0]);
-        }
-        return true;
+        return false;
+    }
+    static bool source_rows_uniform(const SpriteTex& st) {
+        return st.pixels && !st.in_atlas && st.src.w > 0 &&
+               rows_of_one_colour(st.pixels, st.src.x, st.src.y, st.src.w, st.src.h, nullptr);
+    }
+
+    // A copy kept as row colours (no pixels), opaque where all its rows are.
+    SizedTex* keep_rows(const SizedKey& key, SizedTex&& made) {
+        if (std::all_of(made.rows.begin(), made.rows.end(),
+                        [](uint32_t p) { return p >> 24 == 255; }))
+            made.opaque = {0, 0, made.w, made.h};
+        made.last_used = frame;
+        made.bytes = made.rows.size() * 4;
+        sized_bytes += made.bytes;
+        return &(sized[key] = std::move(made));
     }
 
     // The pixels of a copy kept as row colours, made again (for drawing through SDL).
@@ -653,8 +650,11 @@ struct Platform::Impl {
         // Task 0 reads the atlas; task i + 1 makes sprite i.
         ArtJob(const std::vector<SpriteDef>& defs, std::string data_dir,
                const LabelPainter& painter, unsigned threads)
-            : defs_(defs), data_dir_(std::move(data_dir)), painter_(painter),
-              tasks_(defs.size() + 1), state_(new std::atomic<uint8_t>[tasks_]) {
+            : defs_(defs),
+              data_dir_(std::move(data_dir)),
+              painter_(painter),
+              tasks_(defs.size() + 1),
+              state_(new std::atomic<uint8_t>[tasks_]) {
             art.shapes.assign(defs.size(), Image{});
             art.warnings.assign(defs.size(), std::string{});
             art.pngs.assign(defs.size(), nullptr);
@@ -711,14 +711,13 @@ struct Platform::Impl {
             const int w = std::max(2, static_cast<int>(std::lround(def.size.x)));
             const int h = std::max(2, static_cast<int>(std::lround(def.size.y)));
             if (def.kind == SpriteDef::Kind::Shape && def.shape != "hand") {
-                art.shapes[i] = draw_shape(def.shape, w, h, effective_params(def), &painter_,
-                                           &art.warnings[i]);
+                art.shapes[i] =
+                    draw_shape(def.shape, w, h, effective_params(def), &painter_, &art.warnings[i]);
             } else if (def.kind == SpriteDef::Kind::Png) {
                 const std::string path = data_dir_ + "/" + def.file;
                 SDL_Surface* loaded = IMG_Load(path.c_str());
-                art.pngs[i] = loaded
-                                  ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)
-                                  : nullptr;
+                art.pngs[i] = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)
+                                     : nullptr;
                 if (loaded) SDL_FreeSurface(loaded);
                 if (!art.pngs[i]) {
                     art.warnings[i] = "cannot load " + path + ": " + IMG_GetError();
@@ -1251,8 +1250,8 @@ struct Platform::Impl {
     // software; empty when that is not known.
     SDL_Rect opaque_cover(const DrawItem& it, const Letterbox& lb) {
         const SDL_Rect none{0, 0, 0, 0};
-        if (it.kind != DrawItem::Kind::Sprite || it.rotation != 0 ||
-            it.fill != FillMethod::None || byte(it.color.a) != 255 || !software_target())
+        if (it.kind != DrawItem::Kind::Sprite || it.rotation != 0 || it.fill != FillMethod::None ||
+            byte(it.color.a) != 255 || !software_target())
             return none;
         const SpriteTex* found = sprite_at(it.sprite);
         if (!found || !found->pixels || found->keep_aspect) return none;
@@ -1412,7 +1411,6 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
         }
     }
     if (!m.renderer) return fail(std::string("no renderer: ") + SDL_GetError());
-
 
     SDL_RendererInfo info;
     m.software =

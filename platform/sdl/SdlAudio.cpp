@@ -34,9 +34,11 @@ Mixer load_mixer() {
 #if defined(_WIN32)
         "SDL2_mixer.dll",
 #elif defined(__APPLE__)
-        "libSDL2_mixer-2.0.0.dylib", "SDL2_mixer.framework/SDL2_mixer",
+        "libSDL2_mixer-2.0.0.dylib",
+        "SDL2_mixer.framework/SDL2_mixer",
 #else
-        "libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so",
+        "libSDL2_mixer-2.0.so.0",
+        "libSDL2_mixer.so",
 #endif
     };
     Mixer m;
@@ -115,7 +117,8 @@ SdlAudio::Opened SdlAudio::open_device(const ClipTable& clips, const std::string
     mix().AllocateChannels(kChannels);
     mix().ReserveChannels(1);  // channel 0 is the music's alone
     for (const ClipDef& def : clips.all()) {
-        Mix_Chunk* c = mix().LoadWAV_RW(SDL_RWFromFile((data_dir + "/" + def.file).c_str(), "rb"), 1);
+        Mix_Chunk* c =
+            mix().LoadWAV_RW(SDL_RWFromFile((data_dir + "/" + def.file).c_str(), "rb"), 1);
         if (!c) o.warning += (o.warning.empty() ? "" : "; ") + def.file + ": " + Mix_GetError();
         o.chunks.push_back(c);
     }
@@ -137,7 +140,7 @@ void SdlAudio::adopt(Opened&& o) {
     if (wanted && p.clip >= 0 && static_cast<size_t>(p.clip) < chunks_.size() && chunks_[p.clip] &&
         mix().play(kMusicChannel, chunks_[p.clip], p.loop) >= 0) {
         mix().Volume(kMusicChannel,
-                   static_cast<int>(std::clamp(p.volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+                     static_cast<int>(std::clamp(p.volume, 0.f, 1.f) * MIX_MAX_VOLUME));
         owner_[kMusicChannel] = p.voice;
     }
 }
