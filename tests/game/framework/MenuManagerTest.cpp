@@ -128,7 +128,9 @@ TEST_P(Menus, APopupLeavesTheScreenBeneathShownAndPoppingItKeepsThatScreen) {
     EXPECT_EQ(screen("MainMenu")->id(), beneath);
     EXPECT_EQ(ts("MainMenu")->work, 5);
     EXPECT_EQ(starts("Main"), 0u) << "no second copy of the screen beneath";
-    if (prefabs()) EXPECT_EQ(copies(), 1u);
+    if (prefabs()) {
+        EXPECT_EQ(copies(), 1u);
+    }
 }
 
 TEST_P(Menus, AScreenPushedOverAPopupHidesOnlyThePopup) {
@@ -302,7 +304,9 @@ TEST_P(Menus, RefusedCallsWriteAnErrorAndLeaveTheStackAsItWas) {
         m.r.frames();
         EXPECT_EQ(m.stack(), stack);
         EXPECT_EQ(m.shown(), shown);
-        if (m.prefabs()) EXPECT_EQ(m.copies(), copies);
+        if (m.prefabs()) {
+            EXPECT_EQ(m.copies(), copies);
+        }
         EXPECT_EQ(m.gm->Stack_Peek, peek);
         EXPECT_EQ(m.r.errors(), errors + 1);
         EXPECT_EQ(m.r.last_error().rfind("MenuManager: ", 0), 0u) << m.r.last_error();

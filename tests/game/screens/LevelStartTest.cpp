@@ -41,8 +41,9 @@ TEST_F(LevelStart, StartsALevelAsItsButtonWouldOverTheSelection) {
         EXPECT_EQ(gm().SelectedLevel->get_components<LevelProperties>().front()->levelNumber, c.n);
         EXPECT_NE(shown(c.state), nullptr);
         EXPECT_EQ(shown(GameState::SelectionScene), nullptr);
-        if (c.s != Shop::Beverage)
+        if (c.s != Shop::Beverage) {
             EXPECT_TRUE(gm().OpenLevelSelectionB) << "another shop's flag is left alone";
+        }
     }
 }
 

@@ -16,8 +16,12 @@ void expect_child_sized(tt::Engine& e, const std::string& where) {
     EXPECT_GT(buttons, 0u);
     e.each_object([&](tt::Object& o) {
         if (!o.active_in_hierarchy()) return;
-        if (auto* t = o.get_component<tt::Text>()) EXPECT_GE(t->fontSize, 44.f) << o.name();
-        if (auto* l = o.get_component<tt::LinkText>()) EXPECT_GE(l->fontSize, 44.f) << o.name();
+        if (auto* t = o.get_component<tt::Text>()) {
+            EXPECT_GE(t->fontSize, 44.f) << o.name();
+        }
+        if (auto* l = o.get_component<tt::LinkText>()) {
+            EXPECT_GE(l->fontSize, 44.f) << o.name();
+        }
     });
 }
 

@@ -236,9 +236,15 @@ TEST_F(Selection, ALevelButtonRecordsTheLevelAndPushesTheShopAndTheLevelStaysRea
         EXPECT_EQ(mm().navigationStack.back(), c.state);
         // The shop's own flag is cleared here and set again by the shop's start in this same
         // frame; the other shops' flags are left alone.
-        if (c.shop != Shop::Beverage) EXPECT_TRUE(gm().OpenLevelSelectionB);
-        if (c.shop != Shop::Bakery) EXPECT_TRUE(gm().OpenLevelSelectionS);
-        if (c.shop != Shop::FastFood) EXPECT_TRUE(gm().OpenLevelSelectionF);
+        if (c.shop != Shop::Beverage) {
+            EXPECT_TRUE(gm().OpenLevelSelectionB);
+        }
+        if (c.shop != Shop::Bakery) {
+            EXPECT_TRUE(gm().OpenLevelSelectionS);
+        }
+        if (c.shop != Shop::FastFood) {
+            EXPECT_TRUE(gm().OpenLevelSelectionF);
+        }
 
         // The selection's copy, the pressed button with it, is gone by the time the shop starts.
         frames(2);
