@@ -374,7 +374,11 @@ Image panel(int w, int h, const json& p, const LabelPainter* painter, float radi
     const std::optional<Rgba> body2 = color_param(p, "color2");
     const auto border = color_param(p, "border");
     const float short_side = float(std::min(w, h));
-    const float hw = w / 2.f - 1, hh = h / 2.f - 1, cx = w / 2.f, cy = h / 2.f;
+    // A square panel without a border (a wall, the dimming veil) fills its picture edge to
+    // edge: with the usual one-pixel margin for smooth edges, one covering the stage would
+    // leave a thin frame of what lies beneath.
+    const float margin = num(p, "radius", radius) <= 0 && !border ? 0.f : 1.f;
+    const float hw = w / 2.f - margin, hh = h / 2.f - margin, cx = w / 2.f, cy = h / 2.f;
     const float r = std::clamp(num(p, "radius", radius), 0.f, std::min(hw, hh));
     const float bw = border ? std::clamp(num(p, "borderWidth", std::max(2.f, short_side * 0.04f)),
                                          0.f, std::min(hw, hh) - 1)

@@ -74,6 +74,15 @@ TEST(Shapes, EveryShapeDrawsSomethingAtItsSizeWithoutParams) {
     }
 }
 
+// Drawn over the whole stage, a square panel's margin would show as a frame round the screen.
+TEST(Shapes, SquarePanelsWithoutABorderReachTheirEdges) {
+    const Image veil = draw_shape("panel", 64, 64, json{{"radius", 0}}, nullptr);
+    for (auto [x, y] : {std::pair{0, 0}, {0, 32}, {32, 0}, {63, 63}, {63, 32}, {32, 63}})
+        EXPECT_EQ(alpha(veil, x, y), 255u) << x << "," << y;
+    const Image card = draw_shape("panel", 64, 64, json{{"radius", 12}}, nullptr);
+    EXPECT_EQ(alpha(card, 0, 0), 0u);  // rounded ones keep their smooth edge
+}
+
 TEST(Shapes, UnknownShapeFallsBackWithAWarning) {
     std::string warning;
     const Image img = draw_shape("dragon", 64, 64, json::object(), nullptr, &warning);
