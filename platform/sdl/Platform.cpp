@@ -123,9 +123,8 @@ struct SpriteTex {
     SDL_Rect src{0, 0, 0, 0};
     int tex_w = 0, tex_h = 0;
     int slice[4] = {0, 0, 0, 0};
-    bool keep_aspect = false;   // emoji: fitted into the box, never squashed
-    bool in_atlas = false;      // its texture is the atlas's
-    bool rows_uniform = false;  // software: each row of `src` is one colour (a vertical gradient)
+    bool keep_aspect = false;  // emoji: fitted into the box, never squashed
+    bool in_atlas = false;     // its texture is the atlas's
 };
 
 // A sprite pre-scaled to the size it is drawn at (software renderer).
@@ -369,18 +368,14 @@ struct Platform::Impl {
         sized_bytes = 0;
     }
 
-    // Drops the copies not drawn lately; when they still take too much memory, the oldest. A
-    // big copy drawn in a few frames only is most likely a step of a growing or turning
-    // animation (a dialog popping up makes a new one each frame) and goes at once; small ones
-    // stay, as the steps of a looping pulse come round again.
+    // Drops the copies not drawn lately (at once, for the steps of an animation); when they
+    // still take too much memory, the oldest.
     void evict_sized() {
-        constexpr uint64_t kIdle = 90, kIdleBrief = 1;
-        constexpr uint32_t kSteady = 8;  // frames drawn before a copy counts as steady
-        constexpr size_t kBig = 64 * 1024;
+        constexpr uint64_t kIdle = 90;
         constexpr size_t kBudget = 48u << 20;
         for (auto it = sized.begin(); it != sized.end();) {
             const SizedTex& t = it->second;
-            const uint64_t idle = t.frames_used < kSteady && t.bytes > kBig ? kIdleBrief : kIdle;
+            const uint64_t idle = animation_step(t.frames_used, t.bytes) ? 1 : kIdle;
             if (frame - it->second.last_used > idle) {
                 sized_bytes -= it->second.bytes;
                 free_copy(it->second);
@@ -444,14 +439,6 @@ struct Platform::Impl {
             return &it->second;
         }
         if (!st.pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
-        if (st.rows_uniform && !sliced && !tenths && w >= 64) {
-            // A wall or a veil at the size of the stage: its row colours, without the pixels.
-            SizedTex made;
-            made.w = w;
-            made.h = h;
-            stretched_rows(st, h, c, made.rows);
-            return keep_rows(key, std::move(made));
-        }
         SDL_Surface* out = sized_surface(st, w, h, k, c);
         if (out && tenths) {
             SDL_Surface* turned = rotated_surface(out, tenths / 10.f);
@@ -481,56 +468,22 @@ struct Platform::Impl {
         return &(sized[key] = std::move(made));
     }
 
-    // The colours of the `h` rows of sprite `st` (each of its rows one colour) stretched to h
-    // rows, sampled as a linear stretch does, and tinted.
-    static void stretched_rows(const SpriteTex& st, int h, SDL_Color c,
-                               std::vector<uint32_t>& rows) {
-        const auto source = [&](int y) {
-            y = std::clamp(y, 0, st.src.h - 1);
-            return reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(st.pixels->pixels) +
-                (st.src.y + y) * st.pixels->pitch)[st.src.x];
-        };
-        const uint32_t tint[4] = {c.b, c.g, c.r, c.a};
-        rows.resize(h);
-        for (int y = 0; y < h; ++y) {
-            const float sy = (y + 0.5f) * st.src.h / h - 0.5f;
-            const int y0 = static_cast<int>(std::floor(sy));
-            const float f = sy - y0;
-            const uint32_t a = source(y0), b = source(y0 + 1);
-            uint32_t out = 0;
-            for (int ch = 0; ch < 4; ++ch) {
-                const float v = (a >> (8 * ch) & 0xFF) * (1 - f) + (b >> (8 * ch) & 0xFF) * f;
-                out |= (static_cast<uint32_t>(v + 0.5f) * tint[ch] / 255) << (8 * ch);
-            }
-            rows[y] = out;
-        }
-    }
-
-    // Whether each row of the w x h part of `s` at (x, y) is all one colour; if so, and `rows`
-    // is given, those colours.
-    static bool rows_of_one_colour(const SDL_Surface* s, int x, int y, int w, int h,
-                                   std::vector<uint32_t>* rows) {
-        if (rows) rows->clear();
-        for (int r = 0; r < h; ++r) {
+    // The colour of each row of `s`, when each row is all one colour (small copies cost little
+    // either way, and are not looked at).
+    static bool rows_of_one_colour(const SDL_Surface* s, std::vector<uint32_t>& rows) {
+        rows.clear();
+        if (s->w < 64) return false;
+        for (int y = 0; y < s->h; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(
-                                  static_cast<const uint8_t*>(s->pixels) + (y + r) * s->pitch) +
-                              x;
-            if (std::find_if(row + 1, row + w, [&](uint32_t p) { return p != row[0]; }) != row + w)
+                static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            if (std::find_if(row + 1, row + s->w, [&](uint32_t p) { return p != row[0]; }) !=
+                row + s->w) {
+                rows.clear();
                 return false;
-            if (rows) rows->push_back(row[0]);
+            }
+            rows.push_back(row[0]);
         }
         return true;
-    }
-    static bool rows_of_one_colour(const SDL_Surface* s, std::vector<uint32_t>& rows) {
-        // Small copies cost little either way.
-        if (s->w >= 64 && rows_of_one_colour(s, 0, 0, s->w, s->h, &rows)) return true;
-        rows.clear();
-        return false;
-    }
-    static bool source_rows_uniform(const SpriteTex& st) {
-        return st.pixels && !st.in_atlas && st.src.w > 0 &&
-               rows_of_one_colour(st.pixels, st.src.x, st.src.y, st.src.w, st.src.h, nullptr);
     }
 
     // A copy kept as row colours (no pixels), opaque where all its rows are.
@@ -630,7 +583,7 @@ struct Platform::Impl {
     // ---- art: drawing shapes and decoding images need no renderer, so worker threads start on
     // them while SDL opens the window. Nobody waits for all of it: a sprite is taken from the
     // workers when it is first drawn (made on the spot if no worker has begun it), and the rest
-    // once they are done, so the first frame waits only for what it shows.
+    // a little each frame after the first, so the first frame waits only for what it shows.
 
     struct PreparedArt {
         std::vector<Image> shapes;          // per sprite: the drawn shape (w == 0: none)
@@ -681,7 +634,6 @@ struct Platform::Impl {
             for (uint8_t s; (s = state_[t].load()) != kMade;) state_[t].wait(s);
         }
         bool made(size_t t) const { return state_[t].load() == kMade; }
-        bool all_made() const { return made_.load() == tasks_; }
 
         PreparedArt art;  // a task's part is read only once wait_for has returned for it
 
@@ -704,7 +656,6 @@ struct Platform::Impl {
             }
             state_[t].store(kMade);
             state_[t].notify_all();
-            ++made_;
         }
         void make_sprite(size_t i) {
             const SpriteDef& def = defs_[i];
@@ -731,7 +682,7 @@ struct Platform::Impl {
         const LabelPainter& painter_;
         const size_t tasks_;
         std::unique_ptr<std::atomic<uint8_t>[]> state_;
-        std::atomic<size_t> next_{0}, made_{0};
+        std::atomic<size_t> next_{0};
         // SDL's own threads: SDL frees what it keeps per thread (its error text) only for those.
         std::vector<SDL_Thread*> workers_;
     };
@@ -767,11 +718,10 @@ struct Platform::Impl {
         art_job = std::make_unique<ArtJob>(defs, options.data_dir, painter, art_threads());
     }
 
-    // Once the renderer exists: the sprites are made as they are first needed.
+    // Once the renderer exists (after start_art): the sprites are made as they are first needed.
     void use_renderer() {
         text.set_renderer(renderer, software);
         text.before_atlas_use([this] { take_atlas(); });
-        free_sprites();
         sprites.resize(defs.size());
     }
 
@@ -837,7 +787,6 @@ struct Platform::Impl {
             SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
         }
-        st.rows_uniform = software && source_rows_uniform(st);
     }
 
     // After the first frame, a little each frame: the sprites the workers have made are taken

@@ -1,7 +1,6 @@
 #include "SdlAudio.h"
 
 #include <algorithm>
-#include <type_traits>
 
 namespace tt::sdl {
 
@@ -9,19 +8,16 @@ namespace {
 
 // SDL2_mixer is opened with the device, on the opening thread: with its decoders it brings some
 // thirty shared libraries, which would otherwise all be loaded before the first frame.
+//
+// Every SDL2_mixer function the game calls, named once for the pointers and their lookup.
+#define TT_MIXER_FUNCTIONS(X)                                                                   \
+    X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(ReserveChannels) X(LoadWAV_RW) X(FreeChunk) \
+    X(PlayChannelTimed) X(HaltChannel) X(Volume) X(Playing) X(Pause) X(Resume)
+
 struct Mixer {
-    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
-    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
-    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
-    decltype(&Mix_ReserveChannels) ReserveChannels = nullptr;
-    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
-    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
-    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
-    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
-    decltype(&Mix_Volume) Volume = nullptr;
-    decltype(&Mix_Playing) Playing = nullptr;
-    decltype(&Mix_Pause) Pause = nullptr;
-    decltype(&Mix_Resume) Resume = nullptr;
+#define TT_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
+    TT_MIXER_FUNCTIONS(TT_MIXER_POINTER)
+#undef TT_MIXER_POINTER
     std::string error;  // why it could not be loaded; empty when it was
 
     int play(int channel, Mix_Chunk* chunk, bool loop) const {
@@ -34,11 +30,9 @@ Mixer load_mixer() {
 #if defined(_WIN32)
         "SDL2_mixer.dll",
 #elif defined(__APPLE__)
-        "libSDL2_mixer-2.0.0.dylib",
-        "SDL2_mixer.framework/SDL2_mixer",
+        "libSDL2_mixer-2.0.0.dylib", "SDL2_mixer.framework/SDL2_mixer",
 #else
-        "libSDL2_mixer-2.0.so.0",
-        "libSDL2_mixer.so",
+        "libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so",
 #endif
     };
     Mixer m;
@@ -50,22 +44,11 @@ Mixer load_mixer() {
         return m;
     }
     bool all = true;
-    const auto get = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name));
-        all = all && fn;
-    };
-    get(m.OpenAudio, "Mix_OpenAudio");
-    get(m.CloseAudio, "Mix_CloseAudio");
-    get(m.AllocateChannels, "Mix_AllocateChannels");
-    get(m.ReserveChannels, "Mix_ReserveChannels");
-    get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
-    get(m.FreeChunk, "Mix_FreeChunk");
-    get(m.PlayChannelTimed, "Mix_PlayChannelTimed");
-    get(m.HaltChannel, "Mix_HaltChannel");
-    get(m.Volume, "Mix_Volume");
-    get(m.Playing, "Mix_Playing");
-    get(m.Pause, "Mix_Pause");
-    get(m.Resume, "Mix_Resume");
+#define TT_MIXER_LOOKUP(name)                                                          \
+    m.name = reinterpret_cast<decltype(m.name)>(SDL_LoadFunction(lib, "Mix_" #name)); \
+    all = all && m.name;
+    TT_MIXER_FUNCTIONS(TT_MIXER_LOOKUP)
+#undef TT_MIXER_LOOKUP
     if (!all) m.error = std::string("SDL2_mixer without all it should have: ") + SDL_GetError();
     return m;  // the library stays loaded for the life of the process
 }

@@ -277,15 +277,11 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px, T
 }
 
 void TextCache::evict(uint64_t frame, uint64_t max_idle) {
-    // A big label drawn in a few frames only is most likely a step of a text growing with its
-    // dialog; small ones stay, as the steps of a looping pulse come round again.
-    constexpr uint64_t kIdleBrief = 1;
-    constexpr uint32_t kSteady = 8;
-    constexpr int kBigPixels = 16 * 1024;
     for (auto it = labels_.begin(); it != labels_.end();) {
         const Label& l = it->second;
-        const bool brief = l.frames_used < kSteady && l.tex_w * l.tex_h > kBigPixels;
-        const uint64_t idle = brief ? std::min(max_idle, kIdleBrief) : max_idle;
+        const size_t bytes = static_cast<size_t>(l.tex_w) * l.tex_h * 4;
+        const uint64_t idle =
+            animation_step(l.frames_used, bytes) ? std::min<uint64_t>(max_idle, 1) : max_idle;
         if (frame - it->second.last_used > idle) {
             free_label(it->second);
             it = labels_.erase(it);

@@ -81,6 +81,14 @@ struct Label {
     std::vector<Tint> tints;
 };
 
+// Whether a cached picture (a label, a pre-scaled sprite) drawn in `frames_used` frames is most
+// likely a step of a growing or turning animation, which makes a new one each frame (a dialog
+// popping up), and so not worth keeping once not drawn. Small ones are kept, as the steps of a
+// looping pulse come round again.
+inline bool animation_step(uint32_t frames_used, size_t bytes) {
+    return frames_used < 8 && bytes > 64 * 1024;
+}
+
 // A copy of `src` (ARGB8888) with every pixel multiplied by `c`.
 SDL_Texture* tinted_texture(SDL_Renderer* r, SDL_Surface* src, SDL_Color c);
 void multiply_pixels(SDL_Surface* s, SDL_Color c);
@@ -106,8 +114,8 @@ class TextCache {
     SDL_Texture* texture_for(Label& label, SDL_Color c, uint64_t frame, SDL_Color& modulate);
     // Width of the widest line at `px`, without wrapping.
     float measure(const std::string& text, int px, bool bold);
-    // Drops labels last used more than `max_idle` frames before `frame` (one, for big ones drawn
-    // in a few frames only).
+    // Drops labels last used more than `max_idle` frames before `frame` (one, for the steps of
+    // an animation).
     void evict(uint64_t frame, uint64_t max_idle);
     void clear();
 
