@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
         auto last = clock::now();
         double lag = 0;
         tt::DrawList list;
+        bool first_frame = true;
         while (!session.finished()) {
             bool background = false;
             if (!platform->poll(session.engine().input(), background)) break;
@@ -108,6 +109,11 @@ int main(int argc, char** argv) {
             }
             session.engine().build_draw_list(list);
             platform->present(list);
+            if (first_frame) {
+                // Tools driving a real window wait for this line before their first tap.
+                session.engine().log().info("first frame presented");
+                first_frame = false;
+            }
         }
         return session.finish();
     }

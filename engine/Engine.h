@@ -88,6 +88,8 @@ public:
     const std::string& clip_name(int32_t id) const { return clips_.at(id).name; }
     nlohmann::json& settings() { return settings_; }
     std::string data_dir;
+    // The code of the language the game's words and spoken prompts are in ("en", "de", ...).
+    std::string language = "en";
 
     // ---- scenes ----
     // Scene files in build order, as loaded from build.json (paths relative to data_dir).
