@@ -81,7 +81,10 @@ size_t HeadlessAudio::count(const std::string& clip) const {
 
 void AudioSource::Play() {
     Stop();
-    if (clip) voice_ = engine().audio().play(clip.id, loop, volume, music);
+    if (!clip) return;
+    // One line per clip, so a run's log shows what a player heard (and that a muted sound was not).
+    engine().log().info("clip played: " + engine().clip_name(clip.id));
+    voice_ = engine().audio().play(clip.id, loop, volume, music);
 }
 
 void AudioSource::Stop() {
@@ -92,7 +95,9 @@ void AudioSource::Stop() {
 bool AudioSource::isPlaying() const { return voice_ && engine().audio().playing(voice_); }
 
 void AudioSource::PlayOneShot(ClipRef c) {
-    if (c) engine().audio().play(c.id, false, volume, false);
+    if (!c) return;
+    engine().log().info("clip played: " + engine().clip_name(c.id));
+    engine().audio().play(c.id, false, volume, false);
 }
 
 void AudioSource::on_enable() {
