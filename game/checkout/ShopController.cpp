@@ -329,7 +329,9 @@ void ShopController::GameEnd() {
         store.set(starKey, 2);
         start_sequence(ShowStar(starThree, 2.0f));
         store.set(starKey, 3);
-        if (traits_.unlocksInGameEnd && level == store.get(traits_.unlockedKey, 0)) {
+        // Stored here, in every shop, with the stars: a child who closes the game on this
+        // dialog finds the next level open.
+        if (level == store.get(traits_.unlockedKey, 0)) {
             const int32_t k = store.get(traits_.unlockedKey, 0) + 1;
             store.set(traits_.unlockedKey, k);
             if (k == 6 && traits_.nextShopKey) {
@@ -366,12 +368,6 @@ void ShopController::OnNextBtn() {
     ButtonClick();
     set_flag(traits_.ownFlag, true);
     for (SelectionFlag f : traits_.nextClears) set_flag(f, false);
-    if (!traits_.unlocksInGameEnd) {
-        tt::ProgressStore& store = engine().store();
-        store.set(traits_.unlockedKey, store.get(traits_.unlockedKey, 0) + 1);
-        // Progress is flushed where it is made, so a quit right after Next keeps the level.
-        store.flush();
-    }
     if (auto* mm = MenuManager::Instance()) mm->PushMenu(GameState::SelectionScene);
 }
 
