@@ -132,7 +132,7 @@ void ShopController::awake() {
 void ShopController::start() {
     tt::Engine& e = engine();
     e.ads().banner_top_centre();
-    if (auto* sm = SoundManager::Instance()) sm->PlayBackGround(1);
+    if (auto* sm = SoundManager::InScene()) sm->PlayBackGround(1);
     set_flag(traits_.ownFlag, traits_.startFlagValue);
     GameManager* g = gm();
     pauseCount = 0;
@@ -314,7 +314,7 @@ void ShopController::GameEnd() {
         }
         e.analytics().event("Level_" + std::to_string(store.get(traits_.unlockedKey, 0)) +
                             "_Completed");
-        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->LevelCompleted);
+        if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->LevelCompleted);
         e.log().info("Level Passed");
         show(blackBG, true);
         show(levelCompleteDialog, true);
@@ -345,7 +345,7 @@ void ShopController::GameEnd() {
 
 tt::Sequence ShopController::ShowStar(tt::Ref<Object> star, float time) {
     return tt::Sequence().wait(time).then([star] {
-        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
+        if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         show(star, true);
     });
 }
