@@ -82,5 +82,28 @@ TEST(Start, BadDataExitsWithStatus2AndThePlaceOnEveryWayIn) {
     }
 }
 
+// The two ways in that went wrong on good data, as they were found (about 3 s together).
+TEST(Start, TheFoundRunsEndWell) {
+    {
+        // --level skipped the level list's set-up: after level 1 the list showed level 2 locked.
+        const GameRun r = run_game("level", "--level beverage:1 --autoplay child --seed 1 --max-seconds 200");
+        EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+        EXPECT_EQ(count_containing(r.lines("log.txt"), "child player stuck"), 0);
+        std::string why;
+        const auto p = r.progress(why);
+        EXPECT_EQ(p.count("StarB2") ? p.at("StarB2") : 0, 3) << why << "level 2 was open and played";
+        clean_up(r);
+    }
+    {
+        // A click on the splash's parental gate made a stand-in sound manager: a silent session.
+        const GameRun r = run_game("monkey8", "--autoplay monkey --seed 8 --max-seconds 30");
+        EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+        const auto log = r.lines("log.txt");
+        EXPECT_EQ(count_containing(log, "An instance of SoundManager is needed"), 0);
+        EXPECT_EQ(count_containing(log, "clip played: menu_music"), 1);
+        clean_up(r);
+    }
+}
+
 }  // namespace
 }  // namespace bots_test
