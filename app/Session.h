@@ -38,6 +38,8 @@ private:
     std::unique_ptr<Bot> bot_;
     std::vector<bool> captured_;
     bool level_pending_ = false;
+    bool capture_failed_ = false;
+    bool notice_shown_ = false;
 };
 
 }  // namespace app

@@ -909,6 +909,21 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
         }
     }
     if (!read("settings.json", false, settings)) return false;
+    // An empty host on the allow-list would let an address without a host through.
+    if (settings.is_object() && settings.contains("allowedHosts")) {
+        const json& hosts = settings["allowedHosts"];
+        if (!hosts.is_array()) {
+            error = data_dir + "/settings.json: /allowedHosts: expected an array of host names, found " +
+                    describe_value(hosts);
+            return false;
+        }
+        for (size_t i = 0; i < hosts.size(); ++i)
+            if (!hosts[i].is_string() || hosts[i].get<std::string>().empty()) {
+                error = data_dir + "/settings.json: /allowedHosts/" + std::to_string(i) +
+                        ": expected a host name, found " + describe_value(hosts[i]);
+                return false;
+            }
+    }
     if (settings.is_object()) engine_.settings() = settings;
     engine_.scene_builder = [](Engine& e, int32_t index, std::string& err) {
         SceneLoader loader(e);

@@ -330,8 +330,7 @@ void ShopController::GameEnd() {
         start_sequence(ShowStar(starThree, 2.0f));
         store.set(starKey, 3);
         if (traits_.unlocksInGameEnd && level == store.get(traits_.unlockedKey, 0)) {
-            const int32_t k = store.get(traits_.unlockedKey, 0) + 1;
-            store.set(traits_.unlockedKey, k);
+            const int32_t k = store.add(traits_.unlockedKey, 1);
             if (k == 6 && traits_.nextShopKey) {
                 store.set(traits_.nextShopKey, 1);
                 store.set(traits_.nextShopFirstTime, 1);
@@ -368,7 +367,7 @@ void ShopController::OnNextBtn() {
     for (SelectionFlag f : traits_.nextClears) set_flag(f, false);
     if (!traits_.unlocksInGameEnd) {
         tt::ProgressStore& store = engine().store();
-        store.set(traits_.unlockedKey, store.get(traits_.unlockedKey, 0) + 1);
+        store.add(traits_.unlockedKey, 1);
         // Progress is flushed where it is made, so a quit right after Next keeps the level.
         store.flush();
     }

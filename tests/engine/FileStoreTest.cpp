@@ -216,7 +216,10 @@ TEST_F(FileStoreTest, MissingFileAndFolderStartEmptyAndAreMadeOnFlush) {
     tt::FileStore store(folder, log_);
     EXPECT_TRUE(store.snapshot().empty());
     EXPECT_TRUE(log_.lines().empty()) << all_lines(log_);
-    EXPECT_FALSE(fs::exists(folder));  // opening alone writes nothing
+    // Opening makes the folder for its lock, and writes no progress.
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"progress.lock"});
 
     ASSERT_TRUE(store.flush());
     EXPECT_EQ(read_bytes(folder + "/progress.txt"), tt::serialize_progress({}));
@@ -313,8 +316,8 @@ TEST_F(FileStoreTest, FailedFlushKeepsTheOldFileAndTriesAgain) {
     rlimit saved_limit{};
     getrlimit(RLIMIT_FSIZE, &saved_limit);
     const Case cases[] = {
-        {"opening", [&] { fs::create_directory(tmp_file()); }, [&] { fs::remove(tmp_file()); },
-         "Is a directory"},
+        {"removing the leftover", [&] { fs::create_directory(tmp_file()); },
+         [&] { fs::remove(tmp_file()); }, "Is a directory"},
         // A file size limit stops the write halfway, as a full disk would.
         {"writing",
          [&] {
@@ -357,14 +360,18 @@ TEST_F(FileStoreTest, FailedRenameRemovesTheTmpFile) {
     EXPECT_FALSE(fs::exists(tmp_file()));
 }
 
-TEST_F(FileStoreTest, FolderThatCannotBeMadeIsAnError) {
+TEST_F(FileStoreTest, FolderThatCannotBeMadeIsSaidOnceAtOpen) {
     write_bytes(at("a file"), "x");
     tt::FileStore store(at("a file") + "/save", log_);
+    EXPECT_EQ(store.saving(), tt::FileStore::Saving::Unwritable);
+    ASSERT_EQ(log_.lines().size(), 1u) << all_lines(log_);
+    EXPECT_TRUE(log_.contains("cannot make the folder", tt::LogKind::Error)) << all_lines(log_);
+    EXPECT_TRUE(log_.contains("Not a directory", tt::LogKind::Error)) << all_lines(log_);
+    EXPECT_NE(store.not_saving(), "");
     store.set("a", 1);
     EXPECT_FALSE(store.flush());
-    EXPECT_TRUE(log_.contains("flush failed making the folder", tt::LogKind::Error))
-        << all_lines(log_);
-    EXPECT_TRUE(log_.contains("Not a directory", tt::LogKind::Error)) << all_lines(log_);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(log_.lines().size(), 1u) << all_lines(log_);
 }
 
 TEST_F(FileStoreTest, FlushWithoutChangesLeavesTheDiskAlone) {

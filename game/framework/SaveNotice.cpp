@@ -1,0 +1,58 @@
+#include "game/framework/SaveNotice.h"
+
+#include "engine/UI.h"
+
+namespace game {
+
+namespace {
+
+struct Shown {
+    bool once = false;
+};
+
+}  // namespace
+
+void SaveNotice::update() {
+    shown_ += engine().time().unscaled_delta;
+    if (shown_ >= seconds) engine().destroy(&object());
+}
+
+void SaveNotice::describe(tt::Describer& d) {
+    d("seconds", seconds);
+    d.state("shown", shown_);
+}
+
+tt::Object* SaveNotice::Show(tt::Engine& e, const std::string& text) {
+    Shown& shown = e.statics<Shown>();
+    if (shown.once || text.empty()) return nullptr;
+    shown.once = true;
+
+    // Above every canvas of the game; a root that survives the splash's scene change.
+    tt::Object* root = e.create_object("SaveNotice");
+    auto* canvas = root->add_component<tt::Canvas>();
+    canvas->sortingOrder = 10000;
+    root->add_component<tt::Rect>()->SetSize(1920, 1080);
+    root->add_component<SaveNotice>();
+    e.dont_destroy_on_load(root);
+
+    tt::Object* card = e.create_object("Card", root);
+    card->set_local_position({0, -470, 0});
+    card->add_component<tt::Rect>()->SetSize(1500, 104);
+    auto* image = card->add_component<tt::Image>();
+    if (auto id = e.sprites().find("panel")) image->sprite.id = *id;
+    image->color = {1.0f, 0.97f, 0.84f, 0.96f};
+    image->raycastTarget = false;
+    image->preserveAspect = false;
+
+    tt::Object* label = e.create_object("Text", card);
+    label->add_component<tt::Rect>()->SetSize(1440, 90);
+    auto* t = label->add_component<tt::Text>();
+    t->text = text;
+    t->fontSize = 40;
+    t->color = {0.35f, 0.24f, 0.05f, 1};
+    t->raycastTarget = false;
+    e.log().warning("on screen: " + text);
+    return root;
+}
+
+}  // namespace game
