@@ -1,5 +1,7 @@
 #include "game/framework/SaveNotice.h"
 
+#include <algorithm>
+
 #include "engine/UI.h"
 
 namespace game {
@@ -14,7 +16,13 @@ struct Shown {
 
 void SaveNotice::update() {
     shown_ += engine().time().unscaled_delta;
-    if (shown_ >= seconds) engine().destroy(&object());
+    if (shown_ >= seconds) {
+        engine().destroy(&object());
+        return;
+    }
+    const float fade = std::clamp(seconds - shown_, 0.f, 1.f);
+    object().each_in_children<tt::Image>([&](tt::Image& image) { image.color.a = 0.96f * fade; });
+    object().each_in_children<tt::Text>([&](tt::Text& text) { text.color.a = fade; });
 }
 
 void SaveNotice::describe(tt::Describer& d) {
@@ -36,8 +44,9 @@ tt::Object* SaveNotice::Show(tt::Engine& e, const std::string& text) {
     e.dont_destroy_on_load(root);
 
     tt::Object* card = e.create_object("Card", root);
-    card->set_local_position({0, -470, 0});
-    card->add_component<tt::Rect>()->SetSize(1500, 104);
+    // Between the corner buttons of the menus, clear of their circles.
+    card->set_local_position({0, -476, 0});
+    card->add_component<tt::Rect>()->SetSize(1400, 100);
     auto* image = card->add_component<tt::Image>();
     if (auto id = e.sprites().find("panel")) image->sprite.id = *id;
     image->color = {1.0f, 0.97f, 0.84f, 0.96f};
@@ -45,10 +54,10 @@ tt::Object* SaveNotice::Show(tt::Engine& e, const std::string& text) {
     image->preserveAspect = false;
 
     tt::Object* label = e.create_object("Text", card);
-    label->add_component<tt::Rect>()->SetSize(1440, 90);
+    label->add_component<tt::Rect>()->SetSize(1340, 84);
     auto* t = label->add_component<tt::Text>();
     t->text = text;
-    t->fontSize = 40;
+    t->fontSize = 36;
     t->color = {0.35f, 0.24f, 0.05f, 1};
     t->raycastTarget = false;
     e.log().warning("on screen: " + text);

@@ -11,7 +11,9 @@ namespace game {
 class SaveNotice : public tt::Component {
     TT_COMPONENT(SaveNotice)
 public:
-    float seconds = 15;  // unscaled: a paused level does not keep it up
+    // Unscaled, so a paused level does not keep it up: long enough to be read over the splash
+    // and the menus, gone (fading over the last second) before most children reach a shop.
+    float seconds = 20;
 
     void update() override;
     void describe(tt::Describer& d) override;
