@@ -1,7 +1,9 @@
-// Two games on one save folder, as two windows opened half a second apart would be: the first
-// keeps the folder, the second plays on without saving and says so. Meanwhile the file is read
-// over and over, as a tool or the next start would: every read is whole and the stars never go
-// down. Takes about 15 s (two child bots of 600 game seconds each, one after the other starts).
+// Two games on one save folder, as two windows would be: the first keeps the folder, the second
+// plays on without saving and says so. The second starts once the first has passed two levels
+// and plays more slowly, so any write of its own would put the stars back. Meanwhile the file
+// is read over and over, as a tool or the next start would: every read is whole and the stars
+// never go down (they did, 1,680 times in 170,000 reads, before one game owned the folder).
+// Takes about 12 s.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -29,7 +31,7 @@ std::string read_all(const fs::path& p) {
 
 pid_t start_game(const fs::path& dir, const std::string& name, const std::vector<std::string>& extra) {
     std::vector<std::string> args = {TT_TINYTILL, "--headless", "--autoplay", "child", "--seed", "11",
-                                     "--max-seconds", "600", "--save-dir", (dir / "save").string(),
+                                     "--save-dir", (dir / "save").string(),
                                      "--log", (dir / (name + "-log.txt")).string()};
     args.insert(args.end(), extra.begin(), extra.end());
     const std::string out = (dir / (name + "-out.txt")).string();
@@ -60,17 +62,22 @@ TEST(TwoCopies, TheSecondGameNeverWritesAndNoReadGoesBackwards) {
     fs::create_directories(dir);
     const fs::path file = dir / "save" / "progress.txt";
 
-    const pid_t first = start_game(dir, "first", {});
+    const pid_t first = start_game(dir, "first", {"--max-seconds", "600"});
     ASSERT_GT(first, 0);
-    // The second starts once the first has written the folder, as a second window would.
     int first_status = -1;
-    while (!fs::exists(file) && ::waitpid(first, &first_status, WNOHANG) == 0) sched_yield();
-    ASSERT_TRUE(fs::exists(file)) << read_all(dir / "first-out.txt");
-    const pid_t second = start_game(dir, "second", {"--dump", (dir / "second-dump.json").string(), "--at", "1"});
+    auto stored_stars = [&] {
+        const auto values = tt::parse_progress(read_all(file));
+        return values ? stars(*values) : 0;
+    };
+    bool first_done = false;
+    while (stored_stars() < 6 && !first_done) first_done = ::waitpid(first, &first_status, WNOHANG) == first;
+    ASSERT_GE(stored_stars(), 6) << read_all(dir / "first-out.txt");
+    const pid_t second = start_game(dir, "second", {"--max-seconds", "200", "--fixed-step", "0.004", "--dump",
+                                                    (dir / "second-dump.json").string(), "--at", "1"});
     ASSERT_GT(second, 0);
 
     int reads = 0, most = 0, second_status = -1;
-    bool first_done = false, second_done = false;
+    bool second_done = false;
     while (!first_done || !second_done) {
         if (!first_done) first_done = ::waitpid(first, &first_status, WNOHANG) == first;
         if (!second_done) second_done = ::waitpid(second, &second_status, WNOHANG) == second;
