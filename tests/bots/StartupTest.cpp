@@ -67,3 +67,24 @@ TEST(Startup, AWindowWithNoDisplayIsRefused) {
 
 }  // namespace
 }  // namespace bots_test
+
+namespace bots_test {
+namespace {
+
+// Set aside and started empty: said in the log only, where someone starting the game by hand
+// never looked.
+TEST(Startup, ADamagedProgressFileIsSaidOnStandardError) {
+    const std::string dir = (std::filesystem::temp_directory_path() /
+                             ("tinytill-bots-damaged-" + std::to_string(::getpid())))
+                                .string();
+    const GameRun r = run_game("damaged", "--max-seconds 0.5",
+                               "mkdir -p '" + dir + "/save' && echo junk > '" + dir + "/save/progress.txt' &&");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning progress store: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("is damaged"), std::string::npos) << r.err;
+    EXPECT_EQ(r.file("save/progress.txt.damaged"), "junk\n");
+    clean_up(r);
+}
+
+}  // namespace
+}  // namespace bots_test
