@@ -26,6 +26,8 @@ TEST(Startup, RefusesWhatItCannotDoWithTheReason) {
         // Each once ran on and exited 0, or printed "tinytill: " and nothing more.
         {"events file in a missing folder", "--events '" + s + "/missing/events.txt' --max-seconds 1",
          "cannot write the events file " + s + "/missing/events.txt: No such file or directory"},
+        {"log file in a missing folder", "--log '" + s + "/missing/log.txt' --max-seconds 1",
+         "cannot write the log file " + s + "/missing/log.txt: No such file or directory"},
         {"save folder under a file", "--save-dir '" + s + "/a file/save' --max-seconds 1",
          "cannot save progress in " + s + "/a file/save: cannot make the folder"},
         {"screenshot in a missing folder", "--screenshot '" + s + "/missing/shot.png' --at 1",
