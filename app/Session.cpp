@@ -40,15 +40,18 @@ bool Session::prepare(const char* argv0, std::string& error) {
         return false;
     }
     log.add_sink([](const tt::LogLine& l) {
-        if (l.kind == tt::LogKind::Error) std::fprintf(stderr, "%s", tt::format_line(l.time, "error", l.text).c_str());
+        if (l.kind == tt::LogKind::Error)
+            std::fprintf(stderr, "%s", tt::format_line(l.time, "error", l.text).c_str());
     });
     if (!opts_.events_file.empty()) e.services().events.open_file(opts_.events_file);
     e.services().events.keep_in_memory(false);
-    const uint64_t seed = opts_.seed_given
-                              ? opts_.seed
-                              : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const uint64_t seed =
+        opts_.seed_given
+            ? opts_.seed
+            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     e.random().reseed(seed);
-    if (!opts_.save_dir.empty()) e.services().store = std::make_unique<tt::FileStore>(opts_.save_dir, log);
+    if (!opts_.save_dir.empty())
+        e.services().store = std::make_unique<tt::FileStore>(opts_.save_dir, log);
     tt::SceneLoader loader(e);
     const std::string data = opts_.data_dir.empty() ? default_data_dir(argv0) : opts_.data_dir;
     if (!loader.load_data(data, error)) return false;

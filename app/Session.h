@@ -13,7 +13,7 @@ namespace app {
 class Bot;
 
 class Session {
-public:
+  public:
     explicit Session(tt::Options options);
     ~Session();
 
@@ -31,7 +31,7 @@ public:
     std::function<bool(const std::string&)> screenshot;
     int exit_status = 0;
 
-private:
+  private:
     void captures();
     tt::Options opts_;
     std::unique_ptr<tt::Engine> engine_;

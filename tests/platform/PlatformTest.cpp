@@ -113,6 +113,11 @@ class PlatformFixture : public ::testing::Test {
     Log log;
 
     void SetUp() override { list.clear = {0, 0, 0, 1}; }
+    // A frame that differs from the last one (a list shown already is not drawn again).
+    void present_anew() {
+        list.clear.b = list.clear.b == 0 ? 0.01f : 0;
+        EXPECT_TRUE(platform.present(list));
+    }
     void TearDown() override { fs::remove_all(dir); }
 };
 
@@ -388,16 +393,38 @@ TEST_F(PlatformFixture, LabelsAreRasterisedOnceAndDroppedWhenNoLongerDrawn) {
     open(480, 270);
     const std::string a = "Level 1", b = "Level 2";
     text(&a, 0, 0, 480, 100, TextAlign::Center);
-    for (int i = 0; i < 5; ++i) platform.present(list);
+    for (int i = 0; i < 5; ++i) present_anew();
     EXPECT_EQ(platform.stats().labels_rasterised, 1u);
     list.items.back().text = &b;
     platform.present(list);
     EXPECT_EQ(platform.stats().labels_rasterised, 2u);
     EXPECT_EQ(platform.stats().labels_cached, 2u);
     // "Level 1" is no longer drawn; after about ten seconds of frames it is let go.
-    for (int i = 0; i < 700; ++i) platform.present(list);
+    for (int i = 0; i < 700; ++i) present_anew();
     EXPECT_EQ(platform.stats().labels_cached, 1u);
     EXPECT_EQ(platform.stats().labels_rasterised, 2u);
+}
+
+// A still screen is drawn once: the same list again shows nothing new, and any change (a
+// text, a colour, a moved box) is drawn.
+TEST_F(PlatformFixture, TheSameListIsNotDrawnAgain) {
+    open(480, 270);
+    std::string a = "Paused";
+    text(&a, 0, 0, 480, 100, TextAlign::Center);
+    EXPECT_TRUE(platform.present(list));
+    EXPECT_FALSE(platform.present(list));
+    std::string copy = a;  // the same words at another address
+    list.items.back().text = &copy;
+    EXPECT_FALSE(platform.present(list));
+    copy = "Paused!";
+    EXPECT_TRUE(platform.present(list));
+    list.items.back().x += 1;
+    EXPECT_TRUE(platform.present(list));
+    list.clear.r = 0.5f;
+    EXPECT_TRUE(platform.present(list));
+    EXPECT_FALSE(platform.present(list));
+    const Shot s = shot();  // and a screenshot still shows it
+    EXPECT_TRUE(near(s.at(5, 1000), 0x800000));
 }
 
 // A text growing with its dialog makes a label at a new size every frame; those are not kept.
@@ -409,7 +436,7 @@ TEST_F(PlatformFixture, LabelsOfAGrowingTextGoAlmostAtOnce) {
         list.items.back().font_size = 120.f + 2 * i;  // big labels, a size more each frame
         platform.present(list);
     }
-    for (int i = 0; i < 5; ++i) platform.present(list);
+    for (int i = 0; i < 5; ++i) present_anew();
     EXPECT_EQ(platform.stats().labels_rasterised, 40u);
     EXPECT_EQ(platform.stats().labels_cached, 1u);
 }
