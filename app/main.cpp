@@ -55,8 +55,10 @@ int main(int argc, char** argv) {
         tt::sdl::PlatformOptions po;
         po.data_dir = session.engine().data_dir;
         po.offscreen = opts->headless;
-        po.width = opts->window_w;
-        po.height = opts->window_h;
+        // Headless, the screenshots are of the stage's size unless a window size is asked for.
+        const bool stage_sized = opts->headless && !opts->window_given;
+        po.width = stage_sized ? static_cast<int>(tt::kStageWidth) : opts->window_w;
+        po.height = stage_sized ? static_cast<int>(tt::kStageHeight) : opts->window_h;
         po.log = &session.engine().log();
         if (!platform->open(po, session.engine().sprites(), error)) {
             std::fprintf(stderr, "tinytill: no screen: %s\n", error.c_str());

@@ -127,6 +127,7 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
             }
             o.window_w = static_cast<int>(w);
             o.window_h = static_cast<int>(h);
+            o.window_given = true;
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
             o.captures.push_back({a == "--dump" ? Options::Capture::Kind::Dump : Options::Capture::Kind::Screenshot, v, -1});

@@ -421,12 +421,14 @@ void Platform::wait_for_event(double seconds) {
 
 bool Platform::save_png(const std::string& path) {
     Impl& m = *impl_;
-    const auto redraw = [&m](const std::vector<DrawItem>& items, Color clear) {
+    int w, h;
+    m.output_size(w, h);
+    const auto redraw = [&](const std::vector<DrawItem>& items, Color clear) {
         if (m.compositor) m.compositor->set_drawing_to_texture(true);
-        m.stage.render(items, clear, Letterbox{}, m.frame);
+        m.stage.render(items, clear, Letterbox::fit(float(w), float(h)), m.frame);
         if (m.compositor) m.compositor->set_drawing_to_texture(false);
     };
-    return m.shots.save(path, m.renderer, m.surface, redraw,
+    return m.shots.save(path, m.renderer, m.surface, w, h, redraw,
                         [&m](const std::string& w) { m.warn(w); });
 }
 

@@ -73,7 +73,7 @@ class Platform {
     // Sleeps until an event arrives or `seconds` have passed.
     void wait_for_event(double seconds);
 
-    // A PNG of the stage as last presented, 1920 x 1080.
+    // A PNG of what the window (or offscreen surface) shows, at its size in pixels.
     bool save_png(const std::string& path);
 
     AudioOut& audio();

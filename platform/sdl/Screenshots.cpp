@@ -42,14 +42,17 @@ void Screenshots::drop_target() {
 }
 
 bool Screenshots::save(const std::string& path, SDL_Renderer* renderer, SDL_Surface* offscreen,
-                       const Redraw& redraw, const Warn& warn) {
-    if (!renderer) return false;
-    const int W = static_cast<int>(kStageWidth), H = static_cast<int>(kStageHeight);
-    const bool direct = offscreen && offscreen->w == W && offscreen->h == H;
+                       int W, int H, const Redraw& redraw, const Warn& warn) {
+    if (!renderer || W <= 0 || H <= 0) return false;
+    const bool direct = offscreen != nullptr;
     if (!direct) {
-        if (!target_)
+        if (target_ && (target_w_ != W || target_h_ != H)) drop_target();
+        if (!target_) {
             target_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_TARGET, W, H);
+            target_w_ = W;
+            target_h_ = H;
+        }
         if (!target_ || SDL_SetRenderTarget(renderer, target_) != 0) {
             warn(std::string("screenshot: no render target: ") + SDL_GetError());
             return false;
