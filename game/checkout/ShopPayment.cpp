@@ -39,7 +39,10 @@ constexpr const char* kCustomerSteps[] = {"RailerStart",     "RailerStop",      
 
 void ShopController::OnTapWallet() {
     if (handOverRunning_) return;
-    HandGuideWallet();
+    // Put away, not toggled: tapped before its delayed call, a toggle showed the hand on a
+    // wallet that can no longer be tapped.
+    cancel_invoke("HandGuideWallet");
+    HandGuideWalletOff();
     CalculateAndShowCurrency();
     if (Object* tray = moneyTray.get()) {
         tray->set_active(true);
@@ -119,10 +122,12 @@ void ShopController::deal_note(int32_t value) {
     Object* templ = w ? w->find(std::to_string(value) + "Note") : nullptr;
     Object* first = w ? w->find("10Note") : nullptr;
     if (!templ || !first) return;
+    if (noteCount == 0) dealtNotes_.clear();
     ++noteCount;
     Object* note = engine().instantiate(*templ, first->parent());
     note->set_tag("Clone");
     note->set_local_scale(templ->local_scale());
+    dealtNotes_.emplace_back(note);
     // Each note fans out one step further than the one before.
     if (auto* fan = position_tween(note, 0)) {
         fan->to.x *= static_cast<float>(noteCount);
@@ -173,7 +178,13 @@ void ShopController::OnPointerUpNote(Object* image) {
 }
 
 void ShopController::MoneySlotEntered(Object& slot, Object& entering) {
-    HandGuideMoneyTrayOff();
+    place_note(slot, entering);
+    // The hand comes back to the next note still to place: put away for good, it left the
+    // second and third notes of a bill (and a note dropped wrong) with nothing pointing at them.
+    point_money_hand();
+}
+
+void ShopController::place_note(Object& slot, Object& entering) {
     // A note placed while the customer is already leaving pays nothing and ends nothing.
     if (handOverRunning_ || noteCount <= 0) return;
     const std::string& s = slot.name();
@@ -184,6 +195,7 @@ void ShopController::MoneySlotEntered(Object& slot, Object& entering) {
     if (noteCount != 0) return;
     if (remainingAmount && remainingAmount->text == "0") start_hand_over();
     lay_out_change_coins();
+    if (remainingAmountForTempUse > 0) show_owed(true);
     HandGuideMoneyReturn();
 }
 
@@ -216,7 +228,13 @@ void ShopController::lay_out_change_coins() {
 }
 
 void ShopController::ChangeDropEntered(Object& entering) {
-    HandGuideMoneyReturnOff();
+    take_coin(entering);
+    // The hand comes back on the pile of the coin to give next until the change is complete
+    // (put away for good, it left the rest of the change with nothing pointing at it).
+    point_change_hand();
+}
+
+void ShopController::take_coin(Object& entering) {
     if (handOverRunning_) return;
     const std::string& n = entering.name();
     if (n != "1(Clone)" && n != "2(Clone)" && n != "5(Clone)") return;
@@ -226,10 +244,12 @@ void ShopController::ChangeDropEntered(Object& entering) {
         remainingAmountForTempUse = owed - v;
         if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
+        coin_given(v, remainingAmountForTempUse);
     } else if (owed == v) {
         engine().log().info("Money Complete");
         if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
+        coin_given(v, 0);
         GiveCoins();
         start_hand_over();
     }
@@ -283,6 +303,7 @@ tt::Sequence ShopController::ResetThingsForCustomer() {
         HandGuideMoneyReturnOff();
         HandGuideWalletOff();
         HandGuideTrayOff();
+        show_owed(false);  // the coins given go with the customer
         SetTheTweens();
         if (auto* away = position_tween(figure(), 1)) {
             away->ResetToBeginning();

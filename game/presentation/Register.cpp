@@ -4,6 +4,7 @@
 #include "game/presentation/CameraZoom.h"
 #include "game/presentation/CustomSprite.h"
 #include "game/presentation/CustomerSpriteHandler.h"
+#include "game/presentation/HandPulse.h"
 #include "game/presentation/OnTapItem.h"
 #include "game/presentation/PanelDepthManager.h"
 #include "game/presentation/ParticleManager.h"
@@ -36,6 +37,7 @@ void register_presentation(tt::Registry& r) {
     r.add<CustomerSpriteHandler>();
     r.add<TweenMadeByMe>();
     r.add<AdsController>();
+    r.add<HandPulse>();
 }
 
 }  // namespace game

@@ -50,6 +50,21 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     EXPECT_TRUE(levels_of(r.lines("events.txt"), "Failed").empty());
     // A whole game without a single error line.
     EXPECT_EQ(count_containing(r.lines("log.txt"), " error "), 0);
+
+    // The same events in the same order, and the same stored keys, as the game this bot played
+    // before the hands and cues for young children came in: guidance changes nothing a level
+    // keeps.
+    std::string seen = "[events]\n";
+    for (const std::string& l : r.lines("events.txt")) seen += l.substr(l.find(' ') + 1) + "\n";
+    seen += "[store]\n";
+    for (const std::string& l : r.lines("save/progress.txt"))
+        if (!l.starts_with("#")) seen += l + "\n";
+    std::ifstream in(TT_SOURCE_DIR "/tests/bots/recorded/child_seed11.txt");
+    std::string recorded;
+    for (std::string l; std::getline(in, l);)
+        if (!l.starts_with("#")) recorded += l + "\n";
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(seen, recorded);
     clean_up(r);
 }
 

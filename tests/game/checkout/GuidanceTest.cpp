@@ -1,0 +1,175 @@
+// The hands show every move of the payment, and only moves the game takes.
+#include <gtest/gtest.h>
+
+#include "ShopDriver.h"
+#include "game/checkout/LevelProperties.h"
+#include "game/presentation/HandPulse.h"
+
+namespace checkout_test {
+namespace {
+
+using game::GameState;
+
+game::ShopController* level_of(ShopDriver& d, std::vector<std::vector<int32_t>> baskets) {
+    size_t lo = 5, hi = 1;
+    for (auto& b : baskets) lo = std::min(lo, b.size()), hi = std::max(hi, b.size());
+    auto* s = d.start_made_level(
+        GameState::BeverageScene,
+        d.make_level<game::LevelPropertiesBeverage>(1, static_cast<int>(lo), static_cast<int>(hi),
+                                                    static_cast<int>(baskets.size())),
+        1);
+    d.force_baskets(baskets);
+    d.play();
+    return s;
+}
+
+// Up to the tapped wallet, with the notes fanned out and the tray grown.
+void pay(ShopDriver& d) {
+    ASSERT_TRUE(d.serve_until_wallet());
+    d.press(d.wallet_to_tap());
+    d.run(1);
+}
+
+// Follows the money hand once: what lies under its start goes where it ends. The note moved.
+tt::Object* follow_money_hand(ShopDriver& d) {
+    tt::Vec2 a, b;
+    if (!d.hand_path("HandMoney", a, b)) return nullptr;
+    tt::Object* note = d.under(a);
+    if (note) d.drag_points(a, b);
+    return note;
+}
+
+// Beverage prices: item 3 is 7, 7 is 12, 9 is 20.
+TEST(Guidance, TheMoneyHandComesBackForEveryNote) {
+    ShopDriver d;
+    auto* s = level_of(d, {{3, 7, 9, 9, 9}});  // 79: a 50, a 20 and a 10, change 1
+    pay(d);
+    for (const char* value : {"50", "20", "10"}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(d.hands_shown(), std::vector<std::string>{"HandMoney"});
+        tt::Vec2 a, b;
+        ASSERT_TRUE(d.hand_path("HandMoney", a, b));
+        tt::Object* note = d.under(a);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->name(), std::string(value) + "Note(Clone)");
+        EXPECT_TRUE(d.inside(d.at(std::string("MoneyTray/") + value), b));
+        const int before = s->noteCount;
+        d.drag_points(a, b);
+        EXPECT_EQ(s->noteCount, before - 1) << "the move shown is one the game takes";
+    }
+    EXPECT_EQ(d.hands_shown(), std::vector<std::string>{"HandMoneyReturn"});
+}
+
+TEST(Guidance, ANoteDroppedWrongKeepsItsHand) {
+    ShopDriver d;
+    auto* s = level_of(d, {{9, 9}});  // 40: two 20s
+    pay(d);
+    tt::Vec2 a, b;
+    ASSERT_TRUE(d.hand_path("HandMoney", a, b));
+    tt::Object* note = d.under(a);
+    d.drag(note, d.at("MoneyTray/10"));
+    EXPECT_EQ(s->noteCount, 2);
+    d.run(1.5f);  // it drifts home
+    tt::Vec2 a2, b2;
+    ASSERT_TRUE(d.hand_path("HandMoney", a2, b2));
+    EXPECT_EQ(d.under(a2), note);
+    EXPECT_TRUE(d.inside(d.at("MoneyTray/20"), b2));
+}
+
+TEST(Guidance, AHandLeftWaitingPulsesUntilItsMoveChanges) {
+    ShopDriver d;
+    level_of(d, {{9, 9}});
+    pay(d);
+    auto* pulse = d.at("HandMoney")->get_component<game::HandPulse>();
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_FALSE(pulse->pulsing());
+    d.press(d.at("HUD/CoinsBox"));  // something else
+    d.run(3.2f);
+    EXPECT_TRUE(pulse->pulsing());
+    follow_money_hand(d);
+    d.step();
+    EXPECT_FALSE(pulse->pulsing()) << "a new note to place";
+    EXPECT_EQ(d.at("HandMoney")->local_scale().x, 1.f);
+}
+
+// The change hand starts on the pile of the coin to give next, largest useful coin first, and
+// comes back until the change is complete; with no change owed there is none.
+TEST(Guidance, TheChangeHandCountsUpToWhatWasPaid) {
+    struct Case {
+        std::vector<int32_t> basket;
+        std::vector<int> coins;  // the piles the hand starts on, in turn
+    };
+    const Case cases[] = {
+        {{3, 7, 9, 9, 9}, {1}},  // 79 of 80
+        {{4}, {2}},              // 8 of 10
+        {{3}, {2, 1}},           // 7 of 10
+        {{2}, {5}},              // 5 of 10
+        {{1}, {5, 2}},           // 3 of 10
+        {{6}, {5, 2, 2}},        // 11 of 20
+        {{5}, {}},               // 10 of 10
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.basket));
+        ShopDriver d;
+        auto* s = level_of(d, {c.basket});
+        pay(d);
+        while (follow_money_hand(d)) {
+        }
+        ASSERT_EQ(s->noteCount, 0);
+        for (int v : c.coins) {
+            ASSERT_EQ(d.hands_shown(), std::vector<std::string>{"HandMoneyReturn"});
+            tt::Vec2 a, b;
+            ASSERT_TRUE(d.hand_path("HandMoneyReturn", a, b));
+            tt::Object* coin = d.under(a);
+            ASSERT_NE(coin, nullptr);
+            EXPECT_EQ(coin->name(), std::to_string(v) + "(Clone)");
+            EXPECT_TRUE(d.inside(d.at("wallet"), b));
+            const int owed = s->remainingAmountForTempUse;
+            d.drag_points(a, b);
+            if (s->customer_leaving()) continue;
+            EXPECT_EQ(s->remainingAmountForTempUse, owed - v);
+        }
+        EXPECT_TRUE(s->customer_leaving());
+        EXPECT_TRUE(d.hands_shown().empty());
+    }
+}
+
+// A whole level: at every frame with a move to make exactly one hand shows, and never two. The
+// wallet's hand comes a second after the wallet, as it always has; the wallet grows into view
+// meanwhile.
+TEST(Guidance, OneHandAtEveryMoment) {
+    ShopDriver d(3);
+    d.start_level(GameState::BeverageScene, 4);
+    ASSERT_TRUE(d.play());
+    int frames_with_a_move = 0;
+    double wallet_since = -1;
+    for (int n = 0; n < 60 * 600 && !d.level_over(); ++n) {
+        const auto shown = d.hands_shown();
+        ASSERT_LE(shown.size(), 1u) << ::testing::PrintToString(shown);
+        game::ShopController* s = d.shop();
+        const double now = d.e.time().time;
+        if (!d.wallet_to_tap())
+            wallet_since = -1;
+        else if (wallet_since < 0)
+            wallet_since = now;
+        const bool wallet_due = wallet_since >= 0 && now - wallet_since > 1.0;
+        const bool move = !s->customer_leaving() &&
+                          (d.key_to_press() || d.item_to_pack() || wallet_due ||
+                           d.note_to_place() ||
+                           (s->noteCount == 0 && s->remainingAmountForTempUse > 0 &&
+                            d.at("MoneyTray")->active_in_hierarchy()));
+        if (move) {
+            ++frames_with_a_move;
+            ASSERT_EQ(shown.size(), 1u)
+                << "a move is due and no hand shows it: key " << !!d.key_to_press() << " item "
+                << !!d.item_to_pack() << " wallet " << !!d.wallet_to_tap() << " note "
+                << !!d.note_to_place() << " at " << d.e.time().time;
+        }
+        if (!d.act()) d.step();
+    }
+    EXPECT_TRUE(d.level_over());
+    EXPECT_GT(frames_with_a_move, 0);
+}
+
+}  // namespace
+}  // namespace checkout_test
