@@ -106,7 +106,7 @@ void ShopController::coin_given(int32_t value, int32_t still_owed) {
     auto* look = pile ? pile->get_component<tt::Image>() : nullptr;
     if (!row || !look) return;
     // A picture of the coin, not the coin: it goes with the customer's other clones.
-    constexpr float kStep = 95, kSize = 86;
+    constexpr float kStep = 112, kSize = 100;
     Object* shown = engine().create_object(std::to_string(value) + "(Given)", row);
     shown->set_tag("Clone");
     shown->set_local_position({kStep * static_cast<float>(row->child_count() - 1), 0, 0});

@@ -125,6 +125,7 @@ void ShopController::deal_note(int32_t value) {
     if (noteCount == 0) dealtNotes_.clear();
     ++noteCount;
     Object* note = engine().instantiate(*templ, first->parent());
+    note->set_active(true);  // the templates wait out of sight
     note->set_tag("Clone");
     note->set_local_scale(templ->local_scale());
     dealtNotes_.emplace_back(note);

@@ -1,6 +1,8 @@
 // The hands show every move of the payment, and only moves the game takes.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "ShopDriver.h"
 #include "game/checkout/LevelProperties.h"
 #include "game/presentation/HandPulse.h"
@@ -125,12 +127,24 @@ TEST(Guidance, TheChangeHandCountsUpToWhatWasPaid) {
             EXPECT_EQ(coin->name(), std::to_string(v) + "(Clone)");
             EXPECT_TRUE(d.inside(d.at("wallet"), b));
             const int owed = s->remainingAmountForTempUse;
+            EXPECT_EQ(d.label("HUD/OwedBox/Amount"), std::to_string(owed));
             d.drag_points(a, b);
+            EXPECT_EQ(d.label("HUD/OwedBox/Amount"), std::to_string(owed - v));
             if (s->customer_leaving()) continue;
             EXPECT_EQ(s->remainingAmountForTempUse, owed - v);
         }
         EXPECT_TRUE(s->customer_leaving());
         EXPECT_TRUE(d.hands_shown().empty());
+        EXPECT_EQ(d.shown("HUD/OwedBox"), !c.coins.empty());
+        EXPECT_EQ(d.label("HUD/ChangeBox/Amount"),
+                  std::to_string(std::accumulate(c.coins.begin(), c.coins.end(), 0)))
+            << "the change label keeps the whole change";
+        // The coins given stay in a row until the customer walks off.
+        EXPECT_EQ(d.at("HUD/OwedBox/Given")->child_count(), c.coins.size());
+        d.run(1.9f);
+        EXPECT_EQ(d.shown("HUD/OwedBox"), !c.coins.empty());
+        d.run(0.2f);
+        EXPECT_FALSE(d.shown("HUD/OwedBox"));
     }
 }
 
