@@ -159,6 +159,7 @@ class ShopController : public BaseMenu {
     void place_note(tt::Object& slot, tt::Object& entering);
     void take_coin(tt::Object& entering);
     void start_hand_over();
+    void let_go_of_clones();
     void hide_packed_pictures();
     void set_flag(SelectionFlag f, bool value);
     void start_sequence(tt::Sequence s);

@@ -277,6 +277,7 @@ tt::Sequence ShopController::ResetThingsForCustomer() {
         for (const char* op : kCustomerSteps) cancel_invoke(op);
         RailerStop();
         show(scanLight, false);
+        let_go_of_clones();
         if (Object* w = wallet.get())
             if (auto* b = w->get_component<tt::Button>()) b->set_enabled(false);
     });
@@ -337,6 +338,14 @@ tt::Sequence ShopController::ResetThingsForCustomer() {
         CustomerSelector();
     });
     return s;
+}
+
+void ShopController::let_go_of_clones() {
+    // A note, coin or item held when the customer leaves slips from the finger and drifts home
+    // with the tray and the purse; held on to, it vanished under the finger when the clones go.
+    for (Object* o : engine().find_all_with_tag("Clone"))
+        if (o->is_descendant_of(&object()))
+            if (auto* box = o->get_component<tt::BoxCollider2D>()) box->set_enabled(false);
 }
 
 void ShopController::SetTheTweens() {

@@ -9,6 +9,7 @@
 #include "game/presentation/PanelDepthManager.h"
 #include "game/presentation/ParticleManager.h"
 #include "game/presentation/ParticleSpot.h"
+#include "game/presentation/PatienceLook.h"
 #include "game/presentation/SpriteButton.h"
 #include "game/presentation/ToolController.h"
 #include "game/presentation/TstCollision.h"
@@ -38,6 +39,7 @@ void register_presentation(tt::Registry& r) {
     r.add<TweenMadeByMe>();
     r.add<AdsController>();
     r.add<HandPulse>();
+    r.add<PatienceLook>();
 }
 
 }  // namespace game

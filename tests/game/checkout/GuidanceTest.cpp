@@ -148,6 +148,60 @@ TEST(Guidance, TheChangeHandCountsUpToWhatWasPaid) {
     }
 }
 
+TEST(Guidance, PatienceShowsInTheBarsColourAndTheCustomersMood) {
+    ShopDriver d;
+    auto* s = level_of(d, {{9}});
+    tt::Object* c = s->CustomersArray[0].get();
+    auto* bar = c->find("ProgressBar/CustomerBar")->get_component<tt::Image>();
+    auto* mood = c->find("Mood")->get_component<tt::Image>();
+    const struct {
+        float fill;
+        const char* bar;
+        const char* mood;
+    } cases[] = {{1, "shop_bar_fill", "shop_mood_content"},
+                 {0.5f, "shop_bar_fill", "shop_mood_content"},
+                 {0.49f, "shop_bar_fill_yellow", "shop_mood_content"},
+                 {0.25f, "shop_bar_fill_yellow", "shop_mood_content"},
+                 {0.24f, "shop_bar_fill_red", "shop_mood_impatient"},
+                 {0.002f, "shop_bar_fill_red", "shop_mood_impatient"}};
+    auto name = [&](tt::SpriteRef r) { return r ? d.e.sprites().at(r.id).name : std::string(); };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.fill);
+        bar->set_fillAmount(k.fill);
+        d.step();
+        EXPECT_EQ(name(bar->sprite), k.bar);
+        EXPECT_EQ(name(mood->sprite), k.mood);
+    }
+}
+
+TEST(Guidance, ANoteHeldWhenTheCustomerLeavesSlipsFromTheFinger) {
+    ShopDriver d;
+    auto* s = level_of(d, {{8, 9}});  // 35: change is owed, so the patience still runs
+    pay(d);
+    tt::Object* note = d.note_to_place();
+    tt::Vec2 a;
+    ASSERT_TRUE(d.centre(note, a));
+    const tt::Vec3 home = note->local_position();
+    d.e.input().push_pointer({tt::PointerEvent::Type::Down, 0, a});
+    d.step();
+    tt::Vec2 finger = a;
+    auto move = [&](float dx) {
+        finger.x += dx;
+        d.e.input().push_pointer({tt::PointerEvent::Type::Move, 0, finger});
+        d.step();
+    };
+    move(-60);
+    ASSERT_GT((note->local_position() - home).sqr_length(), 100.f) << "it follows the finger";
+    s->CustomersArray[0]->find("ProgressBar/CustomerBar")->get_component<tt::Image>()
+        ->set_fillAmount(0.002f);
+    ASSERT_TRUE(d.run_until([&] { return s->customer_leaving(); }, 1));
+    for (int i = 0; i < 60; ++i) move(-2);
+    EXPECT_FALSE(note->destroyed());
+    EXPECT_LT((note->local_position() - home).sqr_length(), 25.f) << "it drifted home";
+    d.e.input().push_pointer({tt::PointerEvent::Type::Up, 0, finger});
+    d.step();
+}
+
 // A whole level: at every frame with a move to make exactly one hand shows, and never two. The
 // wallet's hand comes a second after the wallet, as it always has; the wallet grows into view
 // meanwhile.
