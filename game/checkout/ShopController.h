@@ -154,6 +154,7 @@ class ShopController : public BaseMenu {
     void set_key(const std::string& name, bool pressable, bool hand);
     void close_all_keys();
     void accept_entry();
+    void key_pressed(tt::Object& key);
     void deal_note(int32_t value);
     void lay_out_change_coins();
     void place_note(tt::Object& slot, tt::Object& entering);
@@ -177,6 +178,9 @@ class ShopController : public BaseMenu {
     void point_money_hand();
     void point_change_hand();
     void show_owed(bool on);
+    // A touch the game took (a small happy cue) or did not (a shake, a soft sound, the hand
+    // pulsing again). Nothing of the level changes.
+    void answer_touch(tt::Object& thing, bool taken);
     void coin_given(int32_t value, int32_t still_owed);
 
     const ShopTraits& traits_;

@@ -145,6 +145,7 @@ void ShopController::ItemTrayEntered(Object& tray, Object& entering) {
     const int32_t m = itemsOnTrayCount;
     if (m < 0 || m > 4) return;
     if (m == 0) engine().log().info("Item onto Tray");
+    answer_touch(entering, true);
     if (auto* box = entering.get_component<tt::BoxCollider2D>()) box->set_enabled(false);
     if (Object* pic = tray.find("items/" + entering.name())) pic->set_active(true);
     if (auto* im = entering.get_component<tt::Image>()) im->set_enabled(false);
@@ -274,6 +275,14 @@ void ShopController::CalculatorOn() {
 
 void ShopController::OnInputCalculator(Object* input) {
     if (!input || !numericString) return;
+    const std::string before = numericString->text;
+    const bool accepted = entryAccepted_;
+    key_pressed(*input);
+    answer_touch(*input, numericString->text != before || entryAccepted_ != accepted);
+}
+
+void ShopController::key_pressed(Object& key) {
+    Object* input = &key;
     std::string& display = numericString.get()->text;
     const std::string& name = input->name();
     if (name == "0") {

@@ -4,6 +4,8 @@
 #include "engine/Tween.h"
 #include "engine/UI.h"
 #include "game/checkout/ShopController.h"
+#include "game/presentation/HandPulse.h"
+#include "game/presentation/TouchCues.h"
 
 namespace game {
 
@@ -115,6 +117,21 @@ void ShopController::coin_given(int32_t value, int32_t still_owed) {
     auto* im = shown->add_component<tt::Image>();
     im->sprite = look->sprite;
     im->raycastTarget = false;
+}
+
+void ShopController::answer_touch(Object& thing, bool taken) {
+    if (taken) {
+        TouchCues::Right();
+        return;
+    }
+    TouchCues::Refused(thing);
+    for (const tt::Ref<Object>* h : {&handGuideForMoney, &handGuideForMoneyReturn})
+        if (Object* hand = h->get(); hand && hand->active_self())
+            if (auto* pulse = hand->get_component<HandPulse>()) pulse->Nudge();
+    if (Object* calc = calculator.get())
+        for (auto& k : calc->children())
+            if (Object* hand = k->find("Hand"); hand && hand->active_self())
+                if (auto* pulse = hand->get_component<HandPulse>()) pulse->Nudge();
 }
 
 }  // namespace game

@@ -176,6 +176,8 @@ void ShopController::OnPointerUpNote(Object* image) {
     if (templ != "10Note" && templ != "20Note" && templ != "50Note") return;
     if (Object* t = wallet->find(templ))
         if (auto* ti = t->get_component<tt::Image>()) im->sprite = ti->sprite;
+    // Let go anywhere but on its slot (where it is taken at once): a try that was not taken.
+    if (!image->destroyed() && !handOverRunning_ && noteCount > 0) answer_touch(*image, false);
 }
 
 void ShopController::MoneySlotEntered(Object& slot, Object& entering) {
@@ -191,6 +193,7 @@ void ShopController::place_note(Object& slot, Object& entering) {
     const std::string& s = slot.name();
     if ((s != "10" && s != "20" && s != "50") || entering.name() != s + "Note(Clone)") return;
     --noteCount;
+    answer_touch(entering, true);
     if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->ItemTrashed);
     engine().destroy(&entering);
     if (noteCount != 0) return;
@@ -241,6 +244,7 @@ void ShopController::take_coin(Object& entering) {
     if (n != "1(Clone)" && n != "2(Clone)" && n != "5(Clone)") return;
     const int32_t v = n[0] - '0';
     const int32_t owed = remainingAmountForTempUse;
+    answer_touch(entering, v <= owed);
     if (owed - v > 0) {
         remainingAmountForTempUse = owed - v;
         if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);

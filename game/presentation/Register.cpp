@@ -12,6 +12,7 @@
 #include "game/presentation/PatienceLook.h"
 #include "game/presentation/SpriteButton.h"
 #include "game/presentation/ToolController.h"
+#include "game/presentation/TouchCues.h"
 #include "game/presentation/TstCollision.h"
 #include "game/presentation/TweenMadeByMe.h"
 #include "game/presentation/UIDragObject.h"
@@ -40,6 +41,7 @@ void register_presentation(tt::Registry& r) {
     r.add<AdsController>();
     r.add<HandPulse>();
     r.add<PatienceLook>();
+    r.add<TouchCues>();
 }
 
 }  // namespace game

@@ -202,6 +202,65 @@ TEST(Guidance, ANoteHeldWhenTheCustomerLeavesSlipsFromTheFinger) {
     d.step();
 }
 
+bool shaking(tt::Object* o) {
+    for (auto* a : o->get_components<tt::Animation>())
+        if (a->kind == tt::Animation::Kind::Wiggle && a->enabled()) return true;
+    return false;
+}
+
+// A try the game does not take shakes and sounds softly, and changes nothing; a move it takes
+// gets a small happy sound. With "SoundOn" 0 the shake stays and the sounds go.
+TEST(Guidance, EveryTouchIsAnswered) {
+    for (int sound_on : {1, 0}) {
+        SCOPED_TRACE(sound_on);
+        ShopDriver d;
+        d.e.store().set("SoundOn", sound_on);
+        auto* s = level_of(d, {{1, 7}});  // 12 first, then 3: 15, change 5
+        ASSERT_TRUE(d.run_until([&] { return d.key_to_press() != nullptr; }, 20));
+        tt::Object* two = d.at("calculator/2");
+        d.press(two);  // the second digit first
+        EXPECT_TRUE(shaking(two));
+        EXPECT_EQ(d.label("calculator/Display"), "");
+        EXPECT_EQ(d.played("refused"), sound_on ? 1u : 0u);
+        EXPECT_EQ(d.played("right"), 0u);
+        d.press(d.at("calculator/1"));
+        EXPECT_EQ(d.played("right"), sound_on ? 1u : 0u);
+        EXPECT_FALSE(shaking(d.at("calculator/1")));
+
+        ASSERT_TRUE(d.serve_until_wallet());
+        d.press(d.wallet_to_tap());
+        d.run(1);
+        tt::Object* note = d.note_to_place();
+        const size_t refused = d.played("refused");
+        d.drag(note, d.at("MoneyTray/10"));  // a 20
+        EXPECT_TRUE(shaking(note));
+        EXPECT_EQ(d.played("refused"), refused + (sound_on ? 1 : 0));
+        EXPECT_EQ(s->noteCount, 1);
+        d.run(1.5f);
+        d.drag(note, d.at("MoneyTray/20"));
+        EXPECT_EQ(s->noteCount, 0);
+
+        d.drag(d.coin(5), d.at("wallet"));  // exactly the 5 owed
+        EXPECT_TRUE(s->customer_leaving());
+    }
+}
+
+TEST(Guidance, ACoinTooBigShakesAndStaysRefused) {
+    ShopDriver d;
+    auto* s = level_of(d, {{2, 7, 9}});  // 37: change 3
+    pay(d);
+    while (follow_money_hand(d)) {
+    }
+    tt::Object* five = d.coin(5);
+    d.drag(five, d.at("wallet"));
+    EXPECT_TRUE(shaking(five));
+    EXPECT_FALSE(five->destroyed());
+    EXPECT_EQ(s->remainingAmountForTempUse, 3);
+    EXPECT_EQ(d.label("HUD/OwedBox/Amount"), "3");
+    EXPECT_TRUE(d.at("HandMoneyReturn")->get_component<game::HandPulse>()->pulsing())
+        << "the hand calls again at once";
+}
+
 // A whole level: at every frame with a move to make exactly one hand shows, and never two. The
 // wallet's hand comes a second after the wallet, as it always has; the wallet grows into view
 // meanwhile.
