@@ -1,6 +1,8 @@
 // The hands show every move of the payment, and only moves the game takes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <numeric>
 
 #include "ShopDriver.h"
@@ -41,6 +43,39 @@ tt::Object* follow_money_hand(ShopDriver& d) {
     return note;
 }
 
+// The live scene as the dump writes it: the object at this path under the shop screen.
+nlohmann::json dumped(ShopDriver& d, const std::vector<std::string>& path) {
+    const nlohmann::json scene = d.e.dump();
+    const std::string shop = d.shop()->object().name();
+    std::function<const nlohmann::json*(const nlohmann::json&)> find =
+        [&](const nlohmann::json& o) -> const nlohmann::json* {
+        if (o.value("name", "") == shop) {
+            const nlohmann::json* at = &o;
+            for (const std::string& name : path) {
+                const nlohmann::json* next = nullptr;
+                for (auto& c : (*at)["children"])
+                    if (c.value("name", "") == name) next = &c;
+                if (!next) return nullptr;
+                at = next;
+            }
+            return at;
+        }
+        if (o.contains("children"))
+            for (auto& c : o["children"])
+                if (auto* r = find(c)) return r;
+        return nullptr;
+    };
+    for (auto& sc : scene["scenes"])
+        for (auto& o : sc["objects"])
+            if (auto* r = find(o)) return *r;
+    return {};
+}
+std::vector<float> field(const nlohmann::json& o, const char* type, const char* name) {
+    for (auto& c : o["components"])
+        if (c["type"] == type) return c["fields"][name].get<std::vector<float>>();
+    return {};
+}
+
 // Beverage prices: item 3 is 7, 7 is 12, 9 is 20.
 TEST(Guidance, TheMoneyHandComesBackForEveryNote) {
     ShopDriver d;
@@ -55,6 +90,21 @@ TEST(Guidance, TheMoneyHandComesBackForEveryNote) {
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(note->name(), std::string(value) + "Note(Clone)");
         EXPECT_TRUE(d.inside(d.at(std::string("MoneyTray/") + value), b));
+        // The dump says the same: the hand runs from the note's place in the fan to its slot.
+        const nlohmann::json hand = dumped(d, {"HandMoney"});
+        const nlohmann::json wallet = dumped(d, {"wallet"});
+        const nlohmann::json shown = dumped(d, {"wallet", note->name()});
+        const nlohmann::json slot = dumped(d, {"MoneyTray", value});
+        const nlohmann::json tray = dumped(d, {"MoneyTray"});
+        ASSERT_TRUE(hand.value("active", false));
+        const auto from = field(hand, "TweenPosition", "from");
+        const auto to = field(hand, "TweenPosition", "to");
+        const auto fan = field(shown, "TweenPosition", "to");
+        ASSERT_EQ(from.size(), 3u);
+        EXPECT_FLOAT_EQ(from[0], wallet["position"][0].get<float>() + fan[0]);
+        EXPECT_FLOAT_EQ(from[1], wallet["position"][1].get<float>() + fan[1]);
+        EXPECT_FLOAT_EQ(to[0], tray["position"][0].get<float>() + slot["position"][0].get<float>());
+        EXPECT_FLOAT_EQ(to[1], tray["position"][1].get<float>() + slot["position"][1].get<float>());
         const int before = s->noteCount;
         d.drag_points(a, b);
         EXPECT_EQ(s->noteCount, before - 1) << "the move shown is one the game takes";
