@@ -44,8 +44,8 @@ tt::Object* follow_money_hand(ShopDriver& d) {
 }
 
 // The live scene as the dump writes it: the object at this path under the shop screen.
-nlohmann::json dumped(ShopDriver& d, const std::vector<std::string>& path) {
-    const nlohmann::json scene = d.e.dump();
+nlohmann::json dumped(ShopDriver& d, const nlohmann::json& scene,
+                      const std::vector<std::string>& path) {
     const std::string shop = d.shop()->object().name();
     std::function<const nlohmann::json*(const nlohmann::json&)> find =
         [&](const nlohmann::json& o) -> const nlohmann::json* {
@@ -91,11 +91,12 @@ TEST(Guidance, TheMoneyHandComesBackForEveryNote) {
         EXPECT_EQ(note->name(), std::string(value) + "Note(Clone)");
         EXPECT_TRUE(d.inside(d.at(std::string("MoneyTray/") + value), b));
         // The dump says the same: the hand runs from the note's place in the fan to its slot.
-        const nlohmann::json hand = dumped(d, {"HandMoney"});
-        const nlohmann::json wallet = dumped(d, {"wallet"});
-        const nlohmann::json shown = dumped(d, {"wallet", note->name()});
-        const nlohmann::json slot = dumped(d, {"MoneyTray", value});
-        const nlohmann::json tray = dumped(d, {"MoneyTray"});
+        const nlohmann::json scene = d.e.dump();
+        const nlohmann::json hand = dumped(d, scene, {"HandMoney"});
+        const nlohmann::json wallet = dumped(d, scene, {"wallet"});
+        const nlohmann::json shown = dumped(d, scene, {"wallet", note->name()});
+        const nlohmann::json slot = dumped(d, scene, {"MoneyTray", value});
+        const nlohmann::json tray = dumped(d, scene, {"MoneyTray"});
         ASSERT_TRUE(hand.value("active", false));
         const auto from = field(hand, "TweenPosition", "from");
         const auto to = field(hand, "TweenPosition", "to");
