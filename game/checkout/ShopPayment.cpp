@@ -147,7 +147,7 @@ void ShopController::GiveCoins() {
             a->set_enabled(true);
         }
     }
-    if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->CoinCollect);
+    if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->CoinCollect);
     if (tt::Image* bar = patience_bar()) starValue = bar->fillAmount();
     cancel_invoke("StartCustomerTimer");
     if (Object* f = figure())
@@ -194,7 +194,7 @@ void ShopController::place_note(Object& slot, Object& entering) {
     if ((s != "10" && s != "20" && s != "50") || entering.name() != s + "Note(Clone)") return;
     --noteCount;
     answer_touch(entering, true);
-    if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->ItemTrashed);
+    if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->ItemTrashed);
     engine().destroy(&entering);
     if (noteCount != 0) return;
     if (remainingAmount && remainingAmount->text == "0") start_hand_over();
@@ -247,12 +247,12 @@ void ShopController::take_coin(Object& entering) {
     answer_touch(entering, v <= owed);
     if (owed - v > 0) {
         remainingAmountForTempUse = owed - v;
-        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
+        if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
         coin_given(v, remainingAmountForTempUse);
     } else if (owed == v) {
         engine().log().info("Money Complete");
-        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
+        if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
         coin_given(v, 0);
         GiveCoins();

@@ -11,19 +11,19 @@ void TouchCues::describe(tt::Describer& d) {
 }
 
 void TouchCues::Refused(tt::Object& thing) {
-    if (TouchCues* c = Instance()) {
+    if (TouchCues* c = InScene()) {
         c->shake(thing);
         c->play(c->refused);
     }
 }
 
 void TouchCues::Right() {
-    if (TouchCues* c = Instance()) c->play(c->right);
+    if (TouchCues* c = InScene()) c->play(c->right);
 }
 
 void TouchCues::play(tt::ClipRef clip) {
     if (!clip || engine().store().get("SoundOn", 1) == 0) return;
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOneShots(clip);
+    if (SoundManager* sm = SoundManager::InScene()) sm->PlayOneShots(clip);
 }
 
 void TouchCues::shake(tt::Object& thing) {
