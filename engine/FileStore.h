@@ -43,6 +43,7 @@ class FileStore : public ProgressStore {
     bool has(const std::string& key) const override { return values_.count(key) != 0; }
     int32_t get(const std::string& key, int32_t fallback = 0) const override;
     void set(const std::string& key, int32_t value) override;
+    void erase(const std::string& key) override { dirty_ |= values_.erase(key) != 0; }
     // Skips the disk when nothing changed since the last successful flush (or since a clean
     // load). A store that started without a readable file writes one on its first flush.
     bool flush() override;

@@ -277,7 +277,9 @@ void ShopController::StartCustomerTimer() {
     tt::Image* bar = patience_bar();
     if (!bar || handOverRunning_) return;
     if (bar->fillAmount() != 0) {
-        bar->set_fillAmount(bar->fillAmount() - 0.002f);
+        // Gentle mode: the bar stays full, so nobody leaves unpaid; the ticks go on as usual.
+        if (!GameManager::setting_on("GentleMode"))
+            bar->set_fillAmount(bar->fillAmount() - 0.002f);
         invoke("StartCustomerTimer", 0.2f);
         return;
     }

@@ -130,10 +130,7 @@ TEST_F(Splash, EachLinkOfTheTermsOpensItsOwnAddressAfterTheGate) {
             << "one subscription, one line";
         ASSERT_TRUE(gate->is_open());
         EXPECT_TRUE(browser().opened.empty()) << "nothing opens before the gate is answered";
-        const auto& answers = gate->answers();
-        const size_t right =
-            std::find(answers.begin(), answers.end(), gate->right_answer()) - answers.begin();
-        tap(find("/ParentalGate/Panel/Card/Answer" + std::to_string(right + 1)));
+        pass_gate();
         EXPECT_EQ(browser().opened, std::vector<std::string>{c.url});
     }
     EXPECT_EQ(e().loaded_build_index(), 0) << "a link never answers the consent question";
@@ -148,10 +145,7 @@ TEST_F(Splash, ALinkNameOpensTheFirstMatchingRecordAndAnUnknownNameOnlyLogs) {
     href->OnHrefClick("privacy");
     auto* gate = find_page_gate(e());
     ASSERT_TRUE(gate->is_open());
-    auto* g = static_cast<ParentalGate*>(gate);
-    const auto& answers = g->answers();
-    g->OnAnswer(std::to_string(std::find(answers.begin(), answers.end(), g->right_answer()) -
-                               answers.begin() + 1));
+    pass_gate();
     EXPECT_EQ(browser().opened, std::vector<std::string>{"https://tinytill.example/privacy"});
 
     href->OnHrefClick("Privacy");  // names compare exactly
