@@ -35,6 +35,12 @@ std::string serialize_progress(const std::map<std::string, int32_t>& values);
 // only ever comes from a caller that forgot to build the name.
 bool valid_file_store_key(std::string_view key);
 
+// The store's durable write, for other files of the save folder: `bytes` go whole to
+// `path`.tmp, which is synced and renamed over `path`, and the folder is synced. False (with an
+// error line naming `who`) when any step fails; `path` then still holds its old bytes.
+bool write_file_durably(const std::string& folder, const std::string& path,
+                        std::string_view bytes, Log& log, std::string_view who);
+
 class FileStore : public ProgressStore {
   public:
     // Reads `folder`/progress.txt now. The folder is made (mkdir -p) on the first flush.
