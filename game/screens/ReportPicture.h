@@ -7,6 +7,9 @@
 // The view object holds, by name: "Shop0" to "Shop2" (each with a child "Bars"), "Trend" (with
 // "Bars" and a label "Words"), "List" (labels "Line0" ... ), "Empty" (shown while nothing was
 // played yet), and an inactive "BarTemplate" that the bars are copied from.
+#include <string>
+#include <vector>
+
 namespace tt {
 class Engine;
 class Object;
@@ -14,6 +17,10 @@ class Object;
 
 namespace game {
 
+struct LevelRecord;
+
 void draw_report(tt::Engine& e, tt::Object& view);
+// The trend in words, from the plays given oldest first: the newer half against the older.
+std::string trend_words(const std::vector<LevelRecord>& recent);
 
 }  // namespace game
