@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
+#include "game/framework/ProgressReport.h"
 #include "tests/bots/GameRun.h"
 
 namespace bots_test {
@@ -50,6 +52,32 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     EXPECT_TRUE(levels_of(r.lines("events.txt"), "Failed").empty());
     // A whole game without a single error line.
     EXPECT_EQ(count_containing(r.lines("log.txt"), " error "), 0);
+
+    // The parents' report: one line per level the child played, in order, with the same counts
+    // of what was not taken as the child's own.
+    std::string report_why;
+    const auto report = game::parse_report(r.file("save/report.txt"), &report_why);
+    ASSERT_TRUE(report) << "report.txt unreadable: " << report_why;
+    const std::regex played_re(
+        "tinytill: child played ([a-z]+) ([0-9]+), (passed|failed); not taken: ([0-9]+) keys, "
+        "([0-9]+) notes, ([0-9]+) coins");
+    std::vector<std::string> bot, file;
+    std::istringstream out(r.out);
+    for (std::string l; std::getline(out, l);)
+        if (std::smatch m; std::regex_match(l, m, played_re))
+            bot.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str() +
+                          " " + m[5].str() + " " + m[6].str());
+    for (const game::LevelRecord& l : *report) {
+        file.push_back(l.shop + " " + std::to_string(l.level) + " " +
+                       (l.passed ? "passed" : "failed") + " " + std::to_string(l.wrongKeys) +
+                       " " + std::to_string(l.refusedNotes) + " " + std::to_string(l.refusedCoins));
+        EXPECT_EQ(l.stars, 3);
+        EXPECT_EQ(l.served, l.customers) << "every customer paid";
+        EXPECT_EQ(l.leftUnpaid, 0);
+        EXPECT_GT(l.seconds, 0);
+    }
+    EXPECT_EQ(file.size(), 30u);
+    EXPECT_EQ(file, bot);
     clean_up(r);
 }
 
