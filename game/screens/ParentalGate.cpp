@@ -164,6 +164,7 @@ void ParentalGate::update() {
     if (holdRing) holdRing->set_fillAmount(held_ / holdSeconds);
     if (held_ >= holdSeconds) {
         pressing_ = false;
+        engine().log().info("Parental gate: held long enough, now the questions");
         next_question();
     }
 }

@@ -78,6 +78,10 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     }
     EXPECT_EQ(file.size(), 30u);
     EXPECT_EQ(file, bot);
+    // Nothing of it leaves the device: the events are the level names and ad requests only.
+    const std::regex allowed("[0-9.]+ (analytics Level_[0-9]+_(Started|Completed|Failed)|ads .*)");
+    for (const std::string& l : r.lines("events.txt"))
+        EXPECT_TRUE(std::regex_match(l, allowed)) << l;
     clean_up(r);
 }
 
