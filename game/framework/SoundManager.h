@@ -35,7 +35,8 @@ private:
     int32_t background_ = -1;  // the clip the screen in front asked for
 };
 
-// The click that every button operation plays first.
+// The click that every button operation plays first. Like every sound of the game it asks for
+// the manager with InScene: where there is none (the splash) it is silent, and makes none.
 void ButtonClick();
 
 class SoundControl : public tt::Component {

@@ -45,7 +45,7 @@ void ParentsCorner::OnSwitch(const std::string& key) {
     store.flush();
     // After the store: the sound manager reads the new value, and the click of a switch that
     // turned the sounds on is heard.
-    if (SoundManager* sm = SoundManager::Instance()) sm->ApplySettings();
+    if (SoundManager* sm = SoundManager::InScene()) sm->ApplySettings();
     ButtonClick();
     engine().log().info("Parents' corner: " + key + " " + std::to_string(now));
     refresh_switches();
