@@ -66,7 +66,7 @@ void ParentBot::think(tt::Engine& e) {
                 }
         return;
     }
-    if (const Seen* corner = seen("ParentsCorner/Panel")) {
+    if (seen("ParentsCorner/Panel")) {
         in_corner_ = true;
         if (switches_.empty()) return;
         const std::string row = switches_.front();
