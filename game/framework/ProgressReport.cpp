@@ -148,8 +148,6 @@ ProgressReport::ProgressReport(std::string folder, tt::Log& log)
 }
 
 void ProgressReport::load() {
-    // A tmp file is only ever an unfinished write; report.txt is still the last good one.
-    std::remove((path_ + ".tmp").c_str());
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec)) return;
     std::string why;
@@ -193,8 +191,10 @@ bool ProgressReport::add(LevelRecord r) {
         log_.error("progress report: cannot make the folder " + folder_ + ": " + ec.message());
         return false;
     }
-    return tt::write_file_durably(folder_, path_, serialize_report(records_), log_,
-                                  "progress report");
+    std::string why;
+    if (tt::write_file_durably(folder_, path_, serialize_report(records_), &why)) return true;
+    log_.error("progress report: writing " + path_ + " failed " + why);
+    return false;
 }
 
 namespace {

@@ -12,7 +12,7 @@ TEST(ParentsSettings, NoClipIsPlayedWhileItsSettingIsOff) {
         int32_t on;
         std::vector<const char*> heard;
     };
-    for (const Case c : {Case{0, {}}, Case{1, {"menu_music", "shop_music", "click", "scan"}}}) {
+    for (const Case& c : {Case{0, {}}, Case{1, {"menu_music", "shop_music", "click", "scan"}}}) {
         SCOPED_TRACE(c.on);
         const GameRun r = run_game("sound" + std::to_string(c.on),
                                    "--autoplay child --seed 4 --max-seconds 90", {},
@@ -20,7 +20,9 @@ TEST(ParentsSettings, NoClipIsPlayedWhileItsSettingIsOff) {
         ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
         const auto log = r.lines("log.txt");
         EXPECT_GT(count_containing(log, "Item onto Tray"), 0) << "the child got into a level";
-        if (!c.on) EXPECT_EQ(count_containing(log, "clip played:"), 0);
+        if (!c.on) {
+            EXPECT_EQ(count_containing(log, "clip played:"), 0);
+        }
         for (const char* clip : c.heard)
             EXPECT_GT(count_containing(log, std::string("clip played: ") + clip), 0) << clip;
         clean_up(r);
