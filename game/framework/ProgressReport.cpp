@@ -140,8 +140,8 @@ std::string serialize_report(const std::vector<LevelRecord>& records) {
     return out;
 }
 
-ProgressReport::ProgressReport(std::string folder, tt::Log& log)
-    : folder_(std::move(folder)), log_(log) {
+ProgressReport::ProgressReport(std::string folder, tt::Log& log, bool writable)
+    : folder_(std::move(folder)), log_(log), writable_(writable) {
     if (folder_.empty()) return;
     path_ = (std::filesystem::path(folder_) / "report.txt").string();
     load();
@@ -167,6 +167,11 @@ void ProgressReport::load() {
         records_ = std::move(*parsed);
         return;
     }
+    if (!writable_) {
+        log_.warning("progress report: " + path_ + " is damaged (" + why +
+                     "); another game owns the folder, so it is left as it is");
+        return;
+    }
     // Set aside, never in the way: the game goes on with an empty report.
     const std::string damaged = path_ + ".damaged";
     if (std::rename(path_.c_str(), damaged.c_str()) != 0) {
@@ -184,7 +189,7 @@ bool ProgressReport::add(LevelRecord r) {
     if (records_.size() > max_report_records)
         records_.erase(records_.begin(),
                        records_.begin() + static_cast<long>(records_.size() - max_report_records));
-    if (folder_.empty()) return true;
+    if (folder_.empty() || !writable_) return true;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     if (ec) {
@@ -207,7 +212,9 @@ ProgressReport& report_of(tt::Engine& e) {
     ReportSlot& slot = e.statics<ReportSlot>();
     if (!slot.report) {
         const auto* file = dynamic_cast<const tt::FileStore*>(&e.store());
-        slot.report = std::make_unique<ProgressReport>(file ? file->folder() : "", e.log());
+        // Only the game that saves progress writes the report beside it.
+        const bool saving = file && file->saving() == tt::FileStore::Saving::Yes;
+        slot.report = std::make_unique<ProgressReport>(file ? file->folder() : "", e.log(), saving);
     }
     return *slot.report;
 }

@@ -63,8 +63,9 @@ std::string utc_time_text(std::time_t t);
 
 class ProgressReport {
   public:
-    // Reads `folder`/report.txt now; an empty folder keeps the report in memory only.
-    ProgressReport(std::string folder, tt::Log& log);
+    // Reads `folder`/report.txt now; an empty folder keeps the report in memory only. A report
+    // that may not write (another game owns the folder) reads the file and never changes it.
+    ProgressReport(std::string folder, tt::Log& log, bool writable = true);
 
     const std::vector<LevelRecord>& records() const { return records_; }
     // Stamps the record with the clock's time, keeps the newest `max_report_records` and writes
@@ -78,6 +79,7 @@ class ProgressReport {
     void load();
     std::string folder_, path_;
     tt::Log& log_;
+    bool writable_;
     std::vector<LevelRecord> records_;
 };
 

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/FileStore.h"
+#include "game/framework/ProgressReport.h"
 #include "tests/bots/GameRun.h"
 
 namespace bots_test {
@@ -61,7 +62,7 @@ TEST(TwoCopies, TheSecondGameNeverWritesAndNoReadGoesBackwards) {
     fs::create_directories(dir);
     const fs::path file = dir / "save" / "progress.txt";
 
-    const pid_t first = start_game(dir, "first", {"--max-seconds", "600"});
+    const pid_t first = start_game(dir, "first", {"--max-seconds", "600", "--events", (dir / "first-events.txt").string()});
     ASSERT_GT(first, 0);
     int first_status = -1;
     auto stored_stars = [&] {
@@ -76,6 +77,7 @@ TEST(TwoCopies, TheSecondGameNeverWritesAndNoReadGoesBackwards) {
     ASSERT_GT(second, 0);
 
     int reads = 0, most = 0, second_status = -1;
+    std::vector<std::string> report_lines;
     bool second_done = false;
     while (!first_done || !second_done) {
         if (!first_done) first_done = ::waitpid(first, &first_status, WNOHANG) == first;
@@ -87,6 +89,15 @@ TEST(TwoCopies, TheSecondGameNeverWritesAndNoReadGoesBackwards) {
         const int now = stars(*values);
         ASSERT_GE(now, most) << "the stars went down at read " << reads;
         most = now;
+        // The parents' report only ever grows by the first game's lines: never rewritten.
+        if (const auto r = game::parse_report(read_all(dir / "save" / "report.txt"))) {
+            std::vector<std::string> lines;
+            for (const game::LevelRecord& l : *r) lines.push_back(l.when + " " + l.shop + " " + std::to_string(l.level) + " " + std::to_string(l.seconds));
+            ASSERT_GE(lines.size(), report_lines.size()) << "the report shrank at read " << reads;
+            ASSERT_TRUE(std::equal(report_lines.begin(), report_lines.end(), lines.begin()))
+                << "the report was rewritten at read " << reads;
+            report_lines = std::move(lines);
+        }
     }
     EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0) << read_all(dir / "first-out.txt");
     EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0) << read_all(dir / "second-out.txt");
@@ -103,6 +114,15 @@ TEST(TwoCopies, TheSecondGameNeverWritesAndNoReadGoesBackwards) {
     EXPECT_NE(dump.find("\"SaveNotice\""), std::string::npos);
     EXPECT_EQ(read_all(dir / "first-log.txt").find("another copy"), std::string::npos);
     EXPECT_EQ(stars(*tt::parse_progress(read_all(file))), most);
+    // Only the game that owns the folder writes the parents' report: a line per level it played.
+    const auto report = game::parse_report(read_all(dir / "save" / "report.txt"));
+    ASSERT_TRUE(report);
+    std::istringstream events(read_all(dir / "first-events.txt"));
+    size_t played = 0;
+    for (std::string l; std::getline(events, l);)
+        played += l.ends_with("_Completed") || l.ends_with("_Failed");
+    EXPECT_GT(played, 0u);
+    EXPECT_EQ(report->size(), played);
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
