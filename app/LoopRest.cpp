@@ -14,6 +14,13 @@ bool loops(tt::Component& c) {
     return false;
 }
 
+// Motions that count game time, which stand while it does (an item halfway along the belt when
+// the level is paused).
+bool holds_still(tt::Component& c) {
+    if (auto* t = dynamic_cast<tt::Tween*>(&c)) return !t->ignoreTimeScale;
+    return dynamic_cast<tt::Animation*>(&c) || dynamic_cast<tt::SpriteAnimation*>(&c);
+}
+
 // Nothing on the screen runs but its loops: no game timer is counting, or game time stands.
 bool screen_at_rest(tt::Engine& e) {
     return e.time_scale() == 0 ||
@@ -40,10 +47,11 @@ void LoopRest::before_frame(tt::Engine& engine, double now) {
 bool LoopRest::still(tt::Engine& engine) const {
     if (!resting_ || !screen_at_rest(engine)) return false;
     bool moving = false;
+    const bool time_stands = engine.time_scale() == 0;
     engine.each_object([&](tt::Object& o) {
         if (moving || !o.active_in_scene()) return;
         for (tt::Component* c : o.get_components<tt::Component>())
-            if (c->enabled() && c->is_tweener()) moving = true;
+            if (c->enabled() && c->is_tweener() && !(time_stands && holds_still(*c))) moving = true;
     });
     return !moving;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The game on a real screen against the floor of an empty SDL2 program, in one run: time to the
-# first presented frame and peak memory (both renderers), the draw time of a busy shop at
+# The game on a real screen against the floor of an empty SDL2 program, in one run: the processor
+# it takes on the menu, paused and in play (against the empty program presenting frames), time to
+# the first presented frame and peak memory (both renderers), the draw time of a busy shop at
 # 1920 x 1080 in software, and the size of the packaged game. Figures from one machine in one
 # run; compare the ratios, not the milliseconds, across machines.
 #
@@ -20,12 +21,55 @@ fi
 [ -x /usr/bin/time ] || { echo "screen.sh: needs GNU time (Debian: time)" >&2; exit 2; }
 
 save=$(mktemp -d)
-trap 'rm -rf "$save"' EXIT
 # A fresh save: nothing of the developer's own progress is touched.
 run_game() { "$game" --save-dir "$save" "$@"; }
 
 median() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a / b}'; }
+
+# CPU % of one core that a program takes from FROM to TO seconds after it starts; with HOOK_AT,
+# the command in HOOK runs that many seconds after the start.
+cpu_between() {
+    local from=$1 to=$2 pid a b waited=0
+    shift 2
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    if [ -n "${HOOK_AT:-}" ]; then
+        sleep "$HOOK_AT"
+        $HOOK
+        waited=$HOOK_AT
+    fi
+    sleep $(( from - waited ))
+    a=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    sleep $(( to - from ))
+    b=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+    awk -v a="$a" -v b="$b" -v t=$(( to - from )) -v k="$(getconf CLK_TCK)" 'BEGIN {printf "%.1f", (b - a) / k / t * 100}'
+}
+# A paused level: the back key, in a window the idle bot has taken into a running level.
+pause_window() {
+    command -v xdotool >/dev/null || return 0
+    local w
+    w=$(xdotool search --name "Tiny Till" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && xdotool key --window "$w" Escape
+}
+consent=$(mktemp -d)
+trap 'rm -rf "$save" "$consent"' EXIT
+"$game" --headless --save-dir "$consent" --autoplay child --max-seconds 3 >/dev/null 2>&1
+
+echo "processor, % of one core over 10 s (the looping motions rest after 12 s without a touch):"
+for renderer in software hardware; do
+    env_args=(SDL_RENDER_DRIVER=software) empty_args=(--software)
+    if [ "$renderer" = hardware ]; then env_args=() empty_args=(); fi
+    empty_cpu=$(cpu_between 5 15 env "${env_args[@]}" "$empty" --frames 1000000 "${empty_args[@]}")
+    menu=$(cpu_between 16 26 env "${env_args[@]}" "$game" --save-dir "$consent" --window 1920x1080)
+    paused=$(HOOK_AT=8 HOOK=pause_window cpu_between 22 32 env "${env_args[@]}" "$game" --save-dir "$consent" \
+        --window 1920x1080 --level beverage:1 --autoplay idle)
+    play=$(cpu_between 4 14 env "${env_args[@]}" "$game" --save-dir "$consent" --window 1920x1080 \
+        --level fastfood:3 --autoplay child --seed 1)
+    printf '  %-8s  menu %5s   paused %5s   in play %5s   empty program presenting frames %5s\n' \
+        "$renderer" "$menu" "$paused" "$play" "$empty_cpu"
+done
 
 echo "first presented frame (median of 11 runs, interleaved) and peak memory:"
 for renderer in hardware software; do
@@ -59,7 +103,7 @@ for renderer in hardware software; do
         "$(awk -v a="$gm" -v b="$em" 'BEGIN {print (a - b) / 1024}')"
 done
 
-echo "busy shop, software renderer, 1920 x 1080 window (the child bot playing level 3, 15 s):"
+echo "busy shop, software renderer, 1920 x 1080 window (the child bot playing level 3, 15 s; ms to draw a frame):"
 for shop in beverage bakery fastfood; do
     line=$(SDL_RENDER_DRIVER=software TT_PRINT_FRAME_TIMES=1 run_game --window 1920x1080 --level "$shop:3" \
         --autoplay child --seed 1 --max-seconds 15 2>/dev/null | grep -m1 '^draw_ms ')

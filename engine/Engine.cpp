@@ -678,6 +678,7 @@ void Engine::build_draw_list(DrawList& out) {
             const Vec2 s{kStageWidth / 2 + (c.x - v.cx) * k, kStageHeight / 2 - (c.y - v.cy) * k};
             d.x = s.x - w / 2, d.y = s.y - h / 2, d.w = w, d.h = h;
             d.rotation = -m.rotation_deg();
+            d.scale = ui ? m.scale_y() * k : 1;
         };
         if (!o.has_kind(Object::kImage | Object::kText | Object::kLinkText | Object::kSpriteRenderer)) return;
         Rect* r = o.has_kind(Object::kRect) ? o.get_component<Rect>() : nullptr;

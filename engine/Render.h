@@ -22,6 +22,10 @@ struct DrawItem {
     // screen) about the box's centre.
     float x = 0, y = 0, w = 0, h = 0;
     float rotation = 0;
+    // Interface elements: the scale of the object and its parents, already in w, h and
+    // font_size, so a platform may draw a growing dialog from one picture made at scale 1.
+    // Always 1 for sprites in the world.
+    float scale = 1;
     Color color;
     // Sprite items.
     int32_t sprite = -1;  // index into the SpriteTable; -1 draws a plain rectangle of `color`

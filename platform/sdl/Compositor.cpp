@@ -218,6 +218,7 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
         return &it->second;
     }
     if (!st.pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+    ++made_;
     SDL_Surface* out = sized_surface(st, w, h, k, c);
     if (out && tenths) {
         SDL_Surface* turned = rotated_surface(out, tenths / 10.f);
@@ -331,6 +332,15 @@ bool Compositor::draw(const DrawItem& it, const SpriteTex& st, const SDL_FRect& 
     // A turned sprite with a fill is rare enough to take SDL's own (slow) path.
     const bool turned = it.rotation != 0;
     if (turned && it.fill != FillMethod::None) return false;
+    // Something growing or turning (a dialog popping up) would need a new copy every frame:
+    // while it does, it is drawn from one copy at its full size, scaled and turned here.
+    const bool scaled = it.scale > 0.02f && std::fabs(it.scale - 1) > 0.001f;
+    if ((scaled || turned) && it.fill == FillMethod::None) {
+        const size_t key = SizedKeyHash()(
+            SizedKey{it.sprite, w, h, 0, 0, static_cast<int32_t>(std::lround(it.rotation * 10))});
+        if (!steps_.settled(key) && draw_transformed(it, st, content, bx, by, bw, bh, s, c))
+            return true;
+    }
     SizedTex* copy = copy_of(it.sprite, st, w, h, st.corner_scale(s, bw, bh), c, it.rotation);
     if (!copy) return false;
     SDL_Rect src{0, 0, w, h}, dst{x0, y0, w, h};
@@ -361,6 +371,80 @@ bool Compositor::draw(const DrawItem& it, const SpriteTex& st, const SDL_FRect& 
     SDL_SetTextureColorMod(copy->texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(copy->texture, 255);
     SDL_RenderCopy(renderer_, copy->texture, &src, &dst);
+    return true;
+}
+
+bool Compositor::draw_transformed(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content,
+                                  float bx, float by, float bw, float bh, float s, SDL_Color c) {
+    SDL_Surface* t = target();
+    if (!t) return false;
+    const float a = it.scale > 0.02f ? it.scale : 1;
+    // The copy at full size, and where its centre goes.
+    const float bw0 = bw / a, bh0 = bh / a;
+    const int W = static_cast<int>(std::lround(content.w / a)),
+              H = static_cast<int>(std::lround(content.h / a));
+    if (W <= 0 || H <= 0) return true;
+    SizedTex* copy = copy_of(it.sprite, st, W, H, st.corner_scale(s, bw0, bh0), c, 0);
+    if (!copy) return false;
+    const float rad = it.rotation * kPi / 180.f, cs = std::cos(rad), sn = std::sin(rad);
+    const float cx = bx + bw / 2, cy = by + bh / 2;
+    const float ox = content.x + content.w / 2 - bw / 2, oy = content.y + content.h / 2 - bh / 2;
+    // The box the turned copy covers, clipped.
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const float u : {-0.5f, 0.5f})
+        for (const float v : {-0.5f, 0.5f}) {
+            const float px = ox + u * W * a, py = oy + v * H * a;
+            const float qx = cx + px * cs - py * sn, qy = cy + px * sn + py * cs;
+            x0 = std::min(x0, qx), x1 = std::max(x1, qx), y0 = std::min(y0, qy),
+            y1 = std::max(y1, qy);
+        }
+    const SDL_Rect bounds{0, 0, t->w, t->h};
+    SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+               static_cast<int>(std::ceil(x1) - std::floor(x0)),
+               static_cast<int>(std::ceil(y1) - std::floor(y0))};
+    if (!SDL_IntersectRect(&r, &clip_, &r) || !SDL_IntersectRect(&r, &bounds, &r)) return true;
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(t)) SDL_LockSurface(t);
+    row_.resize(static_cast<size_t>(r.w));
+    const int tp = t->pitch / 4;
+    const float du = cs / a, dv = -sn / a;  // per target pixel to the right
+    // The span of a row whose samples fall inside [0, n): from i0 up to (not including) i1.
+    const auto span = [](float start, float step, int n, int& i0, int& i1) {
+        if (std::fabs(step) < 1e-6f) {
+            if (start < 0 || start >= n) i1 = i0;
+            return;
+        }
+        float lo = (0 - start) / step, hi = (n - start) / step;
+        if (lo > hi) std::swap(lo, hi);
+        i0 = std::max(i0, static_cast<int>(std::ceil(lo)));
+        i1 = std::min(i1, static_cast<int>(std::ceil(hi)));
+    };
+    const auto* src =
+        copy->rows.empty() ? static_cast<const uint32_t*>(copy->pixels->pixels) : nullptr;
+    const int sp = src ? copy->pixels->pitch / 4 : 0;
+    const int32_t fdu = static_cast<int32_t>(du * 65536), fdv = static_cast<int32_t>(dv * 65536);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        // The copy's point under the centre of the row's first pixel (turned back, unscaled).
+        const float qx = r.x + 0.5f - cx, qy = y + 0.5f - cy;
+        const float u = (qx * cs + qy * sn - ox) / a + W / 2.f;
+        const float v = (-qx * sn + qy * cs - oy) / a + H / 2.f;
+        int i0 = 0, i1 = r.w;
+        span(u, du, W, i0, i1);
+        span(v, dv, H, i0, i1);
+        if (i1 <= i0) continue;
+        // In 16.16 fixed point, kept a hair inside the copy at the span's ends.
+        int32_t fu = static_cast<int32_t>((u + i0 * du) * 65536),
+                fv = static_cast<int32_t>((v + i0 * dv) * 65536);
+        const int32_t umax = W * 65536 - 1, vmax = H * 65536 - 1;
+        uint32_t* out = row_.data();
+        for (int i = i0; i < i1; ++i, fu += fdu, fv += fdv) {
+            const int iu = std::clamp(fu, 0, umax) >> 16, iv = std::clamp(fv, 0, vmax) >> 16;
+            *out++ = src ? src[iv * sp + iu] : copy->rows[iv];
+        }
+        blend_pixels(static_cast<uint32_t*>(t->pixels) + y * tp + r.x + i0, tp, row_.data(), 0,
+                     i1 - i0, 1);
+    }
+    if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
     return true;
 }
 

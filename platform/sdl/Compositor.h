@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Settled.h"
 #include "SpriteCache.h"
 
 namespace tt::sdl {
@@ -51,6 +52,7 @@ class Compositor {
     // While a screenshot draws into a render target, copies go through SDL instead.
     void set_drawing_to_texture(bool on) { drawing_to_texture_ = on; }
     void begin_frame(uint64_t frame, SDL_Rect stage) {
+        if (frame != frame_) steps_.next_frame();
         frame_ = frame;
         clip_ = stage;
     }
@@ -70,12 +72,15 @@ class Compositor {
     // still take too much memory, the oldest.
     void evict();
     void clear();
+    uint64_t made() const { return made_; }  // copies made since open
 
   private:
     SDL_Surface* target();
     SizedTex* copy_of(int32_t index, const SpriteTex& st, int w, int h, float k, SDL_Color c,
                       float rotation);
     SizedTex* keep_rows(const SizedKey& key, SizedTex&& made);
+    bool draw_transformed(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content,
+                          float bx, float by, float bw, float bh, float s, SDL_Color c);
     void composite(SDL_Surface* target, const SizedTex& t, SDL_Rect src, int dx, int dy,
                    bool use_middle);
 
@@ -87,6 +92,9 @@ class Compositor {
     SDL_Rect clip_{0, 0, 0, 0};  // the stage, in output pixels
     std::unordered_map<SizedKey, SizedTex, SizedKeyHash> sized_;
     size_t sized_bytes_ = 0;
+    Settled steps_;
+    uint64_t made_ = 0;
+    std::vector<uint32_t> row_;  // one row of a transformed draw
 };
 
 }  // namespace tt::sdl

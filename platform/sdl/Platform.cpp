@@ -131,6 +131,7 @@ struct Platform::Impl {
     bool report_first_frame = false;
     bool report_frame_times = false;
     std::vector<float> draw_ms;  // per frame, drawing and flushing only (no wait for the display)
+    uint64_t labels_before = 0, copies_before = 0;  // pictures made before the frame
 
     ~Impl() { shutdown(); }
 
@@ -145,8 +146,8 @@ struct Platform::Impl {
         if (!report_frame_times || draw_ms.empty()) return;
         std::vector<float> t = draw_ms;
         std::sort(t.begin(), t.end());
-        std::printf("draw_ms median %.3f p90 %.3f max %.3f frames %zu\n", t[t.size() / 2],
-                    t[t.size() * 9 / 10], t.back(), t.size());
+        std::printf("draw_ms median %.3f p90 %.3f p99 %.3f max %.3f frames %zu\n", t[t.size() / 2],
+                    t[t.size() * 9 / 10], t[t.size() * 99 / 100], t.back(), t.size());
         std::fflush(stdout);
         draw_ms.clear();
     }
@@ -387,10 +388,23 @@ bool Platform::present(const DrawList& list) {
     if (m.first_present) m.sprites.take_made();
     m.stage.render(list.items, list.clear, Letterbox::fit(float(w), float(h)), m.frame);
     SDL_RenderFlush(m.renderer);
-    if (m.report_frame_times && m.draw_ms.size() < 1000000)
-        m.draw_ms.push_back(
+    if (m.report_frame_times && m.draw_ms.size() < 1000000) {
+        const float ms =
             std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
-                .count());
+                .count();
+        m.draw_ms.push_back(ms);
+        // What made a long frame long: pictures made in it.
+        const uint64_t labels = m.text.rasterised(),
+                       copies = m.compositor ? m.compositor->made() : 0;
+        if (ms > 8 && m.first_present)
+            std::printf("long_frame %llu %.1f ms: %llu labels made, %llu copies made, %zu items\n",
+                        static_cast<unsigned long long>(m.frame), ms,
+                        static_cast<unsigned long long>(labels - m.labels_before),
+                        static_cast<unsigned long long>(copies - m.copies_before),
+                        list.items.size());
+        m.labels_before = labels;
+        m.copies_before = copies;
+    }
     if (m.window) SDL_RenderPresent(m.renderer);
     if (!m.first_present) {
         m.first_present = now_ns();

@@ -93,7 +93,8 @@ class Platform {
     // Real time (nanoseconds since the epoch) when the first frame was shown; 0 before that.
     // For measuring from outside: with TT_PRINT_FIRST_FRAME set, the first present prints
     // "first_frame_ns N"; with TT_PRINT_FRAME_TIMES set, close prints the median time a frame
-    // took to draw ("draw_ms median ..."), the wait for the display left out.
+    // took to draw ("draw_ms median ..."), the wait for the display left out, and every frame
+    // over 8 ms prints what was made in it ("long_frame ...").
     uint64_t first_present_ns() const;
 
   private:

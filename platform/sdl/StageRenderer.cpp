@@ -226,11 +226,20 @@ void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
     const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
     // Text may overflow its box (a long word, many lines): only what is far off is skipped.
     if (off_stage(bx, by, bw, bh, it.rotation, std::max({bw, bh, float(px) * 4}))) return;
-    const int wrap = it.wrap && bw > 0 ? static_cast<int>(std::lround(bw)) : 0;
-    Label& label = text_.get(*it.text, std::min(px, 600), it.bold, wrap, it.align, frame_);
+    int size = std::min(px, 600);
+    int wrap = it.wrap && bw > 0 ? static_cast<int>(std::lround(bw)) : 0;
+    // A text growing or shrinking with its dialog would need a new label every frame: while its
+    // size keeps changing, the label made at the dialog's full size is drawn scaled.
+    const size_t key =
+        std::hash<std::string>()(*it.text) ^ (size_t(size) << 1) ^ (size_t(wrap) << 12);
+    if (it.scale > 0.05f && std::fabs(it.scale - 1) > 0.01f && !steps_.settled(key)) {
+        size = std::clamp(static_cast<int>(std::lround(it.font_size / it.scale * s)), 2, 600);
+        if (wrap) wrap = static_cast<int>(std::lround(bw / it.scale));
+    }
+    Label& label = text_.get(*it.text, size, it.bold, wrap, it.align, frame_);
     // The rounding of the size undone; when that is a few per cent, the label is drawn at its
     // own size instead, which keeps it sharp and, in software, a plain copy.
-    float f = it.font_size * s / std::min(px, 600);
+    float f = it.font_size * s / size;
     if (std::fabs(f - 1) < 0.04f) f = 1;
     float ox = it.align == TextAlign::Left    ? bx
                : it.align == TextAlign::Right ? bx + bw - label.block_w * f
@@ -324,6 +333,7 @@ SDL_Rect StageRenderer::opaque_cover(const DrawItem& it, const Letterbox& lb) {
 
 void StageRenderer::render(const std::vector<DrawItem>& items, Color clear, const Letterbox& lb,
                            uint64_t frame) {
+    if (frame != frame_) steps_.next_frame();
     frame_ = frame;
     SDL_RenderSetClipRect(renderer_, nullptr);
     const SDL_Rect stage{static_cast<int>(std::lround(lb.offset_x)),

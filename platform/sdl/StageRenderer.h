@@ -10,6 +10,7 @@
 
 #include "Compositor.h"
 #include "Letterbox.h"
+#include "Settled.h"
 #include "SpriteCache.h"
 #include "TextCache.h"
 #include "Warn.h"
@@ -59,6 +60,7 @@ class StageRenderer {
     SDL_Rect applied_clip_{0, 0, 0, 0};
     uint64_t frame_ = 0;
     bool warned_bad_sprite_ = false;
+    Settled steps_;  // labels
 };
 
 }  // namespace tt::sdl

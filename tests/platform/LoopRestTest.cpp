@@ -72,12 +72,19 @@ TEST_F(LoopRestFixture, LoopsKeepMovingWhileAGameTimerRunsUnlessGameTimeStands) 
     EXPECT_FALSE(rest.resting());
     EXPECT_TRUE(pulse->enabled());
 
-    engine.set_time_scale(0);  // paused: the tick waits, the screen is still but for its loops
+    // An item halfway along the belt, on game time.
+    auto* ride = engine.create_object("Item")->add_component<TweenPosition>();
+    ride->to = {500, 0, 0};
+    ride->duration = 10;
+    ride->PlayForward();
+    engine.set_time_scale(
+        0);  // paused: the tick and the ride wait, the screen is still but for its loops
     run(2);
     EXPECT_TRUE(rest.resting());
     EXPECT_FALSE(pulse->enabled());
     EXPECT_TRUE(rest.still(engine));
     EXPECT_TRUE(engine.scheduler().pending(*timer_owner, "Ping")) << "the game's own timer is kept";
+    EXPECT_TRUE(ride->enabled()) << "and the ride, which goes on when the game does";
 
     engine.set_time_scale(1);  // resumed by something other than a touch
     run(1.1);

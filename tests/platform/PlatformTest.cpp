@@ -311,6 +311,25 @@ TEST_F(PlatformFixture, BigPanelsKeepRoundCornersAndSeeThroughOnesBlend) {
     EXPECT_TRUE(near(s.at(1101, 101), 0xFF0000));
 }
 
+// A dialog growing and turning in is drawn from one copy at its full size while its size keeps
+// changing, and from a copy of its own size once it holds still: both show the same thing.
+TEST_F(PlatformFixture, AGrowingTurningPanelIsDrawnWhereItIsEveryFrame) {
+    open();
+    list.clear = {1, 0, 0, 1};
+    DrawItem& panel = sprite(id("panel"), 760, 390, 400, 300, {0, 0, 1, 1});
+    panel.scale = 0.5f;  // at half its size, the box is already the drawn one
+    panel.rotation = 90;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "growing" : "holding still");
+        present_anew();
+        const Shot s = shot();
+        EXPECT_TRUE(near(s.at(960, 540), 0x0000FF));
+        EXPECT_TRUE(near(s.at(960, 540 + 180), 0x0000FF)) << "turned: 400 tall";
+        EXPECT_TRUE(near(s.at(960 + 180, 540), 0xFF0000)) << "and 300 wide";
+        EXPECT_TRUE(near(s.at(960, 540 + 215), 0xFF0000));
+    }
+}
+
 // The stage is not cleared under a first item that covers it opaquely; its rounded corners must
 // still show the stage's colour, not what the frame before left there.
 TEST_F(PlatformFixture, AWallCoveringTheStageLeavesNoOldPixelsInItsCorners) {
