@@ -5,6 +5,7 @@
 
 #include "FrontFixture.h"
 #include "engine/SceneLoader.h"
+#include "game/Game.h"
 #include "game/framework/SafeLinks.h"
 #include "game/screens/ParentalGate.h"
 
@@ -111,25 +112,30 @@ TEST_F(SafeLinks, AnAddressWithoutAHostIsRefusedWhateverTheListHolds) {
 TEST(SafeLinkSettings, AnEmptyOrWrongAllowedHostIsRefusedWhenTheSettingsLoad) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("tt-settings-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / "build.json") << R"({"scenes": ["main.json"]})";
+    fs::remove_all(dir);
+    fs::copy(TT_DATA_DIR, dir, fs::copy_options::recursive);
+    const nlohmann::json original = nlohmann::json::parse(std::ifstream(dir / "settings.json"));
     const struct {
         const char* hosts;
         const char* error;  // "" when the settings load
     } cases[] = {
         {R"(["tinytill.example"])", ""},
-        {R"(["tinytill.example", ""])", "settings.json: /allowedHosts/1: expected a host name, found"},
-        {R"([7])", "settings.json: /allowedHosts/0: expected a host name, found"},
-        {R"("tinytill.example")", "settings.json: /allowedHosts: expected an array of host names"},
+        {R"(["tinytill.example", ""])", "/allowedHosts/1: expected a host name, found"},
+        {R"([7])", "/allowedHosts/0: expected a host name, found"},
+        {R"("tinytill.example")", "/allowedHosts: expected an array of host names"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hosts);
-        std::ofstream(dir / "settings.json") << R"({"allowedHosts": )" << c.hosts << "}";
+        nlohmann::json settings = original;
+        settings["allowedHosts"] = nlohmann::json::parse(c.hosts);
+        std::ofstream(dir / "settings.json") << settings.dump();
         tt::Engine engine;
+        game::register_all(engine.registry());
         tt::SceneLoader loader(engine);
         std::string error;
-        EXPECT_EQ(loader.load_data(dir.string(), error), *c.error == 0);
+        EXPECT_EQ(loader.load_data(dir.string(), error), *c.error == 0) << error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        if (*c.error) EXPECT_NE(error.find("settings.json:1:"), std::string::npos) << error;
     }
     fs::remove_all(dir);
 }
