@@ -238,7 +238,9 @@ struct SceneLoader::Impl {
         int line = 0, column = 0;  // set where the fault is in the text itself (not valid JSON)
     };
 
-    static constexpr size_t kMaxClips = 1024;  // each is decoded into memory when the device opens
+    // Each clip is decoded into memory when the device opens; the music is half a megabyte.
+    static constexpr size_t kMaxClips = 1024;
+    static constexpr uintmax_t kMaxClipBytes = 32u << 20;
 
     SceneLoader& self;
     Engine& e;
@@ -898,6 +900,13 @@ struct SceneLoader::Impl {
             ClipDef d{name, v.get<std::string>(), 0.5f};
             if (d.file.find("..") != std::string::npos || d.file.empty() || d.file[0] == '/') {
                 fail(file, p, "expected a path inside the data folder, found \"" + d.file + "\"");
+                continue;
+            }
+            std::error_code ec;
+            const auto bytes = std::filesystem::file_size(e.data_dir + "/" + d.file, ec);
+            if (!ec && bytes > kMaxClipBytes) {
+                fail(file, p, "expected a clip of at most " + std::to_string(kMaxClipBytes >> 20) + " MB, found " +
+                                  std::to_string(bytes >> 20) + " MB in \"" + d.file + "\"");
                 continue;
             }
             auto len = wav_length(e.data_dir + "/" + d.file);

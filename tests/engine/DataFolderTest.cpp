@@ -31,6 +31,8 @@ struct DataFolder : ::testing::Test, EngineFixture {
         big.resize(200, '\0');
         write("art/big.png", big);
         write("art/text.png", "just words");
+        fs::copy_file(dir / "sounds/click.wav", dir / "sounds/huge.wav", fs::copy_options::overwrite_existing);
+        fs::resize_file(dir / "sounds/huge.wav", 40u << 20);  // sparse: no disk is used
         write("scenes/first.json", R"({"name": "First", "objects": [{"name": "a"}]})");
         write("scenes/second.json", R"({"name": "Second", "objects": [
             {"name": "b", "components": [{"type": "Recorder", "fields": {"label": "B"}},
@@ -82,6 +84,8 @@ TEST_F(DataFolder, BadDataIsRefusedAtLoadWithFileLineColumnAndPath) {
          "sounds.json:1:1: not valid JSON"},
         {"a clip that is no WAV file", {{"sounds.json", R"({"clips": {"click": "sounds/none.wav"}})"}},
          "sounds.json:1:21: /clips/click: expected a readable PCM WAV file \"sounds/none.wav\""},
+        {"a clip of 40 MB", {{"sounds.json", R"({"clips": {"click": "sounds/huge.wav"}})"}},
+         "sounds.json:1:21: /clips/click: expected a clip of at most 32 MB, found 40 MB in \"sounds/huge.wav\""},
         {"clips outside the folder", {{"sounds.json", R"({"clips": {"click": "../x.wav"}})"}},
          "sounds.json:1:21: /clips/click: expected a path inside the data folder"},
         {"a sprite of a bad size", {{"sprites.json", R"({"sprites": {"star": {"shape": "star", "size": [64, 1e9]}}})"}},
