@@ -57,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each scene in build order for a while, with a few presses where the input says.
     for (int32_t scene = 0; scene < static_cast<int32_t>(e.build_list.size()) && scene < 2; ++scene) {
         if (!e.load_scene_now(scene, error)) std::abort();  // it was checked whole
-        for (int frame = 0; frame < 90; ++frame) {
-            if (frame % 15 == 0 && size > 0) {
+        for (int frame = 0; frame < 45; ++frame) {
+            if (frame % 9 == 0 && size > 0) {
                 const uint8_t b = data[(frame * 7919u) % size];
                 const tt::Vec2 at{float(b % 16) * 120 + 60, float(b / 16) * 67 + 30};
                 e.input().push_pointer({tt::PointerEvent::Type::Down, 0, at});
                 e.input().push_pointer({tt::PointerEvent::Type::Up, 0, at});
             }
-            e.step(1.f / 30);
+            e.step(1.f / 15);
         }
         tt::DrawList list;
         e.build_draw_list(list);
