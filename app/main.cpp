@@ -14,6 +14,69 @@
 #if TT_HAVE_SDL
 #include "platform/sdl/Platform.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/FileStore.h"
+#include "platform/sdl/Web.h"
+#endif
+
+namespace {
+
+#if TT_HAVE_SDL
+// One pass of the window's frame loop: input, the logic steps that fell due, drawing. The native
+// loop calls it until it returns false; in a browser the page's animation frames do.
+struct WindowLoop {
+    WindowLoop(app::Session& s, tt::sdl::Platform& p, float fixed_step)
+        : session(s), platform(p), step(fixed_step) {}
+
+    app::Session& session;
+    tt::sdl::Platform& platform;
+    float step;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    double lag = 0;
+    tt::DrawList list;
+    bool first_frame = true;
+
+    bool run_once() {
+        if (session.finished()) return false;
+        bool background = false;
+        if (!platform.poll(session.engine().input(), background)) return false;
+        if (background) session.engine().store().flush();
+        // Logic in fixed steps whatever the display's rate; catch-up is capped after a stall.
+        const auto now = std::chrono::steady_clock::now();
+        lag += std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (lag > step * 5) lag = step * 5;
+        while (lag >= step && !session.finished()) {
+            session.frame(step);
+            lag -= step;
+        }
+        session.engine().build_draw_list(list);
+        platform.present(list);
+        if (first_frame) {
+            // Tools driving a real window wait for this line before their first tap.
+            session.engine().log().info("first frame presented");
+#ifdef __EMSCRIPTEN__
+            tt::sdl::web::first_frame();
+#endif
+            first_frame = false;
+        }
+        return true;
+    }
+};
+#endif
+
+#ifdef __EMSCRIPTEN__
+void web_frame(void* loop_ptr) {
+    auto* loop = static_cast<WindowLoop*>(loop_ptr);
+    if (loop->run_once()) return;
+    emscripten_cancel_main_loop();
+    tt::sdl::web::finished(loop->session.finish());
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -25,6 +88,10 @@ int main(int argc, char** argv) {
     }
     if (opts->help) {
         std::fputs(tt::usage_text(), stdout);
+        return 0;
+    }
+    if (opts->version) {
+        std::printf("tinytill %s\n", TT_VERSION);
         return 0;
     }
 #if !TT_HAVE_SDL
@@ -39,10 +106,14 @@ int main(int argc, char** argv) {
 #endif
         if (opts->save_dir.empty()) {
             const char* home = std::getenv("HOME");
-            opts->save_dir = std::string(home ? home : ".") + "/.local/share/tinytill";
+            // The folder SDL's pref path gives on Linux, so progress is found either way.
+            opts->save_dir = std::string(home ? home : ".") + "/.local/share/TinyTill/TinyTill";
         }
     }
-    app::Session session(*opts);  // takes its own copy of the options, save folder included
+    // Takes its own copy of the options, save folder included. On the heap so that a browser's
+    // frame loop can keep it after main has returned.
+    auto session_owner = std::make_unique<app::Session>(*opts);
+    app::Session& session = *session_owner;
     if (!session.prepare(argv[0], error)) {
         std::fprintf(stderr, "tinytill: %s\n", error.c_str());
         return 2;
@@ -73,11 +144,12 @@ int main(int argc, char** argv) {
         }
     }
     if (platform) {
-        session.screenshot = [&](const std::string& file) {
+        // Pointers, not references to locals: in a browser this outlives main.
+        session.screenshot = [s = &session, p = platform.get()](const std::string& file) {
             tt::DrawList list;
-            session.engine().build_draw_list(list);
-            platform->present(list);
-            return platform->save_png(file);
+            s->engine().build_draw_list(list);
+            p->present(list);
+            return p->save_png(file);
         };
     }
 #endif
@@ -86,38 +158,34 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+#ifdef __EMSCRIPTEN__
+    // The browser keeps the save folder in memory: every flush and a hidden page copy it out.
+    if (auto* fs = dynamic_cast<tt::FileStore*>(&session.engine().store()))
+        fs->after_write = [] { tt::sdl::web::sync_saves(); };
+    tt::sdl::web::on_page_hidden([s = &session] { s->engine().store().flush(); });
+#endif
+
     const float step = opts->fixed_step.value_or(1.f / 60.f);
 #if TT_HAVE_SDL
     if (!opts->headless && platform) {
-        // Logic in fixed steps whatever the display's rate; catch-up is capped after a stall.
-        using clock = std::chrono::steady_clock;
-        auto last = clock::now();
-        double lag = 0;
-        tt::DrawList list;
-        bool first_frame = true;
-        while (!session.finished()) {
-            bool background = false;
-            if (!platform->poll(session.engine().input(), background)) break;
-            if (background) session.engine().store().flush();
-            const auto now = clock::now();
-            lag += std::chrono::duration<double>(now - last).count();
-            last = now;
-            if (lag > step * 5) lag = step * 5;
-            while (lag >= step && !session.finished()) {
-                session.frame(step);
-                lag -= step;
-            }
-            session.engine().build_draw_list(list);
-            platform->present(list);
-            if (first_frame) {
-                // Tools driving a real window wait for this line before their first tap.
-                session.engine().log().info("first frame presented");
-                first_frame = false;
-            }
+#ifdef __EMSCRIPTEN__
+        // The page's animation frames drive the loop from here: main returns to the browser,
+        // and the session, the platform and the loop live on with the page.
+        auto* loop = new WindowLoop(*session_owner.release(), *platform.release(), step);
+        emscripten_set_main_loop_arg(&web_frame, loop, 0, 0);
+        return 0;
+#else
+        WindowLoop loop(session, *platform, step);
+        while (loop.run_once()) {
         }
         return session.finish();
+#endif
     }
 #endif
     while (!session.finished()) session.frame(step);
-    return session.finish();
+    const int status = session.finish();
+#ifdef __EMSCRIPTEN__
+    tt::sdl::web::finished(status);
+#endif
+    return status;
 }

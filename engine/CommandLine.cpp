@@ -22,6 +22,7 @@ const char* usage_text() {
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
            "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
            "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
+           "  --version                  the game's version\n"
            "  --help                     this text\n";
 }
 
@@ -78,6 +79,8 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--fixed-step") {
             float f;
             if (!number(i, 0, true, 1, "seconds above 0 and at most 1", f)) return std::nullopt;

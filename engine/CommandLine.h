@@ -28,6 +28,7 @@ struct Options {
     };
     std::vector<Capture> captures;
     bool help = false;
+    bool version = false;
 };
 
 const char* usage_text();

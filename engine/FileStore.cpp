@@ -276,6 +276,7 @@ bool FileStore::flush() {
     }
     if (!write_durably(serialize_progress(values_))) return false;
     dirty_ = false;
+    if (after_write) after_write();
     return true;
 }
 

@@ -13,6 +13,7 @@
 // tmp file is removed when the store opens. A damaged file is renamed to `progress.txt.damaged`
 // (replacing an older one), a warning says so, and the store starts empty.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ class FileStore : public ProgressStore {
 
     const std::string& path() const { return path_; }
     const std::string& folder() const { return folder_; }
+
+    // Called after every flush that wrote the file: a browser keeps the folder in memory and
+    // copies it to lasting storage from here.
+    std::function<void()> after_write;
 
   private:
     void load();

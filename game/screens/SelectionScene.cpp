@@ -1,5 +1,7 @@
 #include "game/screens/SelectionScene.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/SceneLoader.h"
 #include "engine/Tween.h"
@@ -20,7 +22,6 @@ constexpr ShopEntry kShops[] = {
     {Shop::FastFood, "fastfood", GameState::FastFoodScene, "LevelPropertiesFastFood",
      "PlayFastFood"},
 };
-constexpr int kLevelsPerShop = 10;
 
 bool& selection_flag(GameManager& gm, Shop s) {
     switch (s) {
@@ -50,6 +51,14 @@ tt::Object* find_named(tt::Object* root, const std::string& name, Shop s) {
     for (auto& ch : root->children())
         if (tt::Object* hit = find_named(ch.get(), name, s)) return hit;
     return nullptr;
+}
+
+// How many objects below `root` carry the shop's level properties: the list's levels.
+int count_levels(const tt::Object* root, Shop s) {
+    if (!root) return 0;
+    int n = properties_of(*root, s) ? 1 : 0;
+    for (auto& ch : root->children()) n += count_levels(ch.get(), s);
+    return n;
 }
 
 tt::TweenPosition* slide(const tt::Ref<tt::Object>& o) {
@@ -270,8 +279,9 @@ void SelectionScene::validate(tt::Validation& v) const {
                     "expected a shop button with an Image, a Button and a TweenScale, found " +
                         std::string(o ? "\"" + o->name() + "\" without them" : "none"));
     }
-    // Every list holds the ten level buttons of its shop, each wired to this screen with itself
-    // as the argument: a slip in the wiring is found here and not by a child pressing "7".
+    // Every list holds level buttons "1" to "N" of its shop, N as many as the list's data has,
+    // each wired to this screen with itself as the argument: a slip in the wiring or a gap in
+    // the numbering is found here and not by a child pressing "7".
     const std::pair<const char*, Shop> lists[] = {{"beverageSelection", Shop::Beverage},
                                                   {"bakerySelection", Shop::Bakery},
                                                   {"fastFoodSelection", Shop::FastFood}};
@@ -282,7 +292,8 @@ void SelectionScene::validate(tt::Validation& v) const {
             continue;
         }
         const ShopEntry& entry = shop_entry(s);
-        for (int n = 1; n <= kLevelsPerShop; ++n) {
+        const int levels = std::max(count_levels(list, s), 1);
+        for (int n = 1; n <= levels; ++n) {
             const std::string name = std::to_string(n);
             tt::Object* button = find_named(list, name, s);
             if (!button) {
