@@ -16,8 +16,12 @@ std::function<void()>& hidden_flush() {
 void sync_saves() {
     EM_ASM({
         if (typeof IDBFS === 'undefined' || !Module.ttSavesMounted) return;
+        // Counted, so a test (or the page) can tell when the progress has reached IndexedDB.
+        Module.ttSavesPending = (Module.ttSavesPending || 0) + 1;
         FS.syncfs(false, function(err) {
+            Module.ttSavesPending--;
             if (err) console.warn('Tiny Till: saving to IndexedDB failed', err);
+            else Module.ttSavesDone = (Module.ttSavesDone || 0) + 1;
         });
     });
 }
