@@ -5,7 +5,7 @@
 // waits for what the game writes (its log, events and dumps inside the page), never a fixed time.
 //
 //   node --test web/test.mjs        (after scripts/web; web/test.sh does both and installs)
-// Environment: TT_WEB_DIR (default build/web), TT_NATIVE (default build/web-host/app/tinytill),
+// Environment: TT_WEB_DIR (default build/web), TT_NATIVE (default build/release/app/tinytill),
 // TT_WEB_SHOTS (where the screenshots go, default build/web-shots).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -18,7 +18,7 @@ import { launch, openGame, readGameFile, serve, tapStage, waitForFile } from './
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const webDir = resolve(process.env.TT_WEB_DIR || join(root, 'build/web'));
-const native = resolve(process.env.TT_NATIVE || join(root, 'build/web-host/app/tinytill'));
+const native = resolve(process.env.TT_NATIVE || join(root, 'build/release/app/tinytill'));
 const shots = resolve(process.env.TT_WEB_SHOTS || join(root, 'build/web-shots'));
 mkdirSync(shots, { recursive: true });
 
@@ -123,22 +123,31 @@ test('a phone-shaped window shows the whole stage', async () => {
 });
 
 test('the child bot in the page writes the events the native game writes', async () => {
+  // Two levels and the start of a third: scans, payments, change, stars and unlocks.
   const args = ['--headless', '--autoplay', 'child', '--seed', '5', '--max-seconds', '150'];
   const page = await openGame(await browser.createBrowserContext(), server.url,
-                              [...args, '--save-dir', '/tmp/bot', '--events', '/tmp/bot_events.txt']);
+                              [...args, '--save-dir', '/tmp/bot', '--events', '/tmp/bot_events.txt',
+                               '--log', '/tmp/bot_log.txt']);
   await page.waitForFunction(() => Module.exitStatus !== undefined, { timeout: 240000 });
   assert.equal(await page.evaluate(() => Module.exitStatus), 0, 'the page run ends well');
   const inPage = await readGameFile(page, '/tmp/bot_events.txt');
+  const pageLog = await readGameFile(page, '/tmp/bot_log.txt');
   await page.close();
 
   const work = mkdtempSync(join(tmpdir(), 'tt-web-native-'));
   try {
-    execFileSync(native, [...args, '--save-dir', join(work, 'save'), '--events', join(work, 'events.txt')],
-                 { stdio: 'inherit', timeout: 240000 });
+    execFileSync(native, [...args, '--save-dir', join(work, 'save'), '--events', join(work, 'events.txt'),
+                          '--log', join(work, 'log.txt')], { stdio: 'inherit', timeout: 240000 });
     const nativeEvents = readFileSync(join(work, 'events.txt'), 'utf8');
     writeFileSync(join(shots, 'bot_events_page.txt'), inPage);
-    assert.ok(nativeEvents.includes('Level_1_Completed'), 'the bot finished a level');
+    writeFileSync(join(shots, 'bot_log_page.txt'), pageLog);
+    const nativeLog = readFileSync(join(work, 'log.txt'), 'utf8');
+    writeFileSync(join(shots, 'bot_log_native.txt'), nativeLog);
+    assert.ok(nativeEvents.includes('Level_2_Started'), 'the bot finished a level and began the next');
     assert.equal(inPage, nativeEvents);
+    // The log too, line for line: its amounts ("bill/50 : 0.4") are the float text that the
+    // browser's library writes through the fallback.
+    assert.equal(pageLog, nativeLog);
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
