@@ -9,6 +9,10 @@
 
 namespace game {
 
+inline constexpr const char* kTooManySingletons =
+    "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
+    "Reopenning the scene might fix it.";
+
 template <class T>
 class Singleton : public tt::Component {
 public:
@@ -36,9 +40,7 @@ public:
         if (s._instance && !s.alive.expired()) return s._instance;
         s._instance = e.find_first<T>();
         if (e.count_active<T>() >= 2) {
-            e.log().error(
-                "[Singleton] Something went really wrong  - there should never be more than 1 "
-                "singleton! Reopenning the scene might fix it.");
+            e.log().error(kTooManySingletons);
         } else if (!s._instance) {
             tt::Object* o = e.create_object("(singleton) " + name);
             s._instance = o->add_component<T>();
@@ -48,6 +50,15 @@ public:
         }
         s.alive = s._instance ? s._instance->token() : std::weak_ptr<char>{};
         return s._instance;
+    }
+
+    // The instance as `Instance` gives it when one is in the loaded scenes; none otherwise, and
+    // nothing is made. For callers a stand-in would harm: a sound manager made for a click on
+    // the splash has no clips, and as the one instance it would silence the whole session.
+    static T* InScene() {
+        if (T* known = Existing()) return known;
+        if (shared().applicationIsQuitting || !tt::Engine::current().template find_first<T>()) return nullptr;
+        return Instance();
     }
 
     // The instance if one is known and alive, without looking or creating (for teardown).

@@ -53,11 +53,17 @@ tt::Object* find_named(tt::Object* root, const std::string& name, Shop s) {
     return nullptr;
 }
 
-// How many objects below `root` carry the shop's level properties: the list's levels.
-int count_levels(const tt::Object* root, Shop s) {
-    if (!root) return 0;
-    int n = properties_of(*root, s) ? 1 : 0;
-    for (auto& ch : root->children()) n += count_levels(ch.get(), s);
+// Level buttons of any shop below `root`.
+int count_levels(const tt::Object& root) {
+    int n = root.get_component<LevelProperties>() ? 1 : 0;
+    for (auto& ch : root.children()) n += count_levels(*ch);
+    return n;
+}
+
+// How many objects below `root` carry the shop's own level properties: the list's levels.
+int count_shop_levels(const tt::Object& root, Shop s) {
+    int n = properties_of(root, s) ? 1 : 0;
+    for (auto& ch : root.children()) n += count_shop_levels(*ch, s);
     return n;
 }
 
@@ -292,7 +298,16 @@ void SelectionScene::validate(tt::Validation& v) const {
             continue;
         }
         const ShopEntry& entry = shop_entry(s);
-        const int levels = std::max(count_levels(list, s), 1);
+        // Every button starts, reads and writes the store when the list shows: a list holds no
+        // more buttons than there are level numbers.
+        constexpr int kMaxButtons = LevelProperties::kMaxLevel;
+        if (const int found = count_levels(*list); found > kMaxButtons) {
+            v.error(field, "expected at most " + std::to_string(kMaxButtons) +
+                               " level buttons in \"" + list->name() + "\", found " +
+                               std::to_string(found));
+            continue;
+        }
+        const int levels = std::max(count_shop_levels(*list, s), 1);
         for (int n = 1; n <= levels; ++n) {
             const std::string name = std::to_string(n);
             tt::Object* button = find_named(list, name, s);

@@ -174,7 +174,12 @@ TEST_F(LevelList, LoaderRefusesLevelsThatCannotBePlayed) {
         {R"("minNo_Ofitems": 1, "maxNo_OfItems": 6, "totalCustomers": 2)",
          "maxNo_OfItems: expected 1..5"},
         {R"("minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 0)",
-         "totalCustomers: expected 1 or more, found 0"},
+         "totalCustomers: expected 1..99, found 0"},
+        // Set up as it was, a level start allocated baskets until the memory ran out.
+        {R"("minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 1000000000)",
+         "totalCustomers: expected 1..99, found 1000000000"},
+        {R"("levelNumber": 100, "minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 1)",
+         "levelNumber: expected a level number 1..99, found 100"},
         {R"("levelNumber": 2, "minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 1)",
          "expected the button to be named after its level 2, found \"1\""},
     };
@@ -202,6 +207,26 @@ TEST_F(LevelList, LoaderRefusesLevelsThatCannotBePlayed) {
                   std::string::npos)
             << error;
     }
+}
+
+// Every button of a shown list starts and writes the store; 10,000 of them froze the list for
+// 24 s. A list holds no more buttons than there are level numbers, and a data folder with more
+// is refused at start. (How many levels a shop has is the level data's alone.)
+TEST(LevelListData, AListWithMoreButtonsThanLevelNumbersIsRefusedAtStart) {
+    tt::Engine e;
+    game::register_all(e.registry());
+    tt::SceneLoader loader{e};
+    std::ifstream in(std::string(TT_DATA_DIR) + "/prefabs/levels/beverage.json");
+    json levels = json::parse(in);
+    const json last = levels["children"].back();
+    while (levels["children"].size() <= static_cast<size_t>(game::LevelProperties::kMaxLevel))
+        levels["children"].push_back(last);  // copies of the last level: each valid alone
+    loader.files["prefabs/levels/beverage.json"] = levels.dump(1);
+    std::string error;
+    EXPECT_FALSE(loader.load_data(TT_DATA_DIR, error));
+    EXPECT_NE(error.find("/fields/beverageSelection: expected at most 99 level buttons in"),
+              std::string::npos)
+        << error;
 }
 
 // Everything the shop reaches by name is checked at load: a screen missing a key is refused.
