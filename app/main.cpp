@@ -1,5 +1,4 @@
 // Tiny Till: the command line, the choice of backend and the frame loop.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #if TT_HAVE_SDL
 #include <SDL.h>
 
+#include "app/WindowLoop.h"
 #include "platform/sdl/Platform.h"
 
 namespace {
@@ -34,64 +34,19 @@ bool has_screen() {
 
 #include "engine/FileStore.h"
 #include "platform/sdl/Web.h"
-#endif
 
 namespace {
 
-#if TT_HAVE_SDL
-// One pass of the window's frame loop: input, the logic steps that fell due, drawing. The native
-// loop calls it until it returns false; in a browser the page's animation frames do.
-struct WindowLoop {
-    WindowLoop(app::Session& s, tt::sdl::Platform& p, float fixed_step)
-        : session(s), platform(p), step(fixed_step) {}
-
-    app::Session& session;
-    tt::sdl::Platform& platform;
-    float step;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    double lag = 0;
-    tt::DrawList list;
-    bool first_frame = true;
-
-    bool run_once() {
-        if (session.finished()) return false;
-        bool background = false;
-        if (!platform.poll(session.engine().input(), background)) return false;
-        if (background) session.engine().store().flush();
-        // Logic in fixed steps whatever the display's rate; catch-up is capped after a stall.
-        const auto now = std::chrono::steady_clock::now();
-        lag += std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (lag > step * 5) lag = step * 5;
-        while (lag >= step && !session.finished()) {
-            session.frame(step);
-            lag -= step;
-        }
-        session.engine().build_draw_list(list);
-        platform.present(list);
-        if (first_frame) {
-            // Tools driving a real window wait for this line before their first tap.
-            session.engine().log().info("first frame presented");
-#ifdef __EMSCRIPTEN__
-            tt::sdl::web::first_frame();
-#endif
-            first_frame = false;
-        }
-        return true;
-    }
-};
-#endif
-
-#ifdef __EMSCRIPTEN__
+// One pass per animation frame of the page, which paces the loop itself.
 void web_frame(void* loop_ptr) {
-    auto* loop = static_cast<WindowLoop*>(loop_ptr);
-    if (loop->run_once()) return;
+    auto* loop = static_cast<app::WindowLoop*>(loop_ptr);
+    if (loop->frame()) return;
     emscripten_cancel_main_loop();
-    tt::sdl::web::finished(loop->session.finish());
+    tt::sdl::web::finished(loop->session().finish());
 }
-#endif
 
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -142,8 +97,10 @@ int main(int argc, char** argv) {
         tt::sdl::PlatformOptions po;
         po.data_dir = session.engine().data_dir;
         po.offscreen = opts->headless;
-        po.width = opts->window_w;
-        po.height = opts->window_h;
+        // Headless, the screenshots are of the stage's size unless a window size is asked for.
+        const bool stage_sized = opts->headless && !opts->window_given;
+        po.width = stage_sized ? static_cast<int>(tt::kStageWidth) : opts->window_w;
+        po.height = stage_sized ? static_cast<int>(tt::kStageHeight) : opts->window_h;
         po.log = &session.engine().log();
         if (!platform->open(po, session.engine().sprites(), error)) {
             std::fprintf(stderr, "tinytill: no screen: %s\n", error.c_str());
@@ -192,13 +149,11 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
         // The page's animation frames drive the loop from here: main returns to the browser,
         // and the session, the platform and the loop live on with the page.
-        auto* loop = new WindowLoop(*session_owner.release(), *platform.release(), step);
+        auto* loop = new app::WindowLoop(*session_owner.release(), *platform.release(), step, true);
         emscripten_set_main_loop_arg(&web_frame, loop, 0, 0);
         return 0;
 #else
-        WindowLoop loop(session, *platform, step);
-        while (loop.run_once()) {
-        }
+        app::WindowLoop(session, *platform, step).run();
         return session.finish();
 #endif
     }

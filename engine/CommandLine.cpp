@@ -153,6 +153,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             }
             o.window_w = static_cast<int>(w);
             o.window_h = static_cast<int>(h);
+            o.window_given = true;
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {
