@@ -393,6 +393,7 @@ bool FileStore::flush_now() {
     dirty_ = false;
     report_repeats();
     last_failure_.clear();
+    if (after_write) after_write();
     return true;
 }
 

@@ -107,7 +107,8 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
     for (auto& [key, r] : doc["glyphs"].items()) {
         // In 64 bits and each against the image: [2147483647, 2, 2, 128] once wrapped past the
         // test and the glyphs vanished.
-        auto at = [&](size_t i) { return r[i].is_number_integer() ? r[i].get<int64_t>() : -1; };
+        // Captured by name: the web build's clang 14 cannot capture a structured binding.
+        auto at = [&r = r](size_t i) { return r[i].is_number_integer() ? r[i].get<int64_t>() : -1; };
         const bool shaped = r.is_array() && r.size() == 4;
         const int64_t x = shaped ? at(0) : -1, y = shaped ? at(1) : -1;
         const int64_t w = shaped ? at(2) : -1, h = shaped ? at(3) : -1;
