@@ -904,7 +904,7 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
                 return false;
             }
             ClipDef d{name, file.get<std::string>(), 0.5f};
-            if (auto len = wav_length(data_dir + "/" + d.file)) d.length = *len;
+            if (auto len = clip_length(data_dir + "/" + d.file)) d.length = *len;
             engine_.clips().add(std::move(d));
         }
     }
