@@ -48,6 +48,7 @@ bool Session::prepare(const char* argv0, std::string& error) {
                               ? opts_.seed
                               : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     e.random().reseed(seed);
+    e.voice_muted = opts_.mute_voice;
     if (!opts_.save_dir.empty()) e.services().store = std::make_unique<tt::FileStore>(opts_.save_dir, log);
     tt::SceneLoader loader(e);
     const std::string data = opts_.data_dir.empty() ? default_data_dir(argv0) : opts_.data_dir;

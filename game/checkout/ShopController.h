@@ -152,6 +152,7 @@ class ShopController : public BaseMenu {
     void accept_entry();
     void deal_note(int32_t value);
     void lay_out_change_coins();
+    void say_count_up(int32_t owed, int32_t coin);
     void start_hand_over();
     void hide_packed_pictures();
     void set_flag(SelectionFlag f, bool value);

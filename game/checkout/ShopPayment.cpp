@@ -10,6 +10,7 @@
 #include "game/checkout/Triggers.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/Voice.h"
 
 namespace game {
 
@@ -58,6 +59,7 @@ void ShopController::OnTapWallet() {
     remainingAmountForTempUse = parse(remainingAmount);
     show_parent(paidAmount, true);
     show_parent(remainingAmount, true);
+    SayNumber(static_cast<int32_t>(billCopy));
 }
 
 void ShopController::CalculateAndShowCurrency() {
@@ -185,6 +187,7 @@ void ShopController::MoneySlotEntered(Object& slot, Object& entering) {
     if (remainingAmount && remainingAmount->text == "0") start_hand_over();
     lay_out_change_coins();
     HandGuideMoneyReturn();
+    if (remainingAmountForTempUse > 0) SayWith("change", {remainingAmountForTempUse});
 }
 
 void ShopController::lay_out_change_coins() {
@@ -222,6 +225,7 @@ void ShopController::ChangeDropEntered(Object& entering) {
     if (n != "1(Clone)" && n != "2(Clone)" && n != "5(Clone)") return;
     const int32_t v = n[0] - '0';
     const int32_t owed = remainingAmountForTempUse;
+    if (v <= owed) say_count_up(owed, v);
     if (owed - v > 0) {
         remainingAmountForTempUse = owed - v;
         if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
@@ -234,6 +238,17 @@ void ShopController::ChangeDropEntered(Object& entering) {
         start_hand_over();
     }
     // More than is owed: refused; the coin drifts back to the tray.
+}
+
+// The cashier's count-up, from the price to the amount paid: "eleven ... sixteen" for the first
+// coin, then "eighteen", "twenty" as each one is given.
+void ShopController::say_count_up(int32_t owed, int32_t coin) {
+    const auto paid = static_cast<int32_t>(billCopy);
+    const int32_t reached = paid - owed + coin;
+    std::vector<std::string> words;
+    if (owed == paid - parse(billTotal)) words = NumberClips(paid - owed);
+    for (auto& w : NumberClips(reached)) words.push_back(std::move(w));
+    Say(words);
 }
 
 // ---- hand-over ---------------------------------------------------------------------------
