@@ -85,7 +85,8 @@ std::optional<float> ogg_length(const std::string& path) {
         const auto granule = static_cast<int64_t>(le(tail.data() + i + 6, 8));
         if (granule < 0) continue;  // a page on which no packet ends
         const double samples = static_cast<double>(granule) - skip;
-        return samples > 0 ? static_cast<float>(samples / rate) : 0.f;
+        if (samples <= 0) break;  // headers and no sound: a file cut short
+        return static_cast<float>(samples / rate);
     }
     return std::nullopt;
 }

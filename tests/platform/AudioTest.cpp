@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
+
+#include <unistd.h>
 
 #include "platform/sdl/SdlAudio.h"
 
@@ -203,6 +205,35 @@ class Decoder {
 size_t file_size(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     return in ? static_cast<size_t>(in.tellg()) : 0;
+}
+
+// Lengths read from a file's header and last page, and nothing from a file cut short or not
+// audio at all (a headless run then counts its default length).
+TEST(ClipLength, ReadsWavOpusAndVorbisAndNothingFromABrokenFile) {
+    namespace fs = std::filesystem;
+    const std::string data = TT_SOURCE_DIR "/data/";
+    EXPECT_NEAR(clip_length(data + "sounds/click.wav").value_or(0), 0.06f, 0.01f);
+    EXPECT_NEAR(clip_length(data + "sounds/menu_music.ogg").value_or(0), 12.8f, 1e-3f);
+    const auto seven = clip_length(data + "voice/en/7.opus");
+    ASSERT_TRUE(seven);
+    EXPECT_GT(*seven, 0.3f);
+    EXPECT_LT(*seven, 1.5f);
+
+    std::ifstream in(data + "voice/en/7.opus", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const fs::path cut = fs::temp_directory_path() / ("tt_cut_" + std::to_string(::getpid()));
+    for (size_t keep : {size_t(0), size_t(20), size_t(50), whole.size() / 2}) {
+        std::ofstream(cut, std::ios::binary) << whole.substr(0, keep);
+        const auto len = clip_length(cut.string());
+        if (keep < 100)
+            EXPECT_FALSE(len) << keep;
+        else if (len)
+            EXPECT_LE(*len, *seven) << keep;  // the last whole page of what is left
+    }
+    std::ofstream(cut, std::ios::binary) << std::string(4096, 'x');
+    EXPECT_FALSE(clip_length(cut.string()));
+    fs::remove(cut);
+    EXPECT_FALSE(clip_length(data + "voice/en/no-such.opus"));
 }
 
 // The committed sounds: what the game names exists and decodes, is small, and the tunes loop

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include "ShopDriver.h"
 #include "game/framework/Voice.h"
 
@@ -155,7 +157,8 @@ TEST(Voice, EveryAmountUpToTheLargestGoalHasItsClipsInEveryLanguage) {
 
     namespace fs = std::filesystem;
     std::ifstream in(TT_SOURCE_DIR "/data/lang/languages.json");
-    for (auto& l : nlohmann::json::parse(in)["languages"]) {
+    const auto doc = nlohmann::json::parse(in);
+    for (auto& l : doc["languages"]) {
         const fs::path dir = fs::path(TT_SOURCE_DIR) / "data/voice" / l["code"].get<std::string>();
         for (int32_t n = 1; n <= 1750; ++n)
             for (auto& clip : game::NumberClips(n))
