@@ -1,6 +1,9 @@
 #include "UI.h"
 
+#include <cstdio>
+
 #include "Engine.h"
+#include "SceneLoader.h"
 #include "Sprites.h"
 
 namespace tt {
@@ -31,6 +34,31 @@ void Image::describe(Describer& d) {
     fill_ = clamp01(fill_);
     d("raycastTarget", raycastTarget)("preserveAspect", preserveAspect);
 }
+
+namespace {
+std::string number(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
+    return buf;
+}
+
+void check_label(Validation& v, float size, const std::string& text) {
+    if (!(size > 0 && size <= kMaxFontSize))
+        v.error("fontSize", "expected a size above 0 and at most " + number(kMaxFontSize) + ", found " + number(size));
+    if (text.size() > kMaxTextBytes)
+        v.error("text", "expected at most " + std::to_string(kMaxTextBytes) + " bytes, found " +
+                            std::to_string(text.size()));
+}
+}  // namespace
+
+void Rect::validate(Validation& v) const {
+    for (auto [name, side] : {std::pair{"width", width}, std::pair{"height", height}})
+        if (!(side >= 0 && side <= kMaxRectSide))
+            v.error(name, "expected 0.." + number(kMaxRectSide) + ", found " + number(side));
+}
+
+void Text::validate(Validation& v) const { check_label(v, fontSize, text); }
+void LinkText::validate(Validation& v) const { check_label(v, fontSize, text); }
 
 void Text::describe(Describer& d) {
     d("text", text)("fontSize", fontSize)("color", color);

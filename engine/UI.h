@@ -18,6 +18,12 @@ public:
     void describe(Describer& d) override { d("orthographicSize", orthographicSize)("background", background); }
 };
 
+// What data may ask of a label or a box: each label is drawn into one texture, so a giant size
+// or a book-length text would take the memory of the device before a frame shows.
+constexpr float kMaxFontSize = 512;
+constexpr size_t kMaxTextBytes = 4096;
+constexpr float kMaxRectSide = 16384;  // well past any stage of 1920 x 1080 that a screen shows
+
 // A rectangle: the box of an interface element, its hit area, its layout size.
 class Rect : public Component {
     TT_COMPONENT(Rect)
@@ -26,6 +32,7 @@ public:
     Vec2 pivot{0.5f, 0.5f};  // 0..1 within the box; the object's position is the pivot
     void SetSize(float w, float h) { width = w; height = h; }
     void describe(Describer& d) override { d("width", width)("height", height)("pivot", pivot); }
+    void validate(Validation& v) const override;
 };
 
 class Canvas : public Component {
@@ -65,6 +72,7 @@ public:
     bool bold = false;
     bool raycastTarget = false;
     void describe(Describer& d) override;
+    void validate(Validation& v) const override;
 };
 
 // A label whose markup marks named links: <link=name>shown text</link>. A tap on a link raises
@@ -78,6 +86,7 @@ public:
     Color linkColor{0.1f, 0.4f, 0.9f, 1};
     Binding onLinkClick;
     Signal<const std::string&> link_clicked;
+    void validate(Validation& v) const override;
 
     struct Span {
         std::string text;
