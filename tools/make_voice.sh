@@ -9,6 +9,8 @@
 # have no festival or flite voice here, so they are espeak-ng with a soft female variant, a little
 # slower than its default and with the hard top of its formants rounded off.
 #
+# The same packages make the same files (the streams' serial numbers are fixed).
+#
 # Clips, per language (a number above 100 is said as its parts, one after the other):
 #   1 .. 100        the numbers
 #   h1 .. h9        the hundreds as said before a rest ("one hundred", "ciento", "deux cent")
@@ -102,7 +104,7 @@ for lang in $(grep -o '"code": *"[a-z]*"' "$root/data/lang/languages.json" | sed
     while IFS=$'\t' read -r name text; do
         say "$lang" "$text" "$tmp/raw.wav"
         shape "$lang" "$tmp/raw.wav" "$tmp/clip.wav"
-        opusenc --quiet --bitrate 12 --padding 0 --discard-comments --discard-pictures \
+        opusenc --quiet --bitrate 12 --padding 0 --serial 1 --discard-comments --discard-pictures \
             "$tmp/clip.wav" "$dir/$name.opus"
         n=$((n + 1))
     done < <(numbers; hundreds "$lang"; phrases "$lang")
