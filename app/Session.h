@@ -20,7 +20,7 @@ class LevelStart;
 namespace app {
 
 class Session {
-public:
+  public:
     explicit Session(tt::Options options);
     ~Session();
 
@@ -38,13 +38,15 @@ public:
     std::function<bool(const std::string&)> screenshot;
     int exit_status = 0;
 
-private:
+  private:
     void captures();
     tt::Options opts_;
     std::unique_ptr<tt::Engine> engine_;
     std::unique_ptr<Bot> bot_;
     std::vector<bool> captured_;
     std::unique_ptr<game::LevelStart> level_start_;  // --level, until its button is pressed
+    bool capture_failed_ = false;
+    bool notice_shown_ = false;
 };
 
 }  // namespace app

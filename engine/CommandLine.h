@@ -13,6 +13,7 @@ struct Options {
     bool seed_given = false;
     std::string data_dir;
     std::string save_dir;
+    bool save_dir_is_default = false;  // chosen by the game, not given with --save-dir
     std::string log_file;
     std::string events_file;
     std::string level_shop;  // beverage | bakery | fastfood
@@ -21,7 +22,8 @@ struct Options {
     float events_per_second = 8;
     std::optional<float> max_seconds;
     int window_w = 1280, window_h = 720;  // the window's first size, in pixels
-    bool mute_voice = false;  // no spoken prompts
+    bool window_given = false;            // --window was on the command line
+    bool mute_voice = false;              // no spoken prompts
     struct Capture {
         enum class Kind { Dump, Screenshot } kind;
         std::string file;
@@ -30,6 +32,9 @@ struct Options {
     std::vector<Capture> captures;
     bool help = false;
 };
+
+// The shortest --fixed-step taken.
+inline constexpr float min_fixed_step = 0.001f;
 
 const char* usage_text();
 
