@@ -4,6 +4,7 @@
 #include "app/Bot.h"
 #include "app/bots/ChildBot.h"
 #include "app/bots/MonkeyBot.h"
+#include "app/bots/ParentBot.h"
 
 namespace app {
 
@@ -18,9 +19,11 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
             m.stop_after = std::strtoull(n, nullptr, 10);
         return std::make_unique<bots::MonkeyBot>(m);
     }
+    if (o.autoplay == "parent") return std::make_unique<bots::ParentBot>();
     if (o.autoplay == "child" || o.autoplay == "idle") {
         bots::ChildOptions c;
         c.idle = o.autoplay == "idle";
+        c.hands_only = o.hands_only;
         // Each decision in the log, for finding out why a run went astray.
         const char* trace = std::getenv("TINYTILL_CHILD_TRACE");
         c.trace = trace && *trace && *trace != '0';

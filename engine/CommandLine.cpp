@@ -16,7 +16,8 @@ const char* usage_text() {
            "  --log FILE                 every debug-log line\n"
            "  --events FILE              every analytics event and advertising request\n"
            "  --level SHOP:N             start level N of beverage | bakery | fastfood\n"
-           "  --autoplay MODE            child | idle | monkey\n"
+           "  --autoplay MODE            child | idle | monkey | parent\n"
+           "  --hands-only               with --autoplay child: in a level it follows the hands only\n"
            "  --events-per-second N      the monkey's rate (default 8)\n"
            "  --max-seconds S            stop after S seconds of unscaled game time\n"
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
@@ -131,11 +132,13 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.level_number = static_cast<int>(n);
         } else if (a == "--autoplay") {
             if (!value(i, v)) return std::nullopt;
-            if (v != "child" && v != "idle" && v != "monkey") {
-                error = "--autoplay takes child, idle or monkey, not \"" + v + "\"";
+            if (v != "child" && v != "idle" && v != "monkey" && v != "parent") {
+                error = "--autoplay takes child, idle, monkey or parent, not \"" + v + "\"";
                 return std::nullopt;
             }
             o.autoplay = v;
+        } else if (a == "--hands-only") {
+            o.hands_only = true;
         } else if (a == "--events-per-second") {
             if (!number(i, 0, true, 10000, "a rate above 0", o.events_per_second)) return std::nullopt;
         } else if (a == "--max-seconds") {
@@ -173,6 +176,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if (o.hands_only && o.autoplay != "child") {
+        error = "--hands-only goes with --autoplay child";
+        return std::nullopt;
     }
     for (auto& c : o.captures)
         if (c.at < 0) {

@@ -8,6 +8,10 @@
 // The idle child only starts a level (consent, play, a level button, the briefing's play) and
 // then does nothing.
 //
+// It counts what it pressed or dropped that the game did not take (a key that was not pressable,
+// a note or a coin still there after it was let go), per level, so that a run can be held
+// against the game's progress report.
+//
 // When it finds nothing to do for 30 s of game time it tells what it saw and stops with status 1:
 // that is a place where the game does not show a child what to do.
 #include <functional>
@@ -24,6 +28,9 @@ namespace app::bots {
 
 struct ChildOptions {
     bool idle = false;
+    // Inside a level: sees only where the hands are and what lies under them, never a label's
+    // text or a note's or coin's value, and does only what the hands show.
+    bool hands_only = false;
     // Stop after this many levels have ended (0: once every level of every shop is passed).
     int levels = 0;
     // Long runs: instead of the newest open level, levels 1 to this of every open shop in turn,
@@ -56,6 +63,17 @@ class ChildBot : public Bot {
     int levels_ended() const { return ended_; }
     int failures() const { return failures_; }
     uint64_t events() const { return finger_.events(); }
+    struct Refused {
+        int keys = 0, notes = 0, coins = 0;
+    };
+    struct LevelPlayed {
+        std::string shop;  // "beverage", "bakery", "fastfood"
+        int level = 0;
+        bool passed = false;
+        Refused refused;
+    };
+    const std::vector<LevelPlayed>& played() const { return played_; }
+    Refused refused() const;
     std::string summary(const tt::Engine& e) const;
 
   private:
@@ -95,7 +113,7 @@ class ChildBot : public Bot {
     void note(const std::string& what);
 
     void tap(const Seen& s);
-    void tap_at(tt::Vec2 p, uint64_t key);
+    bool tap_at(tt::Vec2 p, uint64_t key);  // false when it was pressed just now
     bool on(const Seen* s) const { return s && s->on_stage(); }
     bool still(const Seen& s) const;
     const Seen* shown(const Seen& root, std::string_view suffix) const;
@@ -123,6 +141,7 @@ class ChildBot : public Bot {
     bool result_counted_ = false;
     bool level_started_ = false;  // idle: the briefing's play was pressed
     int replay_next_ = 0;
+    int chosen_level_ = 0;  // the number of the level button pressed last
     std::unordered_map<uint64_t, Path> paths_;     // hands already understood, by object
     std::unordered_map<uint64_t, double> tapped_;  // keys pressed recently, by object
     Watch watch_;
@@ -131,6 +150,9 @@ class ChildBot : public Bot {
     bool paying_ = false;        // putting notes on their slots
     bool changing_ = false;      // handing back coins
     Change change_;
+    uint64_t dropped_note_ = 0;  // the note let go last, to see it taken
+    Refused refused_;            // in the level being played
+    std::vector<LevelPlayed> played_;
 
     bool done_ = false;
     int status_ = 0;

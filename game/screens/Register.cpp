@@ -3,6 +3,7 @@
 #include "game/screens/HrefManager.h"
 #include "game/screens/MainMenuScene.h"
 #include "game/screens/ParentalGate.h"
+#include "game/screens/ParentsCorner.h"
 #include "game/screens/SelectionScene.h"
 #include "game/screens/SplashManage.h"
 
@@ -14,6 +15,7 @@ void register_screens(tt::Registry& r) {
     r.add<MainMenuScene>();
     r.add<SelectionScene>();
     r.add<ParentalGate>();
+    r.add<ParentsCorner>();
 }
 
 }  // namespace game
