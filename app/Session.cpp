@@ -90,6 +90,7 @@ bool Session::prepare(const char* argv0, std::string& error) {
                               ? opts_.seed
                               : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     e.random().reseed(seed);
+    e.voice_muted = opts_.mute_voice;
     if (!opts_.save_dir.empty()) {
         auto store = std::make_unique<tt::FileStore>(opts_.save_dir, log);
         // A folder named on the command line that cannot be written is a mistake to refuse;

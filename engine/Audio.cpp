@@ -49,6 +49,53 @@ std::optional<float> wav_length(const std::string& path) {
     return out;
 }
 
+std::optional<float> ogg_length(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    // The first page holds the stream's header (its rate, or Opus's pre-skip); the last page's
+    // granule position is the count of samples at its end.
+    std::vector<unsigned char> head(64), tail;
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    long size = 0;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    const long from = size > 65536 ? size - 65536 : 0;
+    if (size > 0 && std::fseek(f, from, SEEK_SET) == 0) {
+        tail.resize(static_cast<size_t>(size - from));
+        tail.resize(std::fread(tail.data(), 1, tail.size(), f));
+    }
+    std::fclose(f);
+    auto le = [](const unsigned char* p, int n) {
+        uint64_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+        return v;
+    };
+    if (head.size() < 28 + 19 || std::memcmp(head.data(), "OggS", 4) != 0) return std::nullopt;
+    const unsigned char* packet = head.data() + 27 + head[26];  // after the segment table
+    if (packet + 19 > head.data() + head.size()) return std::nullopt;
+    double rate = 0, skip = 0;
+    if (std::memcmp(packet, "OpusHead", 8) == 0) {
+        rate = 48000;  // Opus granules count at 48 kHz whatever the input's rate
+        skip = static_cast<double>(le(packet + 10, 2));
+    } else if (std::memcmp(packet, "\x01vorbis", 7) == 0) {
+        rate = static_cast<double>(le(packet + 12, 4));
+    }
+    if (rate <= 0 || tail.size() < 27) return std::nullopt;
+    for (size_t i = tail.size() - 27 + 1; i-- > 0;) {
+        if (std::memcmp(tail.data() + i, "OggS", 4) != 0 || tail[i + 4] != 0) continue;
+        const auto granule = static_cast<int64_t>(le(tail.data() + i + 6, 8));
+        if (granule < 0) continue;  // a page on which no packet ends
+        const double samples = static_cast<double>(granule) - skip;
+        if (samples <= 0) break;  // headers and no sound: a file cut short
+        return static_cast<float>(samples / rate);
+    }
+    return std::nullopt;
+}
+
+std::optional<float> clip_length(const std::string& path) {
+    if (auto len = wav_length(path)) return len;
+    return ogg_length(path);
+}
+
 uint32_t HeadlessAudio::play(int32_t clip, bool loop, float, bool music) {
     if (clip < 0 || static_cast<size_t>(clip) >= clips_.size()) return 0;
     if (music)
@@ -62,7 +109,17 @@ uint32_t HeadlessAudio::play(int32_t clip, bool loop, float, bool music) {
 void HeadlessAudio::stop(uint32_t voice) { voices_.erase(voice); }
 bool HeadlessAudio::playing(uint32_t voice) const { return voices_.count(voice) != 0; }
 
+void HeadlessAudio::speak(std::vector<SpokenClip> parts, float) {
+    speech_.assign(parts.begin(), parts.end());
+    for (auto& p : parts) said.push_back(p.file);
+}
+
 void HeadlessAudio::advance(float dt) {
+    // Parts end one after the other; the time left over from one goes into the next.
+    while (!speech_.empty() && (speech_.front().length -= dt) <= 0) {
+        dt = -speech_.front().length;
+        speech_.pop_front();
+    }
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (!it->second.loop && (it->second.left -= dt) <= 0)
             it = voices_.erase(it);

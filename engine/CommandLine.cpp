@@ -21,6 +21,7 @@ const char* usage_text() {
            "  --events-per-second N      the monkey's rate (default 8)\n"
            "  --max-seconds S            stop after S seconds of unscaled game time\n"
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
+           "  --mute-voice               no spoken prompts (music and sounds play on)\n"
            "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
            "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
            "  --version                  the game's version\n"
@@ -95,6 +96,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--mute-voice") {
+            o.mute_voice = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {

@@ -24,6 +24,7 @@ struct Options {
     std::optional<float> max_seconds;
     int window_w = 1280, window_h = 720;  // the window's first size, in pixels
     bool window_given = false;            // --window was on the command line
+    bool mute_voice = false;              // no spoken prompts
     struct Capture {
         enum class Kind { Dump, Screenshot } kind;
         std::string file;

@@ -90,6 +90,7 @@ public:
     std::string data_dir;
     // The code of the language the game's words and spoken prompts are in ("en", "de", ...).
     std::string language = "en";
+    bool voice_muted = false;  // --mute-voice: no spoken prompts, whatever the store says
 
     // ---- scenes ----
     // Scene files in build order, as loaded from build.json (paths relative to data_dir).

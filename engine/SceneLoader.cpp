@@ -909,9 +909,9 @@ struct SceneLoader::Impl {
                                   std::to_string(bytes >> 20) + " MB in \"" + d.file + "\"");
                 continue;
             }
-            auto len = wav_length(e.data_dir + "/" + d.file);
+            auto len = clip_length(e.data_dir + "/" + d.file);
             if (!len) {
-                fail(file, p, "expected a readable PCM WAV file \"" + d.file + "\", found none");
+                fail(file, p, "expected a readable PCM WAV or Ogg file \"" + d.file + "\", found none");
                 continue;
             }
             d.length = *len;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes Tiny Till's sounds with sox: button click, scan beep, sparkle, coin collect, note placed,
 # level completed, and the menu and shop tunes. Everything is synthesised here from notes and
-# noise, so the game's sounds are its own. Output: 16-bit PCM WAV, mono, 22050 Hz.
+# noise, so the game's sounds are its own. Output: 16-bit PCM WAV, mono, 22050 Hz; the tunes,
+# a twentieth of that size as Ogg Vorbis (mono, 22050 Hz, quality 0).
 #
 #   tools/make_sounds.sh [OUT_DIR]      (default: data/sounds)
 #
@@ -12,6 +13,7 @@
 set -euo pipefail
 
 command -v sox >/dev/null || { echo "make_sounds: sox is needed (Debian package sox)" >&2; exit 1; }
+command -v oggenc >/dev/null || { echo "make_sounds: oggenc is needed (Debian package vorbis-tools)" >&2; exit 1; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/data/sounds}
 mkdir -p "$out"
@@ -84,6 +86,14 @@ voice() {
 # Writes a finished sound: mono, 22050 Hz, 16 bits, peak at LEVEL dB.
 finish() {  # IN NAME LEVEL
     sx "$1" -b 16 -c 1 "$out/$2.wav" norm -6 rate -v 22050 norm "$3"
+}
+
+finish_tune() {  # IN NAME LEVEL
+    finish "$@"
+    # Vorbis keeps the rate, so a tune is as long as its bars to the sample and loops on the beat;
+    # a fixed stream number makes the same file every time.
+    oggenc -Q -q 0 -s 1 -o "$out/$2.ogg" "$out/$2.wav"
+    rm "$out/$2.wav"
 }
 
 # ---- effects ---------------------------------------------------------------------------------
@@ -164,7 +174,7 @@ tmpf chd; voice "$chd" pad $E "
   A3+C4+F4:8 G3+C4+E4:8 B3+D4+G4:8 G3+C4+E4:4 R:4"
 tmpf drm; voice "$drm" - $E "$(for b in 1 2 3 4 5 6 7; do printf 'K:1 S:1 H:1 S:1 K:1 S:1 H:1 S:1 '; done; printf 'K:1 S:1 H:1 S:1 K:1 R:3')"
 tmpf f; sx -m -v 0.42 "$mel" -v 0.28 "$bas" -v 0.12 "$chd" -v 0.18 "$drm" "$f"
-finish "$f" menu_music -3
+finish_tune "$f" menu_music -3
 
 # Shop: G major, bouncier, plucked, 8 bars of 8 eighths at 0.18 s = 11.52 s.
 E=7938  # 0.18 s at 44.1 kHz
@@ -185,6 +195,6 @@ tmpf bas; voice "$bas" bass $E "
   G2:2 B2:2 D3:2 D2:2   G2:2 D3:2 G2:2 R:2"
 tmpf drm; voice "$drm" - $E "$(for b in 1 2 3 4 5 6 7; do printf 'K:1 H:1 S:1 H:1 K:1 H:1 S:1 K:1 '; done; printf 'K:1 H:1 S:1 H:1 K:1 R:3')"
 tmpf f; sx -m -v 0.4 "$mel" -v 0.1 "$dbl" -v 0.28 "$bas" -v 0.18 "$drm" "$f"
-finish "$f" shop_music -3
+finish_tune "$f" shop_music -3
 
-echo "make_sounds: wrote $(ls "$out"/*.wav | wc -l) sounds to $out"
+echo "make_sounds: wrote $(ls "$out"/*.wav "$out"/*.ogg | wc -l) sounds to $out"

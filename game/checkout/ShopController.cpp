@@ -18,6 +18,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/Voice.h"
 
 namespace game {
 
@@ -177,6 +178,10 @@ void ShopController::start() {
     RandomItemsGenerator();
     write(objectiveBriefing, std::to_string(levelObjective));
     Briefing();
+    std::vector<std::string> goal{"goal"};
+    for (auto& c : NumberClips(levelObjective)) goal.push_back(c);
+    goal.push_back("coins");
+    Say(goal);
     e.analytics().event("Level_" + std::to_string(e.store().get(traits_.unlockedKey, 0)) +
                         "_Started");
 }
@@ -306,6 +311,7 @@ void ShopController::GameEnd() {
                             "_Failed");
         show(blackBG, true);
         show(levelFailDialog, true);
+        Say({"try_again"});
         if (Object* d = levelFailDialog.get()) {
             set_label(d, "LevelNumber/text", std::to_string(level));
             set_label(d, "Customers/servedtext", std::to_string(servedCustomerCounter));
@@ -324,6 +330,7 @@ void ShopController::GameEnd() {
         e.log().info("Level Passed");
         show(blackBG, true);
         show(levelCompleteDialog, true);
+        Say({"well_done"});
         if (Object* d = levelCompleteDialog.get()) {
             set_label(d, "EarnedPanel/digit", std::to_string(levelObjective));
             set_label(d, "LevelNumber/text", std::to_string(level));

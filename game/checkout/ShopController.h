@@ -164,6 +164,7 @@ class ShopController : public BaseMenu {
     void lay_out_change_coins();
     void place_note(tt::Object& slot, tt::Object& entering);
     void take_coin(tt::Object& entering);
+    void say_count_up(int32_t owed, int32_t coin);
     void start_hand_over();
     void let_go_of_clones();
     void hide_packed_pictures();

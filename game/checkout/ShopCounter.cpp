@@ -8,6 +8,7 @@
 #include "game/checkout/ShopController.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/Voice.h"
 
 namespace game {
 
@@ -83,6 +84,7 @@ void ShopController::OnItemReachedAtTheCounter() {
                                         [static_cast<size_t>(currentCustomerTotalItems)];
     const std::string price = std::to_string(price_of(k));
     write(itemPrice, price);
+    SayNumber(price_of(k));
     const std::string closing = currentCustomerTotalItems <= 0 ? "Total" : "Plus";
     set_key(closing, true, false);
     if (price.size() == 1) {
@@ -121,6 +123,7 @@ void ShopController::OnNextItem_Or_BillCounter() {
         if (auto* b = w->get_component<tt::Button>()) b->set_enabled(true);
     }
     invoke("HandGuideWallet", 1);
+    SayWith("pay", {parse(billTotal)});
     if (Object* f = figure())
         if (auto* box = f->get_component<tt::BoxCollider2D>()) box->set_enabled(false);
 }

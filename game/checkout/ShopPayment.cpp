@@ -10,6 +10,7 @@
 #include "game/checkout/Triggers.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/Voice.h"
 
 namespace game {
 
@@ -59,6 +60,7 @@ void ShopController::OnTapWallet() {
     remainingAmountForTempUse = parse(remainingAmount);
     show_parent(paidAmount, true);
     show_parent(remainingAmount, true);
+    SayNumber(static_cast<int32_t>(billCopy));
 }
 
 void ShopController::CalculateAndShowCurrency() {
@@ -202,6 +204,7 @@ void ShopController::place_note(Object& slot, Object& entering) {
     lay_out_change_coins();
     if (remainingAmountForTempUse > 0) show_owed(true);
     HandGuideMoneyReturn();
+    if (remainingAmountForTempUse > 0) SayWith("change", {remainingAmountForTempUse});
 }
 
 void ShopController::lay_out_change_coins() {
@@ -246,6 +249,7 @@ void ShopController::take_coin(Object& entering) {
     const int32_t v = n[0] - '0';
     const int32_t owed = remainingAmountForTempUse;
     answer_touch(entering, v <= owed);
+    if (v <= owed) say_count_up(owed, v);
     if (owed - v > 0) {
         remainingAmountForTempUse = owed - v;
         if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
@@ -262,6 +266,17 @@ void ShopController::take_coin(Object& entering) {
     // More than is owed: refused; the coin drifts back to the tray.
     else
         ++refusedCoins_;
+}
+
+// The cashier's count-up, from the price to the amount paid: "eleven ... sixteen" for the first
+// coin, then "eighteen", "twenty" as each one is given.
+void ShopController::say_count_up(int32_t owed, int32_t coin) {
+    const auto paid = static_cast<int32_t>(billCopy);
+    const int32_t reached = paid - owed + coin;
+    std::vector<std::string> words;
+    if (owed == paid - parse(billTotal)) words = NumberClips(paid - owed);
+    for (auto& w : NumberClips(reached)) words.push_back(std::move(w));
+    Say(words);
 }
 
 // ---- hand-over ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/Voice.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ void register_framework(tt::Registry& r) {
     r.add<MenuManager>();
     r.add<SoundManager>();
     r.add<SoundControl>();
+    r.add<SayNumberOnTap>();
 }
 
 }  // namespace game

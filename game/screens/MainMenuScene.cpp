@@ -6,6 +6,7 @@
 #include "game/framework/MenuManager.h"
 #include "game/framework/SafeLinks.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/Voice.h"
 #include "game/screens/ParentsCorner.h"
 
 namespace game {
@@ -18,6 +19,7 @@ tt::TweenPosition* slide(const tt::Ref<tt::Object>& o) {
 
 void MainMenuScene::start() {
     if (SoundManager* sm = SoundManager::InScene()) sm->PlayBackGround(0);
+    Say({"welcome"});
     if (auto* t = slide(playBtn)) t->PlayForward();
     if (auto* t = slide(Tag)) t->PlayForward();
 }

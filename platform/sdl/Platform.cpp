@@ -77,6 +77,10 @@ class AudioHandle : public AudioOut {
     void stop(uint32_t voice) override { a_.stop(voice); }
     bool playing(uint32_t voice) const override { return a_.playing(voice); }
     void advance(float dt) override { a_.advance(dt); }
+    void speak(std::vector<SpokenClip> parts, float volume) override {
+        a_.speak(std::move(parts), volume);
+    }
+    bool speaking() const override { return a_.speaking(); }
 
   private:
     AudioOut& a_;

@@ -78,8 +78,10 @@ SdlAudio::~SdlAudio() {
 
 void SdlAudio::close() {
     settle(true);
+    speech_.clear();
     if (state_ == State::Device) {
         mix().HaltChannel(-1);
+        free_spoken();
         for (Mix_Chunk* c : chunks_)
             if (c) mix().FreeChunk(c);
         mix().CloseAudio();
@@ -109,7 +111,7 @@ SdlAudio::Opened SdlAudio::open_device(const ClipTable& clips, const std::string
     }
     o.ok = true;
     mix().AllocateChannels(kChannels);
-    mix().ReserveChannels(1);  // channel 0 is the music's alone
+    mix().ReserveChannels(2);  // channel 0 is the music's alone, channel 1 the voice's
     for (const ClipDef& def : clips.all()) {
         Mix_Chunk* c =
             mix().LoadWAV_RW(SDL_RWFromFile((data_dir + "/" + def.file).c_str(), "rb"), 1);
@@ -205,7 +207,7 @@ uint32_t SdlAudio::play(int32_t clip, bool loop, float volume, bool music) {
             // Every one-shot channel busy: the oldest gives way. Counted by our own voice
             // numbers, since SDL_mixer's start times tie within a millisecond.
             int oldest = -1;
-            for (int c = kMusicChannel + 1; c < kChannels; ++c)
+            for (int c = kVoiceChannel + 1; c < kChannels; ++c)
                 if (oldest < 0 || owner_[c] < owner_[oldest]) oldest = c;
             mix().HaltChannel(oldest);
             channel = mix().play(oldest, chunks_[clip], loop);
@@ -241,6 +243,19 @@ bool SdlAudio::playing(uint32_t voice) const {
 
 void SdlAudio::advance(float dt) {
     settle(false);
+    if (!speech_.empty()) {
+        if (state_ == State::Device) {
+            if (!speech_started_ || !mix().Playing(kVoiceChannel)) {
+                if (speech_started_) speech_.pop_front();
+                say_next();
+            }
+        } else {
+            while (!speech_.empty() && (speech_.front().length -= dt) <= 0) {
+                dt = -speech_.front().length;
+                speech_.pop_front();
+            }
+        }
+    }
     for (auto it = silent_.begin(); it != silent_.end();) {
         it->second.left -= dt;
         if (!it->second.loop && it->second.left <= 0)
@@ -248,6 +263,65 @@ void SdlAudio::advance(float dt) {
         else
             ++it;
     }
+}
+
+void SdlAudio::speak(std::vector<SpokenClip> parts, float volume) {
+    settle(false);
+    speech_.assign(parts.begin(), parts.end());
+    speech_volume_ = volume;
+    speech_started_ = false;
+    if (state_ == State::Device) {
+        mix().HaltChannel(kVoiceChannel);
+        say_next();
+    }
+}
+
+bool SdlAudio::speaking() const {
+    settle_quietly();
+    return !speech_.empty();
+}
+
+// Starts the front part; a part that cannot be loaded is skipped.
+void SdlAudio::say_next() {
+    speech_started_ = false;
+    while (!speech_.empty()) {
+        Mix_Chunk* c = spoken_chunk(speech_.front().file);
+        if (c && mix().play(kVoiceChannel, c, false) >= 0) {
+            mix().Volume(kVoiceChannel,
+                         static_cast<int>(std::clamp(speech_volume_, 0.f, 1.f) * MIX_MAX_VOLUME));
+            speech_started_ = true;
+            return;
+        }
+        speech_.pop_front();
+    }
+}
+
+Mix_Chunk* SdlAudio::spoken_chunk(const std::string& file) {
+    for (auto it = spoken_.begin(); it != spoken_.end(); ++it)
+        if (it->first == file) {
+            auto kept = *it;  // newest last, so the oldest is the one to go
+            spoken_.erase(it);
+            spoken_.push_back(kept);
+            return kept.second;
+        }
+    Mix_Chunk* c = mix().LoadWAV_RW(SDL_RWFromFile((data_dir_ + "/" + file).c_str(), "rb"), 1);
+    if (!c) {
+        if (warn_) warn_(file + ": " + Mix_GetError());
+        return nullptr;
+    }
+    if (spoken_.size() >= kSpokenKept) {
+        // Only the voice channel plays these, and it is about to play the new one.
+        mix().HaltChannel(kVoiceChannel);
+        mix().FreeChunk(spoken_.front().second);
+        spoken_.erase(spoken_.begin());
+    }
+    spoken_.emplace_back(file, c);
+    return c;
+}
+
+void SdlAudio::free_spoken() {
+    for (auto& [file, c] : spoken_) mix().FreeChunk(c);
+    spoken_.clear();
 }
 
 void SdlAudio::pause_all(bool paused) {

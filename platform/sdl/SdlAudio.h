@@ -1,6 +1,7 @@
 #pragma once
 // Sound through SDL2_mixer: channel 0 is kept for music (starting a music voice stops the one
-// before it), the other channels play one-shots that may overlap; when all are busy the oldest
+// before it), channel 1 for the spoken prompts (each loaded when first said, a few kept), the
+// other channels play one-shots that may overlap; when all are busy the oldest
 // one-shot gives way. Without an audio device voices are silent but still last as long as their
 // clips (loops until stopped), so the game runs the same with or without sound.
 //
@@ -11,6 +12,7 @@
 #include <SDL_mixer.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -44,6 +46,8 @@ class SdlAudio : public AudioOut {
     void stop(uint32_t voice) override;
     bool playing(uint32_t voice) const override;
     void advance(float dt) override;
+    void speak(std::vector<SpokenClip> parts, float volume) override;
+    bool speaking() const override;
 
     // Stops or resumes everything at once (the app going to the background and back).
     void pause_all(bool paused);
@@ -51,6 +55,8 @@ class SdlAudio : public AudioOut {
   private:
     static constexpr int kChannels = 16;
     static constexpr int kMusicChannel = 0;
+    static constexpr int kVoiceChannel = 1;
+    static constexpr size_t kSpokenKept = 24;  // decoded prompts stay loaded for a repeat
     enum class State { Silent, Opening, Device };
 
     struct Opened {  // what the opening thread hands over
@@ -81,6 +87,15 @@ class SdlAudio : public AudioOut {
         float volume = 1;
     } pending_music_;
     uint32_t next_ = 1;
+
+    // The prompt being said: its front part is playing (or, silent, counting down).
+    std::deque<SpokenClip> speech_;
+    float speech_volume_ = 1;
+    bool speech_started_ = false;  // the front part has begun on the device
+    std::vector<std::pair<std::string, Mix_Chunk*>> spoken_;  // loaded prompts, newest last
+    Mix_Chunk* spoken_chunk(const std::string& file);
+    void say_next();
+    void free_spoken();
 
     SDL_Thread* opener_ = nullptr;
     std::atomic<bool> opened_{false};

@@ -9,7 +9,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     std::string error;
     auto o = parse_command_line({"--headless", "--fixed-step", "0.02", "--seed", "7", "--level", "bakery:3",
                                  "--dump", "d.json", "--at", "12.5", "--max-seconds", "30", "--autoplay", "child",
-                                 "--window", "1920x1080", "--hands-only"},
+                                 "--window", "1920x1080", "--hands-only", "--mute-voice"},
                                 error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -22,6 +22,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_EQ(o->window_w, 1920);
     EXPECT_EQ(o->window_h, 1080);
     EXPECT_TRUE(o->hands_only);
+    EXPECT_TRUE(o->mute_voice);
 }
 
 TEST(CommandLine, RefusesBadOptionsAndValues) {

@@ -83,7 +83,7 @@ TEST_F(DataFolder, BadDataIsRefusedAtLoadWithFileLineColumnAndPath) {
         {"an empty sounds.json", {{"build.json", R"({"scenes": ["scenes/first.json"]})"}, {"sounds.json", ""}},
          "sounds.json:1:1: not valid JSON"},
         {"a clip that is no WAV file", {{"sounds.json", R"({"clips": {"click": "sounds/none.wav"}})"}},
-         "sounds.json:1:21: /clips/click: expected a readable PCM WAV file \"sounds/none.wav\""},
+         "sounds.json:1:21: /clips/click: expected a readable PCM WAV or Ogg file \"sounds/none.wav\""},
         {"a clip of 40 MB", {{"sounds.json", R"({"clips": {"click": "sounds/huge.wav"}})"}},
          "sounds.json:1:21: /clips/click: expected a clip of at most 32 MB, found 40 MB in \"sounds/huge.wav\""},
         {"clips outside the folder", {{"sounds.json", R"({"clips": {"click": "../x.wav"}})"}},

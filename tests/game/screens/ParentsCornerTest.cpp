@@ -98,9 +98,9 @@ TEST_F(Corner, EverySwitchIsStoredAtOnceAndTheMusicObeysAtOnce) {
 }
 
 TEST_F(Corner, NoClipPlaysWhileItsSettingIsOffFromTheFirstFrame) {
-    // A launch with both stored off: the menu, a level's clicks and sounds stay silent.
+    // A launch with all three stored off: the menu, a level's clicks, sounds and voice stay silent.
     start_engine();
-    for (auto [k, v] : {std::pair{"MusicOn", 0}, {"SoundOn", 0}}) e().store().set(k, v);
+    for (auto [k, v] : {std::pair{"MusicOn", 0}, {"SoundOn", 0}, {"VoiceOn", 0}}) e().store().set(k, v);
     e().log().keep_in_memory(true);
     enter_main();
     seconds(1.2f);

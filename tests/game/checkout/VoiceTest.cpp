@@ -1,0 +1,172 @@
+// The spoken prompts: what is said at each moment of a level, that saying it changes nothing,
+// and that every amount the game can show has its clips in every language.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include "ShopDriver.h"
+#include "game/framework/Voice.h"
+
+namespace checkout_test {
+namespace {
+
+using game::GameState;
+
+// "voice/en/16.opus" -> "16"
+std::vector<std::string> said(tt::Engine& e) {
+    std::vector<std::string> out;
+    for (const std::string& f : static_cast<tt::HeadlessAudio&>(e.audio()).said) {
+        const size_t slash = f.rfind('/');
+        out.push_back(f.substr(slash + 1, f.size() - slash - 1 - 5));
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (auto& w : v) s += (s.empty() ? "" : " ") + w;
+    return s;
+}
+
+// Plays on from wherever the level is to its result.
+bool finish(ShopDriver& d) {
+    for (int n = 60 * 600; n > 0 && !d.level_over(); --n)
+        if (!d.act()) d.step();
+    return d.level_over();
+}
+
+TEST(Voice, ALevelSaysThePricesTheBillThePaymentAndCountsUpTheChange) {
+    ShopDriver d(3);
+    ASSERT_TRUE(d.ok) << d.error;
+    game::ShopController* s = d.start_level(GameState::BeverageScene, 1);
+    ASSERT_TRUE(s);
+    // The briefing says the level's goal.
+    EXPECT_EQ(joined(said(d.e)),
+              "goal " + joined(game::NumberClips(s->levelObjective)) + " coins");
+    const size_t goal_words = said(d.e).size();
+    static_cast<tt::HeadlessAudio&>(d.e.audio()).said.clear();
+    d.force_baskets({{6}, {9, 5}});  // cocoa 11; then tea 10 and lemonade 20
+    ASSERT_TRUE(d.play());
+    ASSERT_TRUE(d.serve_until_wallet());
+    ASSERT_TRUE(d.press(d.at("HUD/BillBox")));  // a tap on the bill says it again
+    ASSERT_TRUE(finish(d));
+    ASSERT_TRUE(d.shown("CompleteDialog"));
+    // The first customer: 11 scanned, "pay" 11, the tap, 20 handed over, change of 9 counted up
+    // from 11 with a 5, a 2 and a 2; the second pays 30 exactly.
+    EXPECT_EQ(joined(said(d.e)),
+              "11 pay 11 11 20 change 9 11 16 18 20 10 20 pay 30 30 well_done");
+    EXPECT_EQ(d.log_with("clip played: voice/en/").size(), goal_words + said(d.e).size());
+}
+
+TEST(Voice, SpokenOrSilentALevelRunsTheSame) {
+    struct Run {
+        std::vector<std::string> events, log, words;
+        std::map<std::string, int32_t> store;
+        double time = 0;
+    };
+    auto run = [](bool muted, uint64_t seed, GameState shop, int level) {
+        ShopDriver d(seed);
+        d.e.voice_muted = muted;
+        d.e.services().events.keep_in_memory(true);
+        d.start_level(shop, level);
+        Run r;
+        EXPECT_TRUE(d.play_level());
+        r.events = d.e.services().events.lines();
+        for (auto& l : d.e.log().lines())
+            if (l.text.rfind("clip played: voice/", 0) != 0)
+                r.log.push_back(std::to_string(l.time) + " " + l.text);
+        r.words = said(d.e);
+        r.store = d.e.store().snapshot();
+        r.time = d.e.time().unscaled_time;
+        return r;
+    };
+    const struct {
+        uint64_t seed;
+        GameState shop;
+        int level;
+    } cases[] = {{11, GameState::BeverageScene, 3}, {12, GameState::FastFoodScene, 10}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(game::to_string(c.shop));
+        const Run spoken = run(false, c.seed, c.shop, c.level);
+        const Run silent = run(true, c.seed, c.shop, c.level);
+        EXPECT_GT(spoken.words.size(), 10u);
+        EXPECT_TRUE(silent.words.empty());
+        EXPECT_FALSE(spoken.events.empty());
+        EXPECT_EQ(spoken.events, silent.events);
+        EXPECT_EQ(spoken.log, silent.log);
+        EXPECT_EQ(spoken.store, silent.store);
+        EXPECT_EQ(spoken.time, silent.time);
+    }
+}
+
+TEST(Voice, TheStoredSettingSilencesItAndAMissingClipIsSaidInEnglishOnce) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tt_voice_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "voice/en");
+    fs::create_directories(dir / "voice/de");
+    for (const char* n : {"7", "pay"})
+        fs::copy_file(fs::path(TT_SOURCE_DIR) / "data/voice/en" / (std::string(n) + ".opus"),
+                      dir / "voice/en" / (std::string(n) + ".opus"));
+    fs::copy_file(fs::path(TT_SOURCE_DIR) / "data/voice/de/pay.opus", dir / "voice/de/pay.opus");
+
+    tt::Engine e;
+    e.log().keep_in_memory(true);
+    e.data_dir = dir.string();
+    e.language = "de";
+    auto& audio = static_cast<tt::HeadlessAudio&>(e.audio());
+    game::SayWith("pay", {7});
+    game::SayNumber(7);
+    EXPECT_EQ(audio.said, (std::vector<std::string>{"voice/de/pay.opus", "voice/en/7.opus",
+                                                    "voice/en/7.opus"}));
+    size_t warnings = 0;
+    for (auto& l : e.log().lines()) warnings += l.kind == tt::LogKind::Warning;
+    EXPECT_EQ(warnings, 1u);
+    EXPECT_TRUE(e.log().contains("clip played: voice/en/7"));
+    EXPECT_TRUE(audio.speaking());
+
+    audio.said.clear();
+    game::SayNumber(8);  // in no language: nothing said, one more warning
+    EXPECT_TRUE(audio.said.empty());
+
+    e.store().set("VoiceOn", 0);
+    game::SayNumber(7);
+    EXPECT_TRUE(audio.said.empty());
+    e.store().set("VoiceOn", 1);
+    e.voice_muted = true;
+    game::SayNumber(7);
+    EXPECT_TRUE(audio.said.empty());
+    fs::remove_all(dir);
+}
+
+// Every amount a level can show, up to a goal of 10 customers with five 35s each, is said with
+// clips every language has.
+TEST(Voice, EveryAmountUpToTheLargestGoalHasItsClipsInEveryLanguage) {
+    const struct {
+        int32_t n;
+        const char* clips;
+    } cases[] = {{0, ""},          {1, "1"},       {73, "73"},          {100, "100"},
+                 {101, "h1 1"},    {180, "h1 80"}, {200, "h2"},         {999, "h9 99"},
+                 {1000, "t1"},     {1005, "t1 5"}, {1750, "t1 h7 50"}, {10000, ""}};
+    for (auto& c : cases) EXPECT_EQ(joined(game::NumberClips(c.n)), c.clips) << c.n;
+
+    namespace fs = std::filesystem;
+    std::ifstream in(TT_SOURCE_DIR "/data/lang/languages.json");
+    const auto doc = nlohmann::json::parse(in);
+    for (auto& l : doc["languages"]) {
+        const fs::path dir = fs::path(TT_SOURCE_DIR) / "data/voice" / l["code"].get<std::string>();
+        for (int32_t n = 1; n <= 1750; ++n)
+            for (auto& clip : game::NumberClips(n))
+                ASSERT_TRUE(fs::exists(dir / (clip + ".opus"))) << dir << " " << clip;
+        for (const char* phrase : {"welcome", "pay", "change", "well_done", "try_again", "goal", "coins"})
+            EXPECT_TRUE(fs::exists(dir / (std::string(phrase) + ".opus"))) << dir << " " << phrase;
+    }
+}
+
+}  // namespace
+}  // namespace checkout_test

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Makes Tiny Till's spoken prompts in every language the game speaks: the numbers a price, a bill,
+# an amount paid, the change or a level's goal can take, and a few short phrases. Output: Ogg Opus,
+# mono, 16 kHz speech band, 12 kbit/s, in data/voice/<code>/.
+#
+#   tools/make_voice.sh [OUT_DIR]      (default: data/voice)
+#
+# English is festival's HTS voice "slt" (a clear, smooth female voice); German, French and Spanish
+# have no festival or flite voice here, so they are espeak-ng with a soft female variant, a little
+# slower than its default and with the hard top of its formants rounded off.
+#
+# The same packages make the same files (the streams' serial numbers are fixed).
+#
+# Clips, per language (a number above 100 is said as its parts, one after the other):
+#   1 .. 100        the numbers
+#   h1 .. h9        the hundreds as said before a rest ("one hundred", "ciento", "deux cent")
+#   t1 .. t9        the thousands
+#   welcome pay change well_done try_again goal coins
+#                   phrases; "goal" N "coins" is the level's goal in the briefing
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/data/voice}
+
+need=()
+command -v sox >/dev/null || need+=(sox)
+command -v opusenc >/dev/null || need+=(opus-tools)
+command -v espeak-ng >/dev/null || need+=(espeak-ng)
+command -v text2wave >/dev/null || need+=(festival)
+[ -d /usr/share/festival/voices/us/cmu_us_slt_arctic_hts ] || need+=(festvox-us-slt-hts)
+if [ ${#need[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "make_voice: installing ${need[*]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# One line per clip: NAME<TAB>TEXT. The numbers are given as digits, which each synthesiser reads
+# in its own language.
+numbers() {
+    local i
+    for i in $(seq 1 100); do printf '%s\t%s\n' "$i" "$i"; done
+    for i in $(seq 1 9); do printf 't%s\t%s\n' "$i" "$((i * 1000))"; done
+}
+hundreds() {  # LANG: what is said before the rest of a number from 101 to 999
+    local i
+    for i in $(seq 1 9); do
+        case $1 in
+            es) case $i in 1) w=ciento ;; 5) w=quinientos ;; 7) w=setecientos ;; 9) w=novecientos ;;
+                               *) w=$((i * 100)) ;; esac ;;
+            fr) case $i in 1) w=cent ;; *) w="$((i * 100))" ;; esac ;;  # "deux cents" sounds as "deux cent"
+            *) w=$((i * 100)) ;;
+        esac
+        printf 'h%s\t%s\n' "$i" "$w"
+    done
+}
+phrases() {
+    case $1 in
+        en) printf '%s\t%s\n' welcome "Hello! Welcome to the shop!" pay "Time to pay!" \
+                change "Give the change!" well_done "Well done!" try_again "Try again!" \
+                goal "Serve the customers, and earn" coins "coins!" ;;
+        de) printf '%s\t%s\n' welcome "Hallo! Willkommen im Laden!" pay "Jetzt wird bezahlt!" \
+                change "Gib das Wechselgeld!" well_done "Gut gemacht!" try_again "Versuch es noch mal!" \
+                goal "Bediene die Kunden und verdiene" coins "Münzen!" ;;
+        fr) printf '%s\t%s\n' welcome "Bonjour ! Bienvenue au magasin !" pay "On paie !" \
+                change "Rends la monnaie !" well_done "Bravo !" try_again "Essaie encore !" \
+                goal "Sers les clients, et gagne" coins "pièces !" ;;
+        es) printf '%s\t%s\n' welcome "¡Hola! ¡Bienvenido a la tienda!" pay "¡A pagar!" \
+                change "¡Da el cambio!" well_done "¡Muy bien!" try_again "¡Inténtalo otra vez!" \
+                goal "Atiende a los clientes y gana" coins "monedas." ;;
+    esac
+}
+
+say() {  # LANG TEXT OUT.wav: raw speech, any rate
+    case $1 in
+        en) printf '%s\n' "$2" | text2wave -eval '(voice_cmu_us_slt_arctic_hts)' -o "$3" ;;
+        *) espeak-ng -v "$1+f4" -s 135 -p 45 -w "$3" "$2" ;;
+    esac
+}
+
+# Every clip the same loudness, its silence trimmed to 40 ms each side, the synthesiser's own
+# colouring evened out: festival's voice a touch slower for small ears, espeak's buzz above 4 kHz
+# taken down.
+shape() {  # LANG IN OUT
+    local colour
+    case $1 in
+        en) colour=(tempo -s 0.92) ;;
+        *) colour=(lowpass 4000 treble -3 3000) ;;
+    esac
+    sox -D "$2" -r 16000 -c 1 -b 16 "$3" "${colour[@]}" \
+        silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse pad 0.04 0.04 \
+        norm -2 rate -v 16000
+}
+
+total=0
+for lang in $(grep -o '"code": *"[a-z]*"' "$root/data/lang/languages.json" | sed 's/.*"\([a-z]*\)"$/\1/'); do
+    dir=$out/$lang
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    n=0
+    while IFS=$'\t' read -r name text; do
+        say "$lang" "$text" "$tmp/raw.wav"
+        shape "$lang" "$tmp/raw.wav" "$tmp/clip.wav"
+        opusenc --quiet --bitrate 12 --padding 0 --serial 1 --discard-comments --discard-pictures \
+            "$tmp/clip.wav" "$dir/$name.opus"
+        n=$((n + 1))
+    done < <(numbers; hundreds "$lang"; phrases "$lang")
+    total=$((total + n))
+    echo "make_voice: $lang: $n clips, $(du -sk "$dir" | cut -f1) KB on disk, $(cat "$dir"/*.opus | wc -c) bytes"
+done
+echo "make_voice: wrote $total clips to $out ($(cat "$out"/*/*.opus | wc -c) bytes)"
