@@ -20,6 +20,7 @@ const char* usage_text() {
            "  --events-per-second N      the monkey's rate (default 8)\n"
            "  --max-seconds S            stop after S seconds of unscaled game time\n"
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
+           "  --lang CODE                the language of this run: en, de, fr or es\n"
            "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
            "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
            "  --help                     this text\n";
@@ -127,6 +128,14 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
             }
             o.window_w = static_cast<int>(w);
             o.window_h = static_cast<int>(h);
+        } else if (a == "--lang") {
+            // Checked against the languages of the data once it is loaded.
+            if (!value(i, v) || v.empty() || v.size() > 8 ||
+                v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+                if (error.empty()) error = "--lang takes a language code such as de, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.language = v;
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
             o.captures.push_back({a == "--dump" ? Options::Capture::Kind::Dump : Options::Capture::Kind::Screenshot, v, -1});

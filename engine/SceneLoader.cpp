@@ -12,6 +12,7 @@
 #include "Audio.h"
 #include "Dump.h"
 #include "Engine.h"
+#include "UI.h"
 
 namespace tt {
 
@@ -814,6 +815,11 @@ struct SceneLoader::Impl {
             return false;
         }
         if (doc->contains("name") && (*doc)["name"].is_string()) e.active_scene().name = (*doc)["name"].get<std::string>();
+        // Labels show their words from the first frame on.
+        for (auto& pd : pending) {
+            if (auto* t = dynamic_cast<Text*>(pd->comp)) t->read_words(e.strings());
+            if (auto* l = dynamic_cast<LinkText*>(pd->comp)) l->read_words(e.strings());
+        }
         pending.clear();
         // Every object of the scene exists before the first behaviour wakes up.
         e.attach_roots(std::move(roots));
@@ -865,6 +871,8 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
     };
     json build, sprites, sounds, settings;
     if (!read("build.json", true, build)) return false;
+    // Before the sprites and scenes, whose labels name its keys.
+    if (!engine_.strings().load(data_dir, error)) return false;
     if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array() || build["scenes"].empty()) {
         error = data_dir + "/build.json:1:1: /scenes: expected a non-empty array of scene files";
         return false;
@@ -896,6 +904,15 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
             return false;
         }
     }
+    for (auto& def : engine_.sprites().all())
+        if (def.params.contains("labelKey")) {
+            const json& key = def.params["labelKey"];
+            if (!key.is_string() || !engine_.strings().has(key.get<std::string>())) {
+                error = data_dir + "/sprites: /" + def.name + "/labelKey: expected a key of lang/en.json, found " +
+                        describe_value(key);
+                return false;
+            }
+        }
     if (!read("sounds.json", false, sounds)) return false;
     if (sounds.is_object() && sounds.contains("clips") && sounds["clips"].is_object()) {
         for (auto& [name, file] : sounds["clips"].items()) {

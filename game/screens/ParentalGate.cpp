@@ -8,13 +8,6 @@
 
 namespace game {
 
-namespace {
-
-const char* const kNumberWords[] = {"zero", "one", "two",   "three", "four",
-                                    "five", "six", "seven", "eight", "nine"};
-
-}  // namespace
-
 void ParentalGate::Ask(const std::string& url) {
     url_ = url;
     ++asked_;
@@ -36,9 +29,12 @@ void ParentalGate::Ask(const std::string& url) {
     for (size_t i = shown_.size(); i > 1; --i)
         std::swap(shown_[i - 1],
                   shown_[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(i)))]);
-    if (question)
-        question->text = std::string("Grown-ups only: what is ") + kNumberWords[a_] + " times " +
-                         kNumberWords[b_] + "?";
+    if (question) {
+        // Spelt out in the words of the language in use, so a child who reads digits is no nearer.
+        const tt::Strings& words = engine().strings();
+        question->text = words.format("gate.question", {{"a", words.text("number." + std::to_string(a_))},
+                                                        {"b", words.text("number." + std::to_string(b_))}});
+    }
     for (size_t i = 0; i < answerLabels.size() && i < shown_.size(); ++i)
         if (answerLabels[i]) answerLabels[i]->text = std::to_string(shown_[i]);
     open_ = true;
@@ -110,6 +106,11 @@ void ParentalGate::validate(tt::Validation& v) const {
     else if (panel->active_self())
         v.error("panel", "expected the gate's panel hidden until a page is asked for");
     if (!question) v.error("question", "expected the question's label, found none");
+    std::vector<std::string> keys{"gate.question"};
+    for (int n = 3; n < 10; ++n) keys.push_back("number." + std::to_string(n));
+    for (const std::string& key : keys)
+        if (!engine().strings().has(key))
+            v.error("question", "expected the key \"" + key + "\" in lang/en.json, found none");
     if (answerLabels.size() != 4)
         v.error("answerLabels",
                 "expected 4 answer labels, found " + std::to_string(answerLabels.size()));
