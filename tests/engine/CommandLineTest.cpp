@@ -9,7 +9,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     std::string error;
     auto o = parse_command_line({"--headless", "--fixed-step", "0.02", "--seed", "7", "--level", "bakery:3",
                                  "--dump", "d.json", "--at", "12.5", "--max-seconds", "30", "--autoplay", "child",
-                                 "--window", "1920x1080"},
+                                 "--window", "1920x1080", "--lang", "de"},
                                 error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -21,6 +21,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_FLOAT_EQ(o->captures[0].at, 12.5f);
     EXPECT_EQ(o->window_w, 1920);
     EXPECT_EQ(o->window_h, 1080);
+    EXPECT_EQ(o->language, "de");
 }
 
 TEST(CommandLine, RefusesBadOptionsAndValues) {
@@ -29,6 +30,7 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--level", "garage:1"}, {"--level", "bakery:0"}, {"--level", "bakery"}, {"--autoplay", "cat"},
         {"--dump", "x.json"}, {"--at", "3"}, {"--max-seconds", "nan"}, {"--data", "--headless"},
         {"--window", "1920"}, {"--window", "100x100"}, {"--window", "1920x-1080"}, {"--window", "wide"},
+        {"--lang"}, {"--lang", "DE"}, {"--lang", "../de"}, {"--lang", ""},
     };
     for (auto& args : bad) {
         std::string error;
