@@ -1,6 +1,7 @@
 #include "engine/Registry.h"
 #include "game/Game.h"
 #include "game/screens/HrefManager.h"
+#include "game/screens/LanguageChoice.h"
 #include "game/screens/MainMenuScene.h"
 #include "game/screens/ParentalGate.h"
 #include "game/screens/SelectionScene.h"
@@ -14,6 +15,7 @@ void register_screens(tt::Registry& r) {
     r.add<MainMenuScene>();
     r.add<SelectionScene>();
     r.add<ParentalGate>();
+    r.add<LanguageChoice>();
 }
 
 }  // namespace game
