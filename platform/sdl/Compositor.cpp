@@ -1,0 +1,379 @@
+#include "Compositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Blend.h"
+
+namespace tt::sdl {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+uint32_t pixel_at(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                             y * s->pitch)[x];
+}
+
+// The biggest rectangle found around the centre of `s` whose every pixel passes `keep`; empty
+// unless it is more than half of the surface (else the extra copies are not worth it).
+template <class Keep>
+SDL_Rect centred_rect(SDL_Surface* s, Keep&& keep) {
+    const int w = s->w, h = s->h;
+    const int cx = w / 2, cy = h / 2;
+    if (w < 64 || h < 16 || !keep(pixel_at(s, cx, cy))) return {0, 0, 0, 0};
+    int y0 = cy, y1 = cy;
+    while (y0 > 0 && keep(pixel_at(s, cx, y0 - 1))) --y0;
+    while (y1 < h - 1 && keep(pixel_at(s, cx, y1 + 1))) ++y1;
+    std::vector<int> left(h), right(h);
+    for (int y = y0; y <= y1; ++y) {
+        int l = cx, r = cx;
+        while (l > 0 && keep(pixel_at(s, l - 1, y))) --l;
+        while (r < w - 1 && keep(pixel_at(s, r + 1, y))) ++r;
+        left[y] = l;
+        right[y] = r;
+    }
+    // Rounded corners narrow the first and last rows: try leaving a few of them out.
+    SDL_Rect best{0, 0, 0, 0};
+    for (int k : {0, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) {
+        const int ya = y0 + k, yb = y1 - k;
+        if (ya > yb) break;
+        int l = 0, r = w - 1;
+        for (int y = ya; y <= yb; ++y) {
+            l = std::max(l, left[y]);
+            r = std::min(r, right[y]);
+        }
+        if (r >= l && (r - l + 1) * (yb - ya + 1) > best.w * best.h)
+            best = {l, ya, r - l + 1, yb - ya + 1};
+    }
+    return best.w * best.h * 2 > w * h ? best : SDL_Rect{0, 0, 0, 0};
+}
+
+// `src` (ARGB8888) turned clockwise by `degrees` about its centre, into a surface just big
+// enough; sampled bilinearly with premultiplied colours, so the edges get no dark fringe.
+SDL_Surface* rotated_surface(SDL_Surface* src, float degrees) {
+    const float a = degrees * kPi / 180.f, cs = std::cos(a), sn = std::sin(a);
+    const int w = src->w, h = src->h;
+    const int rw = static_cast<int>(std::ceil(std::fabs(w * cs) + std::fabs(h * sn))) + 2;
+    const int rh = static_cast<int>(std::ceil(std::fabs(w * sn) + std::fabs(h * cs))) + 2;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, rw, rh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const auto at = [&](int x, int y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
+                                                 y * src->pitch)[x];
+    };
+    for (int y = 0; y < rh; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < rw; ++x) {
+            const float dx = x + 0.5f - rw / 2.f, dy = y + 0.5f - rh / 2.f;
+            const float sx = dx * cs + dy * sn + w / 2.f - 0.5f,
+                        sy = -dx * sn + dy * cs + h / 2.f - 0.5f;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            const float fx = sx - x0, fy = sy - y0;
+            float acc[4] = {0, 0, 0, 0};  // a, r, g, b premultiplied
+            const uint32_t px[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+            const float wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+            for (int i = 0; i < 4; ++i) {
+                const float pa = (px[i] >> 24) * wt[i];
+                acc[0] += pa;
+                acc[1] += pa * (px[i] >> 16 & 0xFF);
+                acc[2] += pa * (px[i] >> 8 & 0xFF);
+                acc[3] += pa * (px[i] & 0xFF);
+            }
+            if (acc[0] < 0.5f) {
+                row[x] = 0;
+                continue;
+            }
+            const auto ch = [&](float v) {
+                return static_cast<uint32_t>(std::min(255.f, v / acc[0] + 0.5f));
+            };
+            row[x] = static_cast<uint32_t>(std::min(255.f, acc[0] + 0.5f)) << 24 |
+                     ch(acc[1]) << 16 | ch(acc[2]) << 8 | ch(acc[3]);
+        }
+    }
+    return out;
+}
+
+// The sprite stretched to w x h (its nine slices placed with corner scale k) and tinted.
+SDL_Surface* sized_surface(const SpriteTex& st, int w, int h, float k, SDL_Color c) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, 0);
+    const auto stretch = [&](SDL_Rect src, SDL_Rect dst) {
+        if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
+        SDL_SoftStretchLinear(st.pixels, &src, out, &dst);
+    };
+    if (st.sliced()) {
+        const int l = st.slice[0], t = st.slice[1], r = st.slice[2], b = st.slice[3];
+        const int dx[4] = {0, int(std::lround(l * k)), w - int(std::lround(r * k)), w};
+        const int dy[4] = {0, int(std::lround(t * k)), h - int(std::lround(b * k)), h};
+        const int sx[4] = {st.src.x, st.src.x + l, st.src.x + st.src.w - r, st.src.x + st.src.w};
+        const int sy[4] = {st.src.y, st.src.y + t, st.src.y + st.src.h - b, st.src.y + st.src.h};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                stretch({sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
+                        {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]});
+    } else {
+        stretch(st.src, {0, 0, w, h});
+    }
+    multiply_pixels(out, c);
+    return out;
+}
+
+// The colour of each row of `s`, when each row is all one colour (small copies cost little
+// either way, and are not looked at).
+bool rows_of_one_colour(const SDL_Surface* s, std::vector<uint32_t>& rows) {
+    rows.clear();
+    if (s->w < 64) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            y * s->pitch);
+        if (std::find_if(row + 1, row + s->w, [&](uint32_t p) { return p != row[0]; }) !=
+            row + s->w) {
+            rows.clear();
+            return false;
+        }
+        rows.push_back(row[0]);
+    }
+    return true;
+}
+
+// The pixels of a copy kept as row colours, made again (for drawing through SDL).
+bool ensure_pixels(SizedTex& t) {
+    if (t.pixels) return true;
+    t.pixels = SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!t.pixels) return false;
+    for (int y = 0; y < t.h; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.pixels->pixels) +
+                                                y * t.pixels->pitch),
+                    t.w, t.rows[y]);
+    return true;
+}
+
+void free_copy(SizedTex& t) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.pixels) SDL_FreeSurface(t.pixels);
+    t.texture = nullptr;
+    t.pixels = nullptr;
+}
+
+}  // namespace
+
+size_t SizedKeyHash::operator()(const SizedKey& k) const {
+    uint64_t h = static_cast<uint32_t>(k.sprite);
+    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.w);
+    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.h);
+    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.corner);
+    h = h * 0x9E3779B97F4A7C15ull ^ k.rgba;
+    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.rotation);
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+void Compositor::clear() {
+    for (auto& [k, t] : sized_) free_copy(t);
+    sized_.clear();
+    sized_bytes_ = 0;
+}
+
+void Compositor::evict() {
+    constexpr uint64_t kIdle = 90;
+    constexpr size_t kBudget = 48u << 20;
+    for (auto it = sized_.begin(); it != sized_.end();) {
+        const SizedTex& t = it->second;
+        const uint64_t idle = animation_step(t.frames_used, t.bytes) ? 1 : kIdle;
+        if (frame_ - it->second.last_used > idle) {
+            sized_bytes_ -= it->second.bytes;
+            free_copy(it->second);
+            it = sized_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (sized_bytes_ > kBudget && !sized_.empty()) {
+        auto oldest = sized_.begin();
+        for (auto it = sized_.begin(); it != sized_.end(); ++it)
+            if (it->second.last_used < oldest->second.last_used) oldest = it;
+        sized_bytes_ -= oldest->second.bytes;
+        free_copy(oldest->second);
+        sized_.erase(oldest);
+    }
+}
+
+// The cached copy of sprite `index` at w x h, tinted `c` and turned `rotation` degrees (then
+// bigger than w x h).
+SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, float k,
+                              SDL_Color c, float rotation) {
+    const uint32_t rgba = uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a;
+    int tenths = static_cast<int>(std::lround(rotation * 10)) % 3600;
+    if (tenths < 0) tenths += 3600;
+    const SizedKey key{
+        index, w, h, st.sliced() ? static_cast<int32_t>(std::lround(k * 1000)) : 0, rgba, tenths};
+    auto it = sized_.find(key);
+    if (it != sized_.end()) {
+        if (it->second.last_used != frame_) ++it->second.frames_used;
+        it->second.last_used = frame_;
+        return &it->second;
+    }
+    if (!st.pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+    SDL_Surface* out = sized_surface(st, w, h, k, c);
+    if (out && tenths) {
+        SDL_Surface* turned = rotated_surface(out, tenths / 10.f);
+        SDL_FreeSurface(out);
+        out = turned;
+    }
+    if (!out) return nullptr;
+    SizedTex made;
+    made.w = out->w;
+    made.h = out->h;
+    if (!tenths && rows_of_one_colour(out, made.rows)) {
+        SDL_FreeSurface(out);
+        return keep_rows(key, std::move(made));
+    }
+    // In software, blending costs several times a plain copy even where nothing shows
+    // through, and most big sprites (walls, counters, the dimming veil) are one colour or
+    // opaque but for their rounded edges.
+    const uint32_t centre = pixel_at(out, out->w / 2, out->h / 2);
+    made.uniform = centred_rect(out, [centre](uint32_t p) { return p == centre; });
+    made.colour = centre;
+    if (!made.uniform.w) made.opaque = centred_rect(out, [](uint32_t p) { return p >> 24 == 255; });
+    made.pixels = out;
+    made.last_used = frame_;
+    made.bytes = static_cast<size_t>(made.w) * made.h * 4;
+    sized_bytes_ += made.bytes;
+    return &(sized_[key] = std::move(made));
+}
+
+// A copy kept as row colours (no pixels), opaque where all its rows are.
+SizedTex* Compositor::keep_rows(const SizedKey& key, SizedTex&& made) {
+    if (std::all_of(made.rows.begin(), made.rows.end(), [](uint32_t p) { return p >> 24 == 255; }))
+        made.opaque = {0, 0, made.w, made.h};
+    made.last_used = frame_;
+    made.bytes = made.rows.size() * 4;
+    sized_bytes_ += made.bytes;
+    return &(sized_[key] = std::move(made));
+}
+
+// The surface the software renderer draws into, when we may write it directly.
+SDL_Surface* Compositor::target() {
+    if (drawing_to_texture_) return nullptr;
+    SDL_Surface* s = offscreen_ ? offscreen_ : (window_ ? SDL_GetWindowSurface(window_) : nullptr);
+    if (!s || (s->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+               s->format->format != SDL_PIXELFORMAT_RGB888))
+        return nullptr;
+    return s;
+}
+
+// Draws `src` of copy `t` with its top-left at (dx, dy) on `target`, clipped to the stage:
+// its one-coloured or opaque middle (when `use_middle`) filled or copied, the rest blended.
+void Compositor::composite(SDL_Surface* target, const SizedTex& t, SDL_Rect src, int dx, int dy,
+                           bool use_middle) {
+    const SDL_Rect placed{dx, dy, src.w, src.h}, bounds{0, 0, target->w, target->h};
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&placed, &clip_, &r) || !SDL_IntersectRect(&r, &bounds, &r)) return;
+    src.x += r.x - dx;
+    src.y += r.y - dy;
+    src.w = r.w;
+    src.h = r.h;
+    const int ox = r.x - src.x, oy = r.y - src.y;  // copy coordinates to target coordinates
+    SDL_RenderFlush(renderer_);  // what SDL still holds must be under what comes now
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    if (!t.rows.empty()) {
+        const int tp = target->pitch / 4;
+        for (int y = src.y; y < src.y + src.h; ++y) {
+            uint32_t* row = static_cast<uint32_t*>(target->pixels) + (y + oy) * tp + src.x + ox;
+            if (t.rows[y] >> 24 == 255)
+                std::fill_n(row, src.w, t.rows[y]);
+            else if (t.rows[y] >> 24)
+                blend_colour(row, tp, src.w, 1, t.rows[y]);
+        }
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        return;
+    }
+    const int tp = target->pitch / 4, sp = t.pixels->pitch / 4;
+    auto* tpx = static_cast<uint32_t*>(target->pixels);
+    const auto* spx = static_cast<const uint32_t*>(t.pixels->pixels);
+    const auto at_target = [&](int x, int y) { return tpx + (y + oy) * tp + x + ox; };
+    const auto at_copy = [&](int x, int y) { return spx + y * sp + x; };
+    const auto blend = [&](const SDL_Rect& a) {
+        if (a.w > 0 && a.h > 0)
+            blend_pixels(at_target(a.x, a.y), tp, at_copy(a.x, a.y), sp, a.w, a.h);
+    };
+    const SDL_Rect middle = t.uniform.w ? t.uniform : t.opaque;
+    SDL_Rect m;
+    if (!use_middle || !middle.w || !SDL_IntersectRect(&src, &middle, &m)) {
+        blend(src);
+    } else {
+        if (!t.uniform.w) {
+            copy_pixels(at_target(m.x, m.y), tp, at_copy(m.x, m.y), sp, m.w, m.h);
+        } else if ((t.colour >> 24) == 255) {
+            for (int y = 0; y < m.h; ++y) std::fill_n(at_target(m.x, m.y + y), m.w, t.colour);
+        } else if (t.colour >> 24) {
+            blend_colour(at_target(m.x, m.y), tp, m.w, m.h, t.colour);
+        }
+        blend({src.x, src.y, src.w, m.y - src.y});                    // above
+        blend({src.x, m.y + m.h, src.w, src.y + src.h - m.y - m.h});  // below
+        blend({src.x, m.y, m.x - src.x, m.h});                        // left
+        blend({m.x + m.w, m.y, src.x + src.w - m.x - m.w, m.h});      // right
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
+bool Compositor::draw(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content, float bx,
+                      float by, float bw, float bh, float s, float amount, SDL_Color c) {
+    const int x0 = static_cast<int>(std::lround(bx + content.x)),
+              y0 = static_cast<int>(std::lround(by + content.y));
+    const int w = static_cast<int>(std::lround(bx + content.x + content.w)) - x0;
+    const int h = static_cast<int>(std::lround(by + content.y + content.h)) - y0;
+    if (w <= 0 || h <= 0) return true;
+    // A turned sprite with a fill is rare enough to take SDL's own (slow) path.
+    const bool turned = it.rotation != 0;
+    if (turned && it.fill != FillMethod::None) return false;
+    SizedTex* copy = copy_of(it.sprite, st, w, h, st.corner_scale(s, bw, bh), c, it.rotation);
+    if (!copy) return false;
+    SDL_Rect src{0, 0, w, h}, dst{x0, y0, w, h};
+    if (turned) {
+        src = {0, 0, copy->w, copy->h};
+        dst = {static_cast<int>(std::lround(x0 + w / 2.f - copy->w / 2.f)),
+               static_cast<int>(std::lround(y0 + h / 2.f - copy->h / 2.f)), copy->w, copy->h};
+    } else if (it.fill == FillMethod::Horizontal) {
+        src.w = dst.w = static_cast<int>(std::lround(w * amount));
+    } else if (it.fill == FillMethod::Vertical) {
+        const int vis = static_cast<int>(std::lround(h * amount));
+        src.y = h - vis;
+        dst.y = y0 + h - vis;
+        src.h = dst.h = vis;
+    }
+    if (src.w <= 0 || src.h <= 0) return true;
+    if (SDL_Surface* t = target()) {
+        composite(t, *copy, src, dst.x, dst.y, !turned);
+        return true;
+    }
+    // Drawing into a render target (a screenshot of a software window): through SDL.
+    if (!copy->texture) {
+        if (!ensure_pixels(*copy)) return false;
+        copy->texture = SDL_CreateTextureFromSurface(renderer_, copy->pixels);
+        if (!copy->texture) return false;
+        SDL_SetTextureBlendMode(copy->texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetTextureColorMod(copy->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(copy->texture, 255);
+    SDL_RenderCopy(renderer_, copy->texture, &src, &dst);
+    return true;
+}
+
+SDL_Rect Compositor::opaque_cover(int32_t index, const SpriteTex& st, int x0, int y0, int w, int h,
+                                  float k, SDL_Color c) {
+    const SDL_Rect none{0, 0, 0, 0};
+    if (!target()) return none;
+    const SizedTex* copy = copy_of(index, st, w, h, k, c, 0);
+    if (!copy) return none;
+    const SDL_Rect m = copy->rows.empty() && copy->uniform.w && (copy->colour >> 24) == 255
+                           ? copy->uniform
+                           : copy->opaque;
+    return m.w ? SDL_Rect{x0 + m.x, y0 + m.y, m.w, m.h} : none;
+}
+
+}  // namespace tt::sdl

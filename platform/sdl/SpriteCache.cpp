@@ -1,0 +1,339 @@
+#include "SpriteCache.h"
+
+#include <SDL_image.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace tt::sdl {
+
+namespace {
+
+void give_back_free_memory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// Sprite data may keep its shape's params in a "params" object too.
+nlohmann::json effective_params(const SpriteDef& def) {
+    if (!def.params.is_object() || !def.params.contains("params") ||
+        !def.params["params"].is_object())
+        return def.params;
+    nlohmann::json p = def.params;
+    for (auto& [k, v] : def.params["params"].items()) p[k] = v;
+    return p;
+}
+
+unsigned art_threads() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return std::clamp(n > 1 ? n - 1 : 1u, 1u, 4u);
+}
+
+SDL_Texture* texture_of(SDL_Renderer* renderer, const Image& img) {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img.argb.data()), img.w, img.h, 32,
+                                           img.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    SDL_FreeSurface(s);
+    return t;
+}
+
+}  // namespace
+
+std::optional<std::string> emoji_of(const SpriteDef& def) {
+    if (def.kind == SpriteDef::Kind::Emoji) return def.emoji;
+    if (def.kind != SpriteDef::Kind::Shape || def.shape != "hand") return std::nullopt;
+    const nlohmann::json p = effective_params(def);
+    return p.is_object() && p.contains("emoji") && p["emoji"].is_string()
+               ? p["emoji"].get<std::string>()
+               : "\U0001F446";
+}
+
+struct PreparedArt {
+    std::vector<Image> shapes;          // per sprite: the drawn shape (w == 0: none)
+    std::vector<std::string> warnings;  // per sprite
+    std::vector<SDL_Surface*> pngs;     // per sprite: decoded PNG, or null
+    AtlasImage atlas;
+    std::string atlas_error;
+    bool atlas_ok = false;
+    ~PreparedArt() {
+        for (SDL_Surface* s : pngs)
+            if (s) SDL_FreeSurface(s);
+    }
+};
+
+class ArtJob {
+  public:
+    // Task 0 reads the atlas; task i + 1 makes sprite i.
+    ArtJob(const std::vector<SpriteDef>& defs, std::string data_dir, const LabelPainter& painter,
+           unsigned threads)
+        : defs_(defs),
+          data_dir_(std::move(data_dir)),
+          painter_(painter),
+          tasks_(defs.size() + 1),
+          state_(new std::atomic<uint8_t>[tasks_]) {
+        art.shapes.assign(defs.size(), Image{});
+        art.warnings.assign(defs.size(), std::string{});
+        art.pngs.assign(defs.size(), nullptr);
+        for (size_t t = 0; t < tasks_; ++t) state_[t].store(kWaiting);
+        const auto body = [](void* self) {
+            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+            static_cast<ArtJob*>(self)->run();
+            return 0;
+        };
+        for (unsigned k = 0; k < threads; ++k)
+            if (SDL_Thread* t = SDL_CreateThread(body, "tt-art", this)) workers_.push_back(t);
+    }
+    ArtJob(const ArtJob&) = delete;
+    ArtJob& operator=(const ArtJob&) = delete;
+    ~ArtJob() {
+        next_ = tasks_;  // the workers stop after the task in hand
+        for (SDL_Thread* t : workers_) SDL_WaitThread(t, nullptr);
+    }
+
+    // On the main thread: returns once task `t` is made, making it here if no worker has
+    // begun it.
+    void wait_for(size_t t) {
+        if (claim(t)) return make(t);
+        for (uint8_t s; (s = state_[t].load()) != kMade;) state_[t].wait(s);
+    }
+    bool made(size_t t) const { return state_[t].load() == kMade; }
+
+    PreparedArt art;  // a task's part is read only once wait_for has returned for it
+
+  private:
+    static constexpr uint8_t kWaiting = 0, kMaking = 1, kMade = 2;
+
+    bool claim(size_t t) {
+        uint8_t expected = kWaiting;
+        return state_[t].compare_exchange_strong(expected, kMaking);
+    }
+    void run() {
+        for (size_t t; (t = next_++) < tasks_;)
+            if (claim(t)) make(t);
+    }
+    void make(size_t t) {
+        if (t == 0) {
+            art.atlas_ok = EmojiAtlas::read(data_dir_ + "/atlas", art.atlas, art.atlas_error);
+        } else {
+            make_sprite(t - 1);
+        }
+        state_[t].store(kMade);
+        state_[t].notify_all();
+    }
+    void make_sprite(size_t i) {
+        const SpriteDef& def = defs_[i];
+        const int w = std::max(2, static_cast<int>(std::lround(def.size.x)));
+        const int h = std::max(2, static_cast<int>(std::lround(def.size.y)));
+        if (def.kind == SpriteDef::Kind::Shape && def.shape != "hand") {
+            art.shapes[i] =
+                draw_shape(def.shape, w, h, effective_params(def), &painter_, &art.warnings[i]);
+        } else if (def.kind == SpriteDef::Kind::Png) {
+            const std::string path = data_dir_ + "/" + def.file;
+            SDL_Surface* loaded = IMG_Load(path.c_str());
+            art.pngs[i] =
+                loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            if (loaded) SDL_FreeSurface(loaded);
+            if (!art.pngs[i]) {
+                art.warnings[i] = "cannot load " + path + ": " + IMG_GetError();
+                art.shapes[i] = draw_shape("panel", w, h, {{"color", "#b0b8c4"}}, nullptr);
+            }
+        }
+    }
+
+    const std::vector<SpriteDef>& defs_;
+    const std::string data_dir_;
+    const LabelPainter& painter_;
+    const size_t tasks_;
+    std::unique_ptr<std::atomic<uint8_t>[]> state_;
+    std::atomic<size_t> next_{0};
+    // SDL's own threads: SDL frees what it keeps per thread (its error text) only for those.
+    std::vector<SDL_Thread*> workers_;
+};
+
+SpriteCache::SpriteCache(Fonts& fonts, EmojiAtlas& atlas, Warn warn)
+    : fonts_(fonts), atlas_(atlas), warn_(std::move(warn)) {}
+
+SpriteCache::~SpriteCache() {
+    clear();
+}
+
+void SpriteCache::clear() {
+    art_job_.reset();
+    free_sprites();
+}
+
+void SpriteCache::free_sprites() {
+    for (auto& s : sprites_) {
+        if (s.owned && s.texture) SDL_DestroyTexture(s.texture);
+        if (s.owns_pixels && s.pixels) SDL_FreeSurface(s.pixels);
+    }
+    sprites_.clear();
+    atlas_taken_ = false;
+    next_to_take_ = 0;
+}
+
+void SpriteCache::start(std::vector<SpriteDef> defs, const std::string& data_dir) {
+    art_job_.reset();
+    free_sprites();
+    atlas_.clear();
+    defs_ = std::move(defs);
+    art_job_ = std::make_unique<ArtJob>(defs_, data_dir, painter_, art_threads());
+}
+
+void SpriteCache::use_renderer(SDL_Renderer* renderer, bool software) {
+    renderer_ = renderer;
+    software_ = software;
+    sprites_.resize(defs_.size());
+}
+
+void SpriteCache::take_atlas() {
+    if (atlas_taken_ || !art_job_) return;
+    atlas_taken_ = true;
+    art_job_->wait_for(0);
+    PreparedArt& art = art_job_->art;
+    std::string error;
+    if (!art.atlas_ok || !atlas_.adopt(renderer_, std::move(art.atlas), software_, error))
+        warn_((art.atlas_ok ? error : art.atlas_error) +
+              " (run the glyph_atlas build step); emoji are drawn as circles");
+    std::vector<std::string> missing;
+    for (const SpriteDef& def : defs_)
+        if (auto emoji = emoji_of(def); emoji && !atlas_.find(*emoji)) missing.push_back(*emoji);
+    if (!missing.empty()) {
+        std::string list;
+        for (size_t i = 0; i < missing.size() && i < 12; ++i) list += " " + missing[i];
+        if (missing.size() > 12) list += " ...";
+        warn_(std::to_string(missing.size()) +
+              " emoji are not in the atlas and are drawn as circles:" + list);
+    }
+}
+
+SpriteTex* SpriteCache::get(int32_t i) {
+    if (i < 0 || static_cast<size_t>(i) >= sprites_.size()) return nullptr;
+    SpriteTex& st = sprites_[i];
+    if (!st.made) take_sprite(static_cast<size_t>(i));
+    return st.texture || st.pixels ? &st : nullptr;
+}
+
+void SpriteCache::take_sprite(size_t i) {
+    SpriteTex& st = sprites_[i];
+    st.made = true;
+    const SpriteDef& def = defs_[i];
+    if (auto emoji = emoji_of(def)) {
+        take_atlas();
+        emoji_sprite(st, *emoji, def.size);
+        return;
+    }
+    if (!art_job_) return;
+    art_job_->wait_for(i + 1);
+    PreparedArt& art = art_job_->art;
+    if (!art.warnings[i].empty()) warn_("sprite " + def.name + ": " + art.warnings[i]);
+    if (SDL_Surface* s = art.pngs[i]) {
+        st.src = {0, 0, s->w, s->h};
+        st.tex_w = s->w;
+        st.tex_h = s->h;
+        if (software_) {
+            st.pixels = s;
+            st.owns_pixels = true;
+            art.pngs[i] = nullptr;
+        } else {
+            st.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            st.owned = st.texture != nullptr;
+        }
+    } else {
+        image_sprite(st, std::move(art.shapes[i]));
+        art.shapes[i] = Image{};
+    }
+    if (st.texture && st.owned) {
+        SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
+    }
+}
+
+void SpriteCache::take_made() {
+    if (!art_job_) return;
+    const auto started = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::microseconds(1500);
+    if (art_job_->made(0)) take_atlas();
+    for (; next_to_take_ < sprites_.size(); ++next_to_take_) {
+        if (std::chrono::steady_clock::now() - started > budget) return;
+        if (sprites_[next_to_take_].made) continue;
+        if (!art_job_->made(next_to_take_ + 1)) return;
+        take_sprite(next_to_take_);
+    }
+    if (!atlas_taken_) return;
+    art_job_.reset();
+    give_back_free_memory();
+}
+
+// In software the pixels are kept (not copied) and the texture is made only if a draw needs
+// the original (radial fills): every other draw comes from the pre-scaled copies, and a
+// frame's worth of sprites need not sit in memory twice.
+void SpriteCache::image_sprite(SpriteTex& st, Image&& img) {
+    if (!software_) {
+        st.texture = texture_of(renderer_, img);
+        st.owned = st.texture != nullptr;
+    } else if (!img.argb.empty()) {
+        st.backing = std::move(img.argb);
+        st.pixels = SDL_CreateRGBSurfaceWithFormatFrom(st.backing.data(), img.w, img.h, 32,
+                                                       img.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        st.owns_pixels = st.pixels != nullptr;
+    }
+    st.src = {0, 0, img.w, img.h};
+    st.tex_w = img.w;
+    st.tex_h = img.h;
+    std::copy(std::begin(img.slice), std::end(img.slice), st.slice);
+}
+
+// Without the atlas an emoji still shows as something: a circle whose colour comes from
+// the glyph, so different items stay apart.
+void SpriteCache::emoji_sprite(SpriteTex& st, const std::string& emoji, Vec2 size) {
+    st.keep_aspect = true;
+    if (const SDL_Rect* r = atlas_.find(emoji)) {
+        st.in_atlas = true;
+        st.pixels = atlas_.pixels();
+        if (!st.pixels) st.texture = atlas_.texture();
+        st.src = *r;
+        if (st.pixels) {
+            st.tex_w = st.pixels->w;
+            st.tex_h = st.pixels->h;
+        } else {
+            SDL_QueryTexture(st.texture, nullptr, nullptr, &st.tex_w, &st.tex_h);
+        }
+        return;
+    }
+    unsigned h = 2166136261u;
+    for (unsigned char c : emoji) h = (h ^ c) * 16777619u;
+    const float hue = (h % 360) / 60.f;
+    const float x = 1 - std::fabs(std::fmod(hue, 2.f) - 1);
+    float rgb[3] = {0, 0, 0};
+    const int sector = static_cast<int>(hue) % 6;
+    const int order[6][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
+    rgb[order[sector][0]] = 1;
+    rgb[order[sector][1]] = x;
+    const nlohmann::json params{
+        {"color", {0.35f + 0.6f * rgb[0], 0.35f + 0.6f * rgb[1], 0.35f + 0.6f * rgb[2]}}};
+    const int side = std::max(16, static_cast<int>(std::min(size.x, size.y)));
+    image_sprite(st, draw_shape("circle", side, side, params, nullptr));
+}
+
+bool SpriteCache::ensure_texture(SpriteTex& st) {
+    if (st.texture) return true;
+    if (st.in_atlas) return (st.texture = atlas_.texture()) != nullptr;
+    if (!st.pixels) return false;
+    st.texture = SDL_CreateTextureFromSurface(renderer_, st.pixels);
+    st.owned = st.texture != nullptr;
+    if (!st.texture) return false;
+    SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
+    return true;
+}
+
+}  // namespace tt::sdl

@@ -1,0 +1,95 @@
+#pragma once
+// The game's sprites as the renderer draws them. Shapes are drawn, PNGs decoded and the emoji
+// atlas read by worker threads that start before the window opens; a sprite is taken from them
+// when it is first drawn (made on the spot if no worker has begun it) and the rest a little each
+// frame after the first, so the first frame waits only for what it shows. Owns the sprites'
+// textures (GPU) or pixels (software) for the session.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EmojiAtlas.h"
+#include "TextCache.h"
+#include "Warn.h"
+#include "engine/Sprites.h"
+
+namespace tt::sdl {
+
+struct SpriteTex {
+    bool made = false;               // made on first use, from what the art workers drew
+    SDL_Texture* texture = nullptr;  // owned unless it is the emoji atlas
+    bool owned = false;
+    SDL_Surface* pixels = nullptr;  // software renderer only: the source of pre-scaled copies
+    bool owns_pixels = false;
+    std::vector<uint32_t> backing;  // the drawn shape's pixels, which `pixels` points into
+    SDL_Rect src{0, 0, 0, 0};
+    int tex_w = 0, tex_h = 0;
+    int slice[4] = {0, 0, 0, 0};
+    bool keep_aspect = false;  // emoji: fitted into the box, never squashed
+    bool in_atlas = false;     // its texture is the atlas's
+
+    bool sliced() const { return slice[0] || slice[1] || slice[2] || slice[3]; }
+    // The scale of the nine-slice corners in a bw x bh box on a stage scaled by s: corners keep
+    // their size on the stage, shrinking only when the box is too small.
+    float corner_scale(float s, float bw, float bh) const {
+        const float l = slice[0], t = slice[1], r = slice[2], b = slice[3];
+        float k = s;
+        if (l + r > 0) k = std::min(k, bw / (l + r));
+        if (t + b > 0) k = std::min(k, bh / (t + b));
+        return k;
+    }
+};
+
+class ArtJob;
+
+class SpriteCache {
+  public:
+    SpriteCache(Fonts& fonts, EmojiAtlas& atlas, Warn warn);
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+    ~SpriteCache();
+
+    // Starts the art workers on `defs` (dropping whatever was made before).
+    void start(std::vector<SpriteDef> defs, const std::string& data_dir);
+    // Once the renderer exists: sprites are made for it as they are first needed.
+    void use_renderer(SDL_Renderer* renderer, bool software);
+    // Sprite `i` as drawn, made now if it was not yet; null when there is no such sprite.
+    SpriteTex* get(int32_t i);
+    // The sprite's full-size texture, made now if only its pixels were kept.
+    bool ensure_texture(SpriteTex& st);
+    // Takes the atlas from the workers (waiting for it) and warns about missing emoji.
+    void take_atlas();
+    // A little each frame after the first: the sprites the workers have made are taken (a
+    // texture upload each, with a GPU); once all are, the workers are let go.
+    void take_made();
+    // Stops the workers and frees every sprite (before the fonts they paint with close).
+    void clear();
+
+  private:
+    void free_sprites();
+    void take_sprite(size_t i);
+    void image_sprite(SpriteTex& st, Image&& img);
+    void emoji_sprite(SpriteTex& st, const std::string& emoji, Vec2 size);
+
+    Fonts& fonts_;
+    EmojiAtlas& atlas_;
+    Warn warn_;
+    FontLabelPainter painter_{fonts_};
+    SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
+    std::vector<SpriteDef> defs_;
+    std::vector<SpriteTex> sprites_;
+    std::unique_ptr<ArtJob> art_job_;  // until every sprite has been taken from its workers
+    bool atlas_taken_ = false;
+    size_t next_to_take_ = 0;  // sprites before it have all been taken
+};
+
+// The emoji a sprite shows, when it is one (hands are emoji too).
+std::optional<std::string> emoji_of(const SpriteDef& def);
+
+}  // namespace tt::sdl

@@ -1,0 +1,328 @@
+#include "StageRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tt::sdl {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+uint8_t byte(float v) {
+    return static_cast<uint8_t>(std::lround(clamp01(v) * 255.f));
+}
+
+void set_mods(SDL_Texture* t, SDL_Color c) {
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+}
+
+// Where a ray from the centre of a w x h box, at angle `a` clockwise from straight up, leaves it.
+SDL_FPoint box_edge(float cx, float cy, float hw, float hh, float a) {
+    const float dx = std::sin(a), dy = -std::cos(a);
+    const float tx = std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e9f;
+    const float ty = std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e9f;
+    const float t = std::min(tx, ty);
+    return {cx + dx * t, cy + dy * t};
+}
+
+}  // namespace
+
+void StageRenderer::draw_quads(const SpriteTex* st, std::vector<Quad>& quads, float bx, float by,
+                               float bw, float bh, float rotation, SDL_Color c) {
+    if (!st) {
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    } else {
+        set_mods(st->texture, c);
+    }
+    const float cx = bx + bw / 2, cy = by + bh / 2;
+    for (Quad& q : quads) {
+        if (q.dst.w <= 0 || q.dst.h <= 0) continue;
+        SDL_FRect dst{bx + q.dst.x, by + q.dst.y, q.dst.w, q.dst.h};
+        if (rotation == 0) {
+            // Whole pixels, so that the nine pieces of a panel meet without seams.
+            const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+            dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+            if (dst.w <= 0 || dst.h <= 0) continue;
+        }
+        if (!st) {
+            if (rotation == 0) {
+                SDL_RenderFillRectF(renderer_, &dst);
+            } else {
+                const SDL_FPoint corners[4] = {{dst.x, dst.y},
+                                               {dst.x + dst.w, dst.y},
+                                               {dst.x + dst.w, dst.y + dst.h},
+                                               {dst.x, dst.y + dst.h}};
+                SDL_Vertex v[4];
+                const float a = rotation * kPi / 180.f, cs = std::cos(a), sn = std::sin(a);
+                for (int i = 0; i < 4; ++i) {
+                    const float x = corners[i].x - cx, y = corners[i].y - cy;
+                    v[i] = {{cx + x * cs - y * sn, cy + x * sn + y * cs}, c, {0, 0}};
+                }
+                const int idx[6] = {0, 1, 2, 0, 2, 3};
+                SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+            }
+            continue;
+        }
+        const SDL_Rect src{static_cast<int>(std::lround(q.sx)), static_cast<int>(std::lround(q.sy)),
+                           std::max(1, static_cast<int>(std::lround(q.sw))),
+                           std::max(1, static_cast<int>(std::lround(q.sh)))};
+        if (rotation == 0) {
+            SDL_RenderCopyF(renderer_, st->texture, &src, &dst);
+        } else {
+            const SDL_FPoint centre{cx - dst.x, cy - dst.y};
+            SDL_RenderCopyExF(renderer_, st->texture, &src, &dst, rotation, &centre, SDL_FLIP_NONE);
+        }
+    }
+}
+
+void StageRenderer::draw_radial(const SpriteTex* st, const SDL_FRect& content, float bx, float by,
+                                float bw, float bh, float rotation, float amount, SDL_Color c) {
+    const float hw = content.w / 2, hh = content.h / 2;
+    const float ccx = content.x + hw, ccy = content.y + hh;
+    const float end = amount * 2 * kPi;
+    const float corner = std::atan2(hw, hh);
+    std::vector<float> angles{0.f};
+    for (float a : {corner, kPi - corner, kPi + corner, 2 * kPi - corner})
+        if (a < end) angles.push_back(a);
+    angles.push_back(end);
+
+    const float rot = rotation * kPi / 180.f, cs = std::cos(rot), sn = std::sin(rot);
+    const float bcx = bx + bw / 2, bcy = by + bh / 2;
+    const auto vertex = [&](float lx, float ly) {
+        SDL_Vertex v;
+        const float x = bx + lx - bcx, y = by + ly - bcy;
+        v.position = {bcx + x * cs - y * sn, bcy + x * sn + y * cs};
+        v.color = c;
+        v.tex_coord = {0, 0};
+        if (st) {
+            const float u = (lx - content.x) / content.w, w = (ly - content.y) / content.h;
+            // SDL refuses the whole call for a coordinate a rounding error outside 0..1.
+            v.tex_coord = {clamp01((st->src.x + u * st->src.w) / st->tex_w),
+                           clamp01((st->src.y + w * st->src.h) / st->tex_h)};
+        }
+        return v;
+    };
+    std::vector<SDL_Vertex> verts{vertex(ccx, ccy)};
+    for (float a : angles) {
+        const SDL_FPoint p = box_edge(ccx, ccy, hw, hh, a);
+        verts.push_back(vertex(p.x, p.y));
+    }
+    std::vector<int> idx;
+    for (size_t i = 1; i + 1 < verts.size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
+    if (st) set_mods(st->texture, SDL_Color{255, 255, 255, 255});  // vertex colours tint it
+    SDL_RenderGeometry(renderer_, st ? st->texture : nullptr, verts.data(), int(verts.size()),
+                       idx.data(), int(idx.size()));
+}
+
+// Whether a box (output pixels), turned about its centre, misses the stage altogether:
+// hidden dialogs wait off stage, and drawing them would cost as much as drawing them on it.
+bool StageRenderer::off_stage(float bx, float by, float bw, float bh, float rotation,
+                              float margin) const {
+    float x0 = bx - margin, y0 = by - margin, x1 = bx + bw + margin, y1 = by + bh + margin;
+    if (rotation != 0) {
+        const float cx = bx + bw / 2, cy = by + bh / 2;
+        const float r = 0.5f * std::sqrt(bw * bw + bh * bh) + margin;
+        x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+    }
+    return x1 <= clip_.x || y1 <= clip_.y || x0 >= clip_.x + clip_.w || y0 >= clip_.y + clip_.h;
+}
+
+void StageRenderer::draw_sprite(const DrawItem& it, const Letterbox& lb) {
+    SpriteTex* st = nullptr;
+    if (it.sprite >= 0) {
+        st = sprites_.get(it.sprite);
+        if (!st) {
+            if (!warned_bad_sprite_)
+                warn_("a draw item names sprite " + std::to_string(it.sprite) +
+                      ", which does not exist");
+            warned_bad_sprite_ = true;
+            return;
+        }
+    }
+    const SDL_Color c{byte(it.color.r), byte(it.color.g), byte(it.color.b), byte(it.color.a)};
+    if (c.a == 0) return;
+    const float amount = it.fill == FillMethod::None ? 1.f : clamp01(it.fill_amount);
+    if (amount <= 0) return;
+    const float s = lb.scale;
+    const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
+    if (bw <= 0 || bh <= 0 || off_stage(bx, by, bw, bh, it.rotation)) return;
+
+    // The part of the box the sprite covers: all of it, or the emoji's own shape centred.
+    SDL_FRect content{0, 0, bw, bh};
+    if (st && st->keep_aspect) {
+        const float k = std::min(bw / st->src.w, bh / st->src.h);
+        content = {(bw - st->src.w * k) / 2, (bh - st->src.h * k) / 2, st->src.w * k,
+                   st->src.h * k};
+    }
+    if (st && compositor_ && st->pixels && !(it.fill == FillMethod::Radial360 && amount < 1) &&
+        compositor_->draw(it, *st, content, bx, by, bw, bh, s, amount, c))
+        return;
+    if (st && !sprites_.ensure_texture(*st)) return;
+    if (it.fill == FillMethod::Radial360 && amount < 1) {
+        draw_radial(st, content, bx, by, bw, bh, it.rotation, amount, c);
+        return;
+    }
+
+    std::vector<Quad> quads;
+    const float sx0 = st ? float(st->src.x) : 0, sy0 = st ? float(st->src.y) : 0;
+    const float sw = st ? float(st->src.w) : 1, sh = st ? float(st->src.h) : 1;
+    if (st && st->sliced()) {
+        const float l = st->slice[0], t = st->slice[1], r = st->slice[2], b = st->slice[3];
+        const float k = st->corner_scale(s, bw, bh);
+        const float dx[4] = {0, l * k, bw - r * k, bw}, dy[4] = {0, t * k, bh - b * k, bh};
+        const float ux[4] = {sx0, sx0 + l, sx0 + sw - r, sx0 + sw},
+                    uy[4] = {sy0, sy0 + t, sy0 + sh - b, sy0 + sh};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                quads.push_back({{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]},
+                                 ux[i],
+                                 uy[j],
+                                 ux[i + 1] - ux[i],
+                                 uy[j + 1] - uy[j]});
+    } else {
+        quads.push_back({content, sx0, sy0, sw, sh});
+    }
+    if (it.fill == FillMethod::Horizontal || it.fill == FillMethod::Vertical) {
+        // Cut every piece to the visible part of the content, moving its source with it.
+        SDL_FRect vis = content;
+        if (it.fill == FillMethod::Horizontal)
+            vis.w = content.w * amount;
+        else {
+            vis.y = content.y + content.h * (1 - amount);
+            vis.h = content.h * amount;
+        }
+        for (Quad& q : quads) {
+            const float x0 = std::max(q.dst.x, vis.x),
+                        x1 = std::min(q.dst.x + q.dst.w, vis.x + vis.w);
+            const float y0 = std::max(q.dst.y, vis.y),
+                        y1 = std::min(q.dst.y + q.dst.h, vis.y + vis.h);
+            if (x1 <= x0 || y1 <= y0) {
+                q.dst.w = 0;
+                continue;
+            }
+            const float kx = q.sw / q.dst.w, ky = q.sh / q.dst.h;
+            q.sx += (x0 - q.dst.x) * kx;
+            q.sy += (y0 - q.dst.y) * ky;
+            q.sw = (x1 - x0) * kx;
+            q.sh = (y1 - y0) * ky;
+            q.dst = {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    draw_quads(st, quads, bx, by, bw, bh, it.rotation, c);
+}
+
+void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
+    if (!it.text || it.text->empty()) return;
+    const SDL_Color c{byte(it.color.r), byte(it.color.g), byte(it.color.b), byte(it.color.a)};
+    if (c.a == 0) return;
+    const float s = lb.scale;
+    const int px = static_cast<int>(std::lround(it.font_size * s));
+    if (px < 2) return;
+    const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
+    // Text may overflow its box (a long word, many lines): only what is far off is skipped.
+    if (off_stage(bx, by, bw, bh, it.rotation, std::max({bw, bh, float(px) * 4}))) return;
+    const int wrap = it.wrap && bw > 0 ? static_cast<int>(std::lround(bw)) : 0;
+    Label& label = text_.get(*it.text, std::min(px, 600), it.bold, wrap, it.align, frame_);
+    // The rounding of the size undone; when that is a few per cent, the label is drawn at its
+    // own size instead, which keeps it sharp and, in software, a plain copy.
+    float f = it.font_size * s / std::min(px, 600);
+    if (std::fabs(f - 1) < 0.04f) f = 1;
+    float ox = it.align == TextAlign::Left    ? bx
+               : it.align == TextAlign::Right ? bx + bw - label.block_w * f
+                                              : bx + (bw - label.block_w * f) / 2;
+    float oy = by + bh / 2 - label.visual_h * f / 2 - label.cap_top * f;
+    if (it.rotation == 0) {  // whole pixels keep glyphs sharp
+        ox = std::round(ox);
+        oy = std::round(oy);
+    }
+    const float cx = bx + bw / 2, cy = by + bh / 2;
+    const auto copy = [&](SDL_Texture* t, const SDL_Rect* src, SDL_FRect dst) {
+        if (it.rotation == 0) {
+            SDL_RenderCopyF(renderer_, t, src, &dst);
+        } else {
+            const SDL_FPoint centre{cx - dst.x, cy - dst.y};
+            SDL_RenderCopyExF(renderer_, t, src, &dst, it.rotation, &centre, SDL_FLIP_NONE);
+        }
+    };
+    SDL_Color mod;
+    if (SDL_Texture* t = text_.texture_for(label, c, frame_, mod)) {
+        set_mods(t, mod);
+        copy(t, nullptr, {ox, oy, label.tex_w * f, label.tex_h * f});
+    }
+    if (!label.emoji.empty() && atlas_.texture()) {
+        set_mods(atlas_.texture(), SDL_Color{255, 255, 255, c.a});  // emoji keep their colours
+        for (const auto& e : label.emoji)
+            copy(atlas_.texture(), &e.src,
+                 {ox + e.dst.x * f, oy + e.dst.y * f, e.dst.w * f, e.dst.h * f});
+    }
+}
+
+// Output pixels that `it` will certainly cover opaquely, when it is drawn by hand in
+// software; empty when that is not known.
+SDL_Rect StageRenderer::opaque_cover(const DrawItem& it, const Letterbox& lb) {
+    const SDL_Rect none{0, 0, 0, 0};
+    if (it.kind != DrawItem::Kind::Sprite || it.rotation != 0 || it.fill != FillMethod::None ||
+        byte(it.color.a) != 255 || !compositor_)
+        return none;
+    const SpriteTex* found = sprites_.get(it.sprite);
+    if (!found || !found->pixels || found->keep_aspect) return none;
+    const SpriteTex& st = *found;
+    const float s = lb.scale, bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s,
+                bh = it.h * s;
+    const int x0 = static_cast<int>(std::lround(bx)), y0 = static_cast<int>(std::lround(by));
+    const int w = static_cast<int>(std::lround(bx + bw)) - x0,
+              h = static_cast<int>(std::lround(by + bh)) - y0;
+    if (w <= 0 || h <= 0) return none;
+    const SDL_Color c{byte(it.color.r), byte(it.color.g), byte(it.color.b), 255};
+    return compositor_->opaque_cover(it.sprite, st, x0, y0, w, h, st.corner_scale(s, bw, bh), c);
+}
+
+void StageRenderer::render(const std::vector<DrawItem>& items, Color clear, const Letterbox& lb,
+                           uint64_t frame) {
+    frame_ = frame;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Rect stage{static_cast<int>(std::lround(lb.offset_x)),
+                         static_cast<int>(std::lround(lb.offset_y)),
+                         static_cast<int>(std::lround(kStageWidth * lb.scale)),
+                         static_cast<int>(std::lround(kStageHeight * lb.scale))};
+    if (stage.x > 0 || stage.y > 0) {
+        // The bars: the stage's own colour, a little deeper, so its edge reads as a frame.
+        SDL_SetRenderDrawColor(renderer_, byte(clear.r * 0.78f), byte(clear.g * 0.78f),
+                               byte(clear.b * 0.82f), 255);
+        SDL_RenderClear(renderer_);
+    }
+    clip_ = stage;
+    if (compositor_) compositor_->begin_frame(frame, stage);
+    // The stage's colour, except where the first item (a shop's wall) is about to be opaque.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, byte(clear.r), byte(clear.g), byte(clear.b), 255);
+    SDL_Rect hidden{0, 0, 0, 0};
+    if (!items.empty() &&
+        !SDL_IntersectRect(&stage, &(hidden = opaque_cover(items[0], lb)), &hidden))
+        hidden = {0, 0, 0, 0};
+    if (!hidden.w) {
+        SDL_RenderFillRect(renderer_, &stage);
+    } else {
+        const SDL_Rect around[4] = {
+            {stage.x, stage.y, stage.w, hidden.y - stage.y},
+            {stage.x, hidden.y + hidden.h, stage.w, stage.y + stage.h - hidden.y - hidden.h},
+            {stage.x, hidden.y, hidden.x - stage.x, hidden.h},
+            {hidden.x + hidden.w, hidden.y, stage.x + stage.w - hidden.x - hidden.w, hidden.h}};
+        for (const SDL_Rect& r : around)
+            if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+    }
+    SDL_RenderSetClipRect(renderer_, &stage);
+    for (const DrawItem& it : items) {
+        if (it.kind == DrawItem::Kind::Sprite)
+            draw_sprite(it, lb);
+        else
+            draw_text(it, lb);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+}  // namespace tt::sdl

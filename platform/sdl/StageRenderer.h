@@ -1,0 +1,57 @@
+#pragma once
+// The draw list through SDL's renderer: the bars round the stage, the stage's colour, then
+// sprites (nine slices, tints, turns, fills) and labels in order, clipped to the stage. This is
+// the GPU path; with the software renderer, sprites that the compositor can draw go to it.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Compositor.h"
+#include "Letterbox.h"
+#include "SpriteCache.h"
+#include "TextCache.h"
+#include "Warn.h"
+#include "engine/Render.h"
+
+namespace tt::sdl {
+
+class StageRenderer {
+  public:
+    StageRenderer(SpriteCache& sprites, TextCache& text, EmojiAtlas& atlas, Warn warn)
+        : sprites_(sprites), text_(text), atlas_(atlas), warn_(std::move(warn)) {}
+
+    // `compositor` is null unless the renderer is SDL's software one.
+    void attach(SDL_Renderer* renderer, Compositor* compositor) {
+        renderer_ = renderer;
+        compositor_ = compositor;
+    }
+    void render(const std::vector<DrawItem>& items, Color clear, const Letterbox& lb,
+                uint64_t frame);
+
+  private:
+    struct Quad {
+        SDL_FRect dst;  // relative to the item's box, output pixels
+        float sx, sy, sw, sh;
+    };
+    void draw_sprite(const DrawItem& it, const Letterbox& lb);
+    void draw_text(const DrawItem& it, const Letterbox& lb);
+    void draw_quads(const SpriteTex* st, std::vector<Quad>& quads, float bx, float by, float bw,
+                    float bh, float rotation, SDL_Color c);
+    void draw_radial(const SpriteTex* st, const SDL_FRect& content, float bx, float by, float bw,
+                     float bh, float rotation, float amount, SDL_Color c);
+    bool off_stage(float bx, float by, float bw, float bh, float rotation, float margin = 0) const;
+    SDL_Rect opaque_cover(const DrawItem& it, const Letterbox& lb);
+
+    SpriteCache& sprites_;
+    TextCache& text_;
+    EmojiAtlas& atlas_;
+    Warn warn_;
+    SDL_Renderer* renderer_ = nullptr;
+    Compositor* compositor_ = nullptr;
+    SDL_Rect clip_{0, 0, 0, 0};  // the stage, in output pixels
+    uint64_t frame_ = 0;
+    bool warned_bad_sprite_ = false;
+};
+
+}  // namespace tt::sdl
