@@ -83,7 +83,7 @@ bool Session::start(std::string& error) {
             return false;
         }
         if (!e.load_scene_now(1, error)) return false;
-        level_pending_ = true;
+        level_start_ = std::make_unique<game::LevelStart>(opts_.level_shop, opts_.level_number);
         return true;
     }
     return e.load_scene_now(0, error);
@@ -91,17 +91,20 @@ bool Session::start(std::string& error) {
 
 void Session::frame(float dt) {
     tt::Engine& e = *engine_;
-    if (bot_) bot_->before_frame(e);
+    // A bot takes over once --level has pressed its button.
+    Bot* bot = level_start_ ? nullptr : bot_.get();
+    if (bot) bot->before_frame(e);
     e.step(dt);
-    if (level_pending_) {
-        level_pending_ = false;
+    if (level_start_) {
         std::string error;
-        if (!game::start_level(e, opts_.level_shop, opts_.level_number, error)) {
+        const auto step = level_start_->next(e, error);
+        if (step == game::LevelStart::Step::Failed) {
             std::fprintf(stderr, "tinytill: %s\n%s", error.c_str(), tt::usage_text());
             exit_status = 2;
         }
+        if (step != game::LevelStart::Step::Going) level_start_.reset();
     }
-    if (bot_) bot_->after_frame(e);
+    if (bot) bot->after_frame(e);
     captures();
 }
 

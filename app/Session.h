@@ -11,6 +11,13 @@
 namespace app {
 
 class Bot;
+}  // namespace app
+
+namespace game {
+class LevelStart;
+}
+
+namespace app {
 
 class Session {
 public:
@@ -37,7 +44,7 @@ private:
     std::unique_ptr<tt::Engine> engine_;
     std::unique_ptr<Bot> bot_;
     std::vector<bool> captured_;
-    bool level_pending_ = false;
+    std::unique_ptr<game::LevelStart> level_start_;  // --level, until its button is pressed
 };
 
 }  // namespace app

@@ -40,6 +40,8 @@ Engine::Engine() {
 
 Engine::~Engine() {
     // Scenes go first while every service still exists: behaviours may use them on the way out.
+    // The builder may hold scenes built but never loaded.
+    scene_builder = nullptr;
     unload_active_scene();
     for (auto it = persistent_.roots.rbegin(); it != persistent_.roots.rend(); ++it) destroy_now(it->get());
     persistent_.roots.clear();

@@ -107,6 +107,9 @@ public:
     std::vector<std::string> build_list;
     // A scene builder turns a build index into objects (the scene loader sets one up).
     std::function<bool(Engine&, int32_t build_index, std::string& error)> scene_builder;
+    // More checks of a data folder, run when it loads after its own files and scenes passed
+    // (the game's, across files); each gives false with the error lines.
+    std::vector<std::function<bool(Engine&, std::string& error)>> data_checks;
     bool load_scene_now(int32_t build_index, std::string& error);
     void load_scene(int32_t build_index);  // at the end of the current frame
     Scene& active_scene() { return scene_; }

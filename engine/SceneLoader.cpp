@@ -12,6 +12,7 @@
 #include "Audio.h"
 #include "Dump.h"
 #include "Engine.h"
+#include "JsonText.h"
 #include "UI.h"
 
 namespace tt {
@@ -53,6 +54,16 @@ std::string escape_token(const std::string& s) {
         else out.push_back(c);
     }
     return out;
+}
+
+// Labels that name a key take its words in the language in use, so a scene shows them from its
+// first frame on.
+void read_words(Object& o, const Strings& words) {
+    if (o.has_kind(Object::kText))
+        for (auto* t : o.get_components<Text>()) t->read_words(words);
+    if (o.has_kind(Object::kLinkText))
+        for (auto* t : o.get_components<LinkText>()) t->read_words(words);
+    for (size_t i = 0; i < o.child_count(); ++i) read_words(*o.child(i), words);
 }
 
 std::string describe_value(const json& v) {
@@ -154,19 +165,6 @@ std::vector<std::string> pointer_tokens(const std::string& p) {
     return out;
 }
 
-std::pair<int, int> line_col(const std::string& text, size_t offset) {
-    int line = 1, col = 1;
-    for (size_t k = 0; k < offset && k < text.size(); ++k) {
-        if (text[k] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return {line, col};
-}
-
 }  // namespace
 
 std::pair<int, int> SceneLoader::locate(const std::string& text, const std::string& pointer) {
@@ -228,7 +226,7 @@ std::pair<int, int> SceneLoader::locate(const std::string& text, const std::stri
         best = sc.i;
     }
     if (best > text.size()) return {0, 0};
-    return line_col(text, best);
+    return line_column(text, best);
 }
 
 // ---- the loader --------------------------------------------------------------------------
@@ -247,10 +245,14 @@ struct SceneLoader::Impl {
     };
     struct Error {
         std::string file, pointer, message;
+        int line = 0, column = 0;  // set where the fault is in the text itself (not valid JSON)
     };
+
+    static constexpr size_t kMaxClips = 1024;  // each is decoded into memory when the device opens
 
     SceneLoader& self;
     Engine& e;
+    std::string shown_prefix;  // put before every file named in a message
     std::vector<Error> errors;
     std::map<std::string, std::shared_ptr<json>> docs;
     std::map<std::string, std::string> texts;
@@ -267,10 +269,16 @@ struct SceneLoader::Impl {
     std::string format_errors() const {
         std::string out;
         for (auto& er : errors) {
-            auto it = texts.find(er.file);
-            auto [line, col] = it == texts.end() ? std::pair<int, int>{0, 0} : locate(it->second, er.pointer);
-            out += er.file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
-                   (er.pointer.empty() ? "/" : er.pointer) + ": " + er.message + "\n";
+            if (er.file.empty()) {
+                out += er.message + "\n";
+            } else if (er.line > 0) {
+                out += shown_prefix + er.file + ":" + std::to_string(er.line) + ":" + std::to_string(er.column) + ": " +
+                       er.message + "\n";
+            } else {
+                auto it = texts.find(er.file);
+                auto [line, col] = it == texts.end() ? std::pair<int, int>{1, 1} : locate(it->second, er.pointer);
+                out += located(shown_prefix + er.file, line, col, er.pointer, er.message) + "\n";
+            }
             if (out.size() > 8000) break;
         }
         return out;
@@ -278,35 +286,30 @@ struct SceneLoader::Impl {
 
     const json* load_doc(const std::string& path, const std::string& from_file, const std::string& from_ptr) {
         if (auto it = docs.find(path); it != docs.end()) return it->second.get();
-        std::string text;
-        if (auto f = self.files.find(path); f != self.files.end()) {
-            text = f->second;
-        } else {
-            if (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/')) {
-                fail(from_file, from_ptr, "expected a path inside the data folder, found \"" + path + "\"");
-                return nullptr;
-            }
-            std::ifstream in(e.data_dir + "/" + path, std::ios::binary);
-            if (!in) {
-                fail(from_file, from_ptr, "expected a readable file \"" + path + "\", found none");
-                return nullptr;
-            }
-            std::stringstream ss;
-            ss << in.rdbuf();
-            text = ss.str();
+        if (!self.files.count(path) && (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/'))) {
+            fail(from_file, from_ptr, "expected a path inside the data folder, found \"" + path + "\"");
+            return nullptr;
         }
-        texts[path] = text;
-        try {
-            auto doc = std::make_shared<json>(json::parse(text));
-            docs[path] = doc;
-            return doc.get();
-        } catch (const json::parse_error& pe) {
-            auto [line, col] = line_col(text, pe.byte > 0 ? pe.byte - 1 : 0);
-            errors.push_back({"", "", path + ":" + std::to_string(line) + ":" + std::to_string(col) +
-                                          ": not valid JSON: " + pe.what()});
+        auto read = read_text(path);
+        if (!read) {
+            if (from_file == path)  // a file of the folder itself: nothing names it
+                errors.push_back({"", "", shown_prefix + path + ": expected a readable file, found none"});
+            else
+                fail(from_file, from_ptr, "expected a readable file \"" + path + "\", found none");
             docs[path] = nullptr;
             return nullptr;
         }
+        const std::string& text = texts[path] = std::move(*read);
+        JsonFault fault;
+        auto parsed = parse_json(text, fault);
+        if (!parsed) {
+            errors.push_back({path, "", fault.message, fault.line, fault.column});
+            docs[path] = nullptr;
+            return nullptr;
+        }
+        auto doc = std::make_shared<json>(std::move(*parsed));
+        docs[path] = doc;
+        return doc.get();
     }
 
     static bool comment(const std::string& key) { return !key.empty() && key[0] == '_'; }
@@ -796,35 +799,122 @@ struct SceneLoader::Impl {
             fail(er.where.file, er.where.pointer + (er.field.empty() ? "" : "/" + escape_token(er.field)), er.message);
     }
 
-    bool build(const std::string& file, const json* doc, std::string& error) {
-        if (doc) {
-            if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
-                fail(file, "", "expected a scene {\"name\": ..., \"objects\": [...]}, found " + describe_value(*doc));
-            } else {
-                const json& objs = (*doc)["objects"];
-                for (size_t i = 0; i < objs.size(); ++i)
-                    if (auto o = build_object(objs[i], file, "/objects/" + std::to_string(i), 0)) roots.push_back(std::move(o));
-                if (errors.empty()) load_fields();
-                if (errors.empty()) validate();
-            }
+    // Makes the scene's objects and checks them, leaving them in `roots`; false when anything
+    // was wrong (the errors say what).
+    bool make(const std::string& file, const json* doc) {
+        if (!doc) return false;
+        if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
+            fail(file, "", "expected a scene {\"name\": ..., \"objects\": [...]}, found " + describe_value(*doc));
+            return false;
         }
-        if (!errors.empty() || !doc) {
+        const size_t before = errors.size();
+        const json& objs = (*doc)["objects"];
+        for (size_t i = 0; i < objs.size(); ++i)
+            if (auto o = build_object(objs[i], file, "/objects/" + std::to_string(i), 0)) roots.push_back(std::move(o));
+        if (errors.size() == before) load_fields();
+        if (errors.size() == before) validate();
+        return errors.size() == before;
+    }
+
+    // Never attached: no behaviour ran, nothing to undo.
+    void drop() {
+        pending.clear();
+        roots.clear();
+    }
+
+    bool build(const std::string& file, const json* doc, std::string& error) {
+        if (!make(file, doc) || !errors.empty()) {
             error = format_errors();
-            pending.clear();
-            roots.clear();  // never attached: no behaviour ran, nothing to undo
+            drop();
             return false;
         }
         if (doc->contains("name") && (*doc)["name"].is_string()) e.active_scene().name = (*doc)["name"].get<std::string>();
-        // Labels show their words from the first frame on.
-        for (auto& pd : pending) {
-            if (auto* t = dynamic_cast<Text*>(pd->comp)) t->read_words(e.strings());
-            if (auto* l = dynamic_cast<LinkText*>(pd->comp)) l->read_words(e.strings());
-        }
         pending.clear();
+        for (auto& r : roots) read_words(*r, e.strings());
         // Every object of the scene exists before the first behaviour wakes up.
         e.attach_roots(std::move(roots));
         roots.clear();
         return true;
+    }
+
+    // ---- the whole data folder, checked at start ----
+
+    // A file of the folder: from `files` when given there, else from the disk; nullopt when
+    // there is no such file.
+    std::optional<std::string> read_text(const std::string& path) {
+        if (auto f = self.files.find(path); f != self.files.end()) return f->second;
+        std::ifstream in(e.data_dir + "/" + path, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // Every JSON file of the folder (and of `files`), relative to it, in name order.
+    std::vector<std::string> json_files(const std::string& below) const {
+        std::set<std::string> out;
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path root = fs::path(e.data_dir) / below;
+        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::none, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it.depth() > 8) it.disable_recursion_pending();  // a looping link, or a tree no one made by hand
+            if (it->path().extension() == ".json" && it->is_regular_file(ec))
+                out.insert(fs::relative(it->path(), e.data_dir, ec).generic_string());
+        }
+        for (auto& [path, text] : self.files)
+            if (path.rfind(below, 0) == 0 && path.size() > 5 && path.substr(path.size() - 5) == ".json") out.insert(path);
+        return {out.begin(), out.end()};
+    }
+
+    void load_sprites(const std::string& file, const json& doc) {
+        std::string pointer, message;
+        if (!e.sprites().load(doc, message, &pointer)) return fail(file, pointer, message);
+        for (auto& [name, v] : doc["sprites"].items()) {
+            const SpriteDef& def = e.sprites().at(*e.sprites().find(name));
+            if (v.contains("labelKey") && (!v["labelKey"].is_string() || !e.strings().has(def.label_key)))
+                fail(file, "/sprites/" + escape_token(name) + "/labelKey",
+                     "expected a key of lang/en.json, found " + describe_value(v["labelKey"]));
+            if (def.kind != SpriteDef::Kind::Png) continue;
+            const std::string& png = def.file;
+            const std::string p = "/sprites/" + escape_token(name) + "/png";
+            if (png.find("..") != std::string::npos || png.empty() || png[0] == '/')
+                fail(file, p, "expected a path inside the data folder, found \"" + png + "\"");
+            else if (!std::filesystem::is_regular_file(e.data_dir + "/" + png))
+                fail(file, p, "expected a readable file \"" + png + "\", found none");
+        }
+    }
+
+    void load_sounds(const std::string& file, const json& doc) {
+        if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_object())
+            return fail(file, "", "expected {\"clips\": {\"name\": \"sounds/file.wav\", ...}}, found " + describe_value(doc));
+        if (doc["clips"].size() > kMaxClips)
+            return fail(file, "/clips", "expected at most " + std::to_string(kMaxClips) + " clips, found " +
+                                            std::to_string(doc["clips"].size()));
+        for (auto& [name, v] : doc["clips"].items()) {
+            const std::string p = "/clips/" + escape_token(name);
+            if (!v.is_string()) {
+                fail(file, p, "expected a file name, found " + describe_value(v));
+                continue;
+            }
+            ClipDef d{name, v.get<std::string>(), 0.5f};
+            if (d.file.find("..") != std::string::npos || d.file.empty() || d.file[0] == '/') {
+                fail(file, p, "expected a path inside the data folder, found \"" + d.file + "\"");
+                continue;
+            }
+            auto len = wav_length(e.data_dir + "/" + d.file);
+            if (!len) {
+                fail(file, p, "expected a readable PCM WAV file \"" + d.file + "\", found none");
+                continue;
+            }
+            d.length = *len;
+            e.clips().add(std::move(d));
+        }
+    }
+
+    void load_settings(const std::string& file, const json& doc) {
+        if (!doc.is_object()) return fail(file, "", "expected an object of settings, found " + describe_value(doc));
+        e.settings() = doc;
     }
 };
 
@@ -837,7 +927,7 @@ bool SceneLoader::build_scene(const std::string& rel_path, std::string& error) {
         return im.build(rel_path, doc, error);
     } catch (const json::exception& ex) {
         // A shape the checks above missed: still a refusal, never a crash.
-        error = rel_path + ":0:0: " + ex.what() + "\n";
+        error = located(rel_path, 1, 1, "", std::string("unexpected data: ") + ex.what()) + "\n";
         im.pending.clear();
         im.roots.clear();
         return false;
@@ -851,85 +941,80 @@ bool SceneLoader::build_scene_text(const std::string& name, const std::string& t
 
 bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
     engine_.data_dir = data_dir;
-    auto read = [&](const std::string& name, bool required, json& out) -> bool {
-        std::ifstream in(data_dir + "/" + name, std::ios::binary);
-        if (!in) {
-            if (required) error = data_dir + "/" + name + ": expected a readable file, found none";
-            return !required;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const std::string text = ss.str();
-        try {
-            out = json::parse(text);
-        } catch (const json::parse_error& pe) {
-            auto [line, col] = line_col(text, pe.byte > 0 ? pe.byte - 1 : 0);
-            error = data_dir + "/" + name + ":" + std::to_string(line) + ":" + std::to_string(col) + ": not valid JSON";
-            return false;
-        }
-        return true;
+    Impl im(*this, engine_);
+    // The scenes built for the check are kept, unattached, for their first load: the check
+    // costs the game nothing it would not spend anyway.
+    struct Built {
+        std::vector<std::unique_ptr<Object>> roots;
+        std::string name;
     };
-    json build, sprites, sounds, settings;
-    if (!read("build.json", true, build)) return false;
-    // Before the sprites and scenes, whose labels name its keys.
-    if (!engine_.strings().load(data_dir, error)) return false;
-    if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array() || build["scenes"].empty()) {
-        error = data_dir + "/build.json:1:1: /scenes: expected a non-empty array of scene files";
-        return false;
-    }
-    engine_.build_list.clear();
-    for (auto& s : build["scenes"]) {
-        if (!s.is_string()) {
-            error = data_dir + "/build.json: /scenes: expected file names, found " + describe_value(s);
-            return false;
-        }
-        engine_.build_list.push_back(s.get<std::string>());
-    }
-    if (!read("sprites.json", false, sprites)) return false;
-    if (!sprites.is_null() && !engine_.sprites().load(sprites, error)) {
-        error = data_dir + "/sprites.json: " + error;
-        return false;
-    }
-    // Every file in sprites/ adds its own sprites, so each part of the game keeps its own list.
-    std::error_code ec;
-    std::vector<std::string> sprite_files;
-    for (auto& entry : std::filesystem::directory_iterator(data_dir + "/sprites", ec))
-        if (entry.path().extension() == ".json") sprite_files.push_back("sprites/" + entry.path().filename().string());
-    std::sort(sprite_files.begin(), sprite_files.end());
-    for (auto& f : sprite_files) {
-        json more;
-        if (!read(f, true, more)) return false;
-        if (!engine_.sprites().load(more, error)) {
-            error = data_dir + "/" + f + ": " + error;
-            return false;
-        }
-    }
-    for (auto& def : engine_.sprites().all())
-        if (def.params.contains("labelKey")) {
-            const json& key = def.params["labelKey"];
-            if (!key.is_string() || !engine_.strings().has(key.get<std::string>())) {
-                error = data_dir + "/sprites: /" + def.name + "/labelKey: expected a key of lang/en.json, found " +
-                        describe_value(key);
-                return false;
+    auto built = std::make_shared<std::map<std::string, Built>>();  // by scene file
+    im.shown_prefix = data_dir + "/";
+    try {
+        const json* build = im.load_doc("build.json", "build.json", "");
+        if (build && (!build->is_object() || !build->contains("scenes") || !(*build)["scenes"].is_array() ||
+                      (*build)["scenes"].empty())) {
+            im.fail("build.json", "", "expected {\"scenes\": [\"scenes/first.json\", ...]}, found " + describe_value(*build));
+        } else if (build) {
+            engine_.build_list.clear();
+            const json& list = (*build)["scenes"];
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i].is_string()) engine_.build_list.push_back(list[i].get<std::string>());
+                else im.fail("build.json", "/scenes/" + std::to_string(i), "expected a file name, found " + describe_value(list[i]));
             }
         }
-    if (!read("sounds.json", false, sounds)) return false;
-    if (sounds.is_object() && sounds.contains("clips") && sounds["clips"].is_object()) {
-        for (auto& [name, file] : sounds["clips"].items()) {
-            if (!file.is_string()) {
-                error = data_dir + "/sounds.json: /clips/" + name + ": expected a file name";
-                return false;
+        // Before the sprites and scenes, whose labels name its keys.
+        if (std::string why; !engine_.strings().load(data_dir, why)) im.errors.push_back({"", "", why, 0, 0});
+        if (im.read_text("sprites.json"))
+            if (const json* doc = im.load_doc("sprites.json", "sprites.json", "")) im.load_sprites("sprites.json", *doc);
+        // Every file in sprites/ adds its own sprites, so each part of the game keeps its own list.
+        for (const std::string& f : im.json_files("sprites/"))
+            if (const json* doc = im.load_doc(f, f, "")) im.load_sprites(f, *doc);
+        // A game that starts has sound data.
+        if (const json* doc = im.load_doc("sounds.json", "sounds.json", "")) im.load_sounds("sounds.json", *doc);
+        if (im.read_text("settings.json"))
+            if (const json* doc = im.load_doc("settings.json", "settings.json", "")) im.load_settings("settings.json", *doc);
+        // Every other file is at least well-formed JSON (prefabs no scene names yet, languages).
+        for (const std::string& f : im.json_files("")) im.load_doc(f, f, "");
+        // Every scene is built once without waking, so bad data stops the game here, with the
+        // file and the place, and not seconds later on a splash that never ends.
+        if (im.errors.empty())
+            for (const std::string& scene : engine_.build_list) {
+                const json* doc = im.load_doc(scene, "build.json", "/scenes");
+                if (im.make(scene, doc)) {
+                    auto& kept = (*built)[scene];
+                    kept.roots = std::move(im.roots);
+                    if (doc->contains("name") && (*doc)["name"].is_string()) kept.name = (*doc)["name"].get<std::string>();
+                }
+                im.drop();
             }
-            ClipDef d{name, file.get<std::string>(), 0.5f};
-            if (auto len = wav_length(data_dir + "/" + d.file)) d.length = *len;
-            engine_.clips().add(std::move(d));
-        }
+        if (im.errors.empty())
+            for (auto& check : engine_.data_checks) {
+                std::string why;
+                if (!check(engine_, why)) im.errors.push_back({"", "", why, 0, 0});
+            }
+    } catch (const json::exception& ex) {
+        im.drop();
+        im.fail("build.json", "", std::string("unexpected data: ") + ex.what());
     }
-    if (!read("settings.json", false, settings)) return false;
-    if (settings.is_object()) engine_.settings() = settings;
-    engine_.scene_builder = [](Engine& e, int32_t index, std::string& err) {
+    if (!im.errors.empty()) {
+        error = im.format_errors();
+        while (!error.empty() && error.back() == '\n') error.pop_back();
+        return false;
+    }
+    engine_.scene_builder = [built](Engine& e, int32_t index, std::string& err) {
+        const std::string& file = e.build_list[static_cast<size_t>(index)];
+        if (auto it = built->find(file); it != built->end()) {
+            Built scene = std::move(it->second);
+            built->erase(it);
+            if (!scene.name.empty()) e.active_scene().name = scene.name;
+            // Built before the run's language was chosen.
+            for (auto& r : scene.roots) read_words(*r, e.strings());
+            e.attach_roots(std::move(scene.roots));
+            return true;
+        }
         SceneLoader loader(e);
-        return loader.build_scene(e.build_list[static_cast<size_t>(index)], err);
+        return loader.build_scene(file, err);
     };
     return true;
 }

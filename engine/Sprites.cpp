@@ -43,16 +43,21 @@ int32_t SpriteTable::add(SpriteDef def) {
     return id;
 }
 
-bool SpriteTable::load(const nlohmann::json& doc, std::string& error) {
-    if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object()) {
-        error = "expected an object with \"sprites\"";
+bool SpriteTable::load(const nlohmann::json& doc, std::string& error, std::string* pointer) {
+    auto fail = [&](const std::string& at, const std::string& message) {
+        if (pointer) *pointer = at;
+        error = message;
         return false;
-    }
+    };
+    if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object())
+        return fail("", "expected an object with \"sprites\"");
+    if (doc["sprites"].size() + defs_.size() > kMaxSprites)
+        return fail("/sprites", "expected at most " + std::to_string(kMaxSprites) + " sprites in all, found " +
+                                    std::to_string(doc["sprites"].size() + defs_.size()));
     for (auto& [name, v] : doc["sprites"].items()) {
-        if (!v.is_object()) {
-            error = "sprite \"" + name + "\": expected an object";
-            return false;
-        }
+        std::string at = "/sprites/";
+        for (char c : name) at += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+        if (!v.is_object()) return fail(at, "sprite \"" + name + "\": expected an object");
         SpriteDef d;
         d.name = name;
         if (v.contains("emoji") && v["emoji"].is_string()) {
@@ -65,31 +70,26 @@ bool SpriteTable::load(const nlohmann::json& doc, std::string& error) {
             d.kind = SpriteDef::Kind::Shape;
             d.shape = v["shape"].get<std::string>();
         } else {
-            error = "sprite \"" + name + "\": expected \"emoji\", \"shape\" or \"png\"";
-            return false;
+            return fail(at, "sprite \"" + name + "\": expected \"emoji\", \"shape\" or \"png\"");
         }
         if (v.contains("size")) {
             auto& s = v["size"];
             if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number() ||
                 s[0].get<double>() <= 0 || s[1].get<double>() <= 0 || s[0].get<double>() > 8192 ||
                 s[1].get<double>() > 8192) {
-                error = "sprite \"" + name + "\": \"size\" must be two positive numbers";
-                return false;
+                return fail(at + "/size", "sprite \"" + name + "\": expected two numbers within 0..8192 for \"size\", found " +
+                                              s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 40));
             }
             d.size = {s[0].get<float>(), s[1].get<float>()};
         }
         if (v.contains("labelKey")) {
             // Checked against the language files by the loader, which knows them.
             if (v["labelKey"].is_string()) d.label_key = v["labelKey"].get<std::string>();
-            if (v.contains("labelColor") && !hex_colour(v["labelColor"], d.label_color)) {
-                error = "sprite \"" + name + "\": \"labelColor\" must be \"#rrggbb\"";
-                return false;
-            }
+            if (v.contains("labelColor") && !hex_colour(v["labelColor"], d.label_color))
+                return fail(at + "/labelColor", "expected a colour \"#rrggbb\"");
             if (v.contains("labelSize")) {
-                if (!v["labelSize"].is_number() || v["labelSize"].get<double>() <= 0) {
-                    error = "sprite \"" + name + "\": \"labelSize\" must be a positive number";
-                    return false;
-                }
+                if (!v["labelSize"].is_number() || !(v["labelSize"].get<double>() > 0 && v["labelSize"].get<double>() <= 1000))
+                    return fail(at + "/labelSize", "expected a size above 0 and at most 1000");
                 d.label_size = v["labelSize"].get<float>();
             }
         }

@@ -31,8 +31,11 @@ class SpriteTable {
 public:
     static constexpr float kPixelsPerUnit = 100.f;
 
-    // Parses the table; on failure returns false with a message.
-    bool load(const nlohmann::json& doc, std::string& error);
+    // More than any screen could use; each is drawn into a texture when first shown.
+    static constexpr size_t kMaxSprites = 4096;
+
+    // Parses the table; on failure returns false with a message and the JSON pointer of the fault.
+    bool load(const nlohmann::json& doc, std::string& error, std::string* pointer = nullptr);
     std::optional<int32_t> find(const std::string& name) const;
     const SpriteDef& at(int32_t id) const { return defs_.at(static_cast<size_t>(id)); }
     size_t size() const { return defs_.size(); }

@@ -1,6 +1,7 @@
 #include "UI.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Engine.h"
 #include "SceneLoader.h"
@@ -35,6 +36,29 @@ void Image::describe(Describer& d) {
     d("raycastTarget", raycastTarget)("preserveAspect", preserveAspect);
 }
 
+namespace {
+std::string number(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
+    return buf;
+}
+
+void check_label(Validation& v, float size, const std::string& text) {
+    if (!(size > 0 && size <= kMaxFontSize))
+        v.error("fontSize", "expected a size above 0 and at most " + number(kMaxFontSize) + ", found " + number(size));
+    if (text.size() > kMaxTextBytes)
+        v.error("text", "expected at most " + std::to_string(kMaxTextBytes) + " bytes, found " +
+                            std::to_string(text.size()));
+}
+}  // namespace
+
+void Rect::validate(Validation& v) const {
+    for (auto [name, side] : {std::pair{"width", width}, std::pair{"height", height}})
+        if (!(side >= 0 && side <= kMaxRectSide))
+            v.error(name, "expected 0.." + number(kMaxRectSide) + ", found " + number(side));
+}
+
+
 void Text::describe(Describer& d) {
     d("text", text)("key", key)("fontSize", fontSize)("color", color);
     d.enumeration("alignment", alignment, kAligns);
@@ -50,7 +74,10 @@ void check_key(const Engine& e, const std::string& key, Validation& v) {
 
 }  // namespace
 
-void Text::validate(Validation& v) const { check_key(engine(), key, v); }
+void Text::validate(Validation& v) const {
+    check_label(v, fontSize, text);
+    check_key(engine(), key, v);
+}
 
 void Text::read_words(const Strings& strings) {
     if (!key.empty()) text = strings.text(key);
@@ -241,7 +268,10 @@ void LinkText::describe(Describer& d) {
     d("text", text)("key", key)("fontSize", fontSize)("color", color)("linkColor", linkColor)("onLinkClick", onLinkClick);
 }
 
-void LinkText::validate(Validation& v) const { check_key(engine(), key, v); }
+void LinkText::validate(Validation& v) const {
+    check_label(v, fontSize, text);
+    check_key(engine(), key, v);
+}
 
 void LinkText::read_words(const Strings& strings) {
     if (!key.empty()) text = strings.text(key);

@@ -19,6 +19,12 @@ public:
     void describe(Describer& d) override { d("orthographicSize", orthographicSize)("background", background); }
 };
 
+// What data may ask of a label or a box: each label is drawn into one texture, so a giant size
+// or a book-length text would take the memory of the device before a frame shows.
+constexpr float kMaxFontSize = 512;
+constexpr size_t kMaxTextBytes = 4096;
+constexpr float kMaxRectSide = 16384;  // well past any stage of 1920 x 1080 that a screen shows
+
 // A rectangle: the box of an interface element, its hit area, its layout size.
 class Rect : public Component {
     TT_COMPONENT(Rect)
@@ -27,6 +33,7 @@ public:
     Vec2 pivot{0.5f, 0.5f};  // 0..1 within the box; the object's position is the pivot
     void SetSize(float w, float h) { width = w; height = h; }
     void describe(Describer& d) override { d("width", width)("height", height)("pivot", pivot); }
+    void validate(Validation& v) const override;
 };
 
 class Canvas : public Component {

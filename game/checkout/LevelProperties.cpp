@@ -53,9 +53,9 @@ void LevelProperties::describe(tt::Describer& d) {
 
 void LevelProperties::validate(tt::Validation& v) const {
     // The shop plays exactly what these say, so a level that cannot be played is refused here.
-    if (levelNumber < 1)
-        v.error("levelNumber",
-                "expected a level number of 1 or more, found " + std::to_string(levelNumber));
+    if (levelNumber < 1 || levelNumber > kMaxLevel)
+        v.error("levelNumber", "expected a level number 1.." + std::to_string(kMaxLevel) +
+                                   ", found " + std::to_string(levelNumber));
     else if (parse_name(object().name()) != levelNumber)
         v.error("levelNumber", "expected the button to be named after its level " +
                                    std::to_string(levelNumber) + ", found \"" + object().name() +
@@ -68,8 +68,9 @@ void LevelProperties::validate(tt::Validation& v) const {
                                      std::to_string(kMaxBasket) +
                                      " (at least minNo_Ofitems), found " +
                                      std::to_string(maxNo_OfItems));
-    if (totalCustomers < 1)
-        v.error("totalCustomers", "expected 1 or more, found " + std::to_string(totalCustomers));
+    if (totalCustomers < 1 || totalCustomers > kMaxCustomers)
+        v.error("totalCustomers", "expected 1.." + std::to_string(kMaxCustomers) + ", found " +
+                                      std::to_string(totalCustomers));
     if (!object().get_component<tt::Button>())
         v.error("", "expected a Button on the level button, found none");
     v.require_child(&object(), "number", "");

@@ -26,6 +26,9 @@ class LevelProperties : public tt::Component {
 
     // Basket sizes and customers a level may have: a basket needs an item and the tray takes five.
     static constexpr int32_t kMaxBasket = 5;
+    // The counters and dialogs show two digits; a level of a hundred customers would last an hour.
+    static constexpr int32_t kMaxCustomers = 99;
+    static constexpr int32_t kMaxLevel = 99;
 
   protected:
     explicit LevelProperties(const ShopTraits& t) : traits_(t) {}

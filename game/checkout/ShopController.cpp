@@ -132,7 +132,7 @@ void ShopController::awake() {
 void ShopController::start() {
     tt::Engine& e = engine();
     e.ads().banner_top_centre();
-    if (auto* sm = SoundManager::Instance()) sm->PlayBackGround(1);
+    if (auto* sm = SoundManager::InScene()) sm->PlayBackGround(1);
     set_flag(traits_.ownFlag, traits_.startFlagValue);
     GameManager* g = gm();
     pauseCount = 0;
@@ -314,7 +314,7 @@ void ShopController::GameEnd() {
         }
         e.analytics().event("Level_" + std::to_string(store.get(traits_.unlockedKey, 0)) +
                             "_Completed");
-        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->LevelCompleted);
+        if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->LevelCompleted);
         e.log().info("Level Passed");
         show(blackBG, true);
         show(levelCompleteDialog, true);
@@ -329,7 +329,9 @@ void ShopController::GameEnd() {
         store.set(starKey, 2);
         start_sequence(ShowStar(starThree, 2.0f));
         store.set(starKey, 3);
-        if (traits_.unlocksInGameEnd && level == store.get(traits_.unlockedKey, 0)) {
+        // Stored here, in every shop, with the stars: a child who closes the game on this
+        // dialog finds the next level open.
+        if (level == store.get(traits_.unlockedKey, 0)) {
             const int32_t k = store.get(traits_.unlockedKey, 0) + 1;
             store.set(traits_.unlockedKey, k);
             if (k == 6 && traits_.nextShopKey) {
@@ -343,7 +345,7 @@ void ShopController::GameEnd() {
 
 tt::Sequence ShopController::ShowStar(tt::Ref<Object> star, float time) {
     return tt::Sequence().wait(time).then([star] {
-        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
+        if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         show(star, true);
     });
 }
@@ -366,12 +368,6 @@ void ShopController::OnNextBtn() {
     ButtonClick();
     set_flag(traits_.ownFlag, true);
     for (SelectionFlag f : traits_.nextClears) set_flag(f, false);
-    if (!traits_.unlocksInGameEnd) {
-        tt::ProgressStore& store = engine().store();
-        store.set(traits_.unlockedKey, store.get(traits_.unlockedKey, 0) + 1);
-        // Progress is flushed where it is made, so a quit right after Next keeps the level.
-        store.flush();
-    }
     if (auto* mm = MenuManager::Instance()) mm->PushMenu(GameState::SelectionScene);
 }
 

@@ -100,7 +100,7 @@ void ShopController::ScanOnOff() {
     Object* light = scanLight.get();
     if (!light) return;
     if (!light->active_self()) {
-        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->ItemScan);
+        if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->ItemScan);
         light->set_active(true);
     } else {
         light->set_active(false);

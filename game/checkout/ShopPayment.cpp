@@ -141,7 +141,7 @@ void ShopController::GiveCoins() {
             a->set_enabled(true);
         }
     }
-    if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->CoinCollect);
+    if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->CoinCollect);
     if (tt::Image* bar = patience_bar()) starValue = bar->fillAmount();
     cancel_invoke("StartCustomerTimer");
     if (Object* f = figure())
@@ -179,7 +179,7 @@ void ShopController::MoneySlotEntered(Object& slot, Object& entering) {
     const std::string& s = slot.name();
     if ((s != "10" && s != "20" && s != "50") || entering.name() != s + "Note(Clone)") return;
     --noteCount;
-    if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->ItemTrashed);
+    if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->ItemTrashed);
     engine().destroy(&entering);
     if (noteCount != 0) return;
     if (remainingAmount && remainingAmount->text == "0") start_hand_over();
@@ -224,11 +224,11 @@ void ShopController::ChangeDropEntered(Object& entering) {
     const int32_t owed = remainingAmountForTempUse;
     if (owed - v > 0) {
         remainingAmountForTempUse = owed - v;
-        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
+        if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
     } else if (owed == v) {
         engine().log().info("Money Complete");
-        if (auto* sm = SoundManager::Instance()) sm->PlayOneShots(sm->Sparkle);
+        if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
         GiveCoins();
         start_hand_over();

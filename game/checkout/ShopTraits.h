@@ -23,7 +23,6 @@ struct ShopTraits {
     bool trayHandResetsTween;    // HandGuideTray restarts the hand's path before showing it
     bool itemHandTriggerResets;  // the item-hand trigger restarts the hand's path after hiding it
     bool calculatorOnResets;     // CalculatorOn restarts the pop tweens before playing them
-    bool unlocksInGameEnd;       // the level end raises the unlocked key (else Next does)
     const char* nextShopKey;     // opened when the unlocked key reaches 6 (nullptr: none)
     const char* nextShopFirstTime;
     SelectionFlag ownFlag;
@@ -48,7 +47,6 @@ inline constexpr ShopTraits kBeverageTraits{
     .trayHandResetsTween = true,
     .itemHandTriggerResets = true,
     .calculatorOnResets = true,
-    .unlocksInGameEnd = true,
     .nextShopKey = "UNLOCKED_LEVELS_SWEETS",
     .nextShopFirstTime = "FirstTimeSweets",
     .ownFlag = SelectionFlag::Beverage,
@@ -72,7 +70,6 @@ inline constexpr ShopTraits kBakeryTraits{
     .trayHandResetsTween = false,
     .itemHandTriggerResets = false,
     .calculatorOnResets = true,
-    .unlocksInGameEnd = true,
     .nextShopKey = "UNLOCKED_LEVELS_FOOD",
     .nextShopFirstTime = "FirstTimeFood",
     .ownFlag = SelectionFlag::Bakery,
@@ -96,7 +93,6 @@ inline constexpr ShopTraits kFastFoodTraits{
     .trayHandResetsTween = true,
     .itemHandTriggerResets = true,
     .calculatorOnResets = false,
-    .unlocksInGameEnd = false,
     .nextShopKey = nullptr,
     .nextShopFirstTime = nullptr,
     .ownFlag = SelectionFlag::FastFood,

@@ -50,6 +50,15 @@ public:
         return s._instance;
     }
 
+    // The instance as `Instance` gives it when one is in the loaded scenes; none otherwise, and
+    // nothing is made. For callers a stand-in would harm: a sound manager made for a click on
+    // the splash has no clips, and as the one instance it would silence the whole session.
+    static T* InScene() {
+        if (T* known = Existing()) return known;
+        if (shared().applicationIsQuitting || !tt::Engine::current().template find_first<T>()) return nullptr;
+        return Instance();
+    }
+
     // The instance if one is known and alive, without looking or creating (for teardown).
     static T* Existing() {
         Shared& s = shared();

@@ -54,7 +54,7 @@ void SoundManager::operations(tt::Ops& ops) {
 }
 
 void ButtonClick() {
-    SoundManager* sm = SoundManager::Instance();
+    SoundManager* sm = SoundManager::InScene();
     if (sm && !sm->Buttons.empty()) sm->PlayOneShots(sm->Buttons[0]);
 }
 

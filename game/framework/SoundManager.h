@@ -31,7 +31,8 @@ private:
     tt::AudioSource* own_source();
 };
 
-// The click that every button operation plays first.
+// The click that every button operation plays first. Like every sound of the game it asks for
+// the manager with InScene: where there is none (the splash) it is silent, and makes none.
 void ButtonClick();
 
 class SoundControl : public tt::Component {

@@ -16,7 +16,7 @@ tt::TweenPosition* slide(const tt::Ref<tt::Object>& o) {
 }  // namespace
 
 void MainMenuScene::start() {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayBackGround(0);
+    if (SoundManager* sm = SoundManager::InScene()) sm->PlayBackGround(0);
     if (auto* t = slide(playBtn)) t->PlayForward();
     if (auto* t = slide(Tag)) t->PlayForward();
 }

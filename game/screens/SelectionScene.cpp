@@ -52,6 +52,13 @@ tt::Object* find_named(tt::Object* root, const std::string& name, Shop s) {
     return nullptr;
 }
 
+// Level buttons of any shop below `root`.
+int count_levels(const tt::Object& root) {
+    int n = root.get_component<LevelProperties>() ? 1 : 0;
+    for (auto& ch : root.children()) n += count_levels(*ch);
+    return n;
+}
+
 tt::TweenPosition* slide(const tt::Ref<tt::Object>& o) {
     return o ? o->get_component<tt::TweenPosition>() : nullptr;
 }
@@ -282,6 +289,14 @@ void SelectionScene::validate(tt::Validation& v) const {
             continue;
         }
         const ShopEntry& entry = shop_entry(s);
+        // Every button starts, reads and writes the store when the list shows: a list holds
+        // what fits on its board, and no more.
+        if (const int found = count_levels(*list); found > kLevelsPerShop) {
+            v.error(field, "expected at most " + std::to_string(kLevelsPerShop) +
+                               " level buttons in \"" + list->name() + "\", found " +
+                               std::to_string(found));
+            continue;
+        }
         for (int n = 1; n <= kLevelsPerShop; ++n) {
             const std::string name = std::to_string(n);
             tt::Object* button = find_named(list, name, s);

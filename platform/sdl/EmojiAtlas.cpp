@@ -6,6 +6,7 @@
 
 #include "EmojiText.h"
 #include "Files.h"
+#include "engine/JsonText.h"
 
 namespace tt::sdl {
 
@@ -21,8 +22,47 @@ void EmojiAtlas::clear() {
     glyphs_.clear();
 }
 
+bool png_size(const std::string& path, int& w, int& h, std::string& error) {
+    // The signature, then the IHDR chunk: length, "IHDR", width and height, big-endian.
+    unsigned char head[24];
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    const size_t got = rw ? SDL_RWread(rw, head, 1, sizeof head) : 0;
+    if (rw) SDL_RWclose(rw);
+    if (!rw) {
+        error = "cannot be opened";
+        return false;
+    }
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got != sizeof head || SDL_memcmp(head, kSignature, 8) != 0 || SDL_memcmp(head + 12, "IHDR", 4) != 0) {
+        error = "not a PNG image";
+        return false;
+    }
+    auto be32 = [&](int at) {
+        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
+    };
+    const uint32_t pw = be32(16), ph = be32(20);
+    if (pw == 0 || ph == 0 || pw > kMaxImageSide || ph > kMaxImageSide ||
+        uint64_t(pw) * ph > kMaxImagePixels) {
+        error = "an image of " + std::to_string(pw) + " x " + std::to_string(ph) +
+                " pixels, more than the game decodes (at most " + std::to_string(kMaxImageSide) +
+                " a side and " + std::to_string(kMaxImagePixels / 1000000) + " million pixels)";
+        return false;
+    }
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+}
+
 bool load_argb_png(const std::string& path, ArgbSurface& out) {
     out.reset();
+    // The header's size is checked before decoding: a file of 200 bytes may claim 30000 x 30000
+    // pixels, and the decoder would ask for 3.5 GB before finding the data missing.
+    int w = 0, h = 0;
+    std::string why;
+    if (!png_size(path, w, h, why)) {
+        SDL_SetError("%s", why.c_str());
+        return false;
+    }
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return false;
     const Uint32 format = loaded->format->format;
@@ -64,32 +104,50 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
         error = "no emoji atlas index at " + index_path;
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("glyphs") ||
-        !doc["glyphs"].is_object()) {
+    JsonFault fault;
+    const auto parsed = parse_json(text, fault);
+    if (!parsed) {
+        error = index_path + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " +
+                fault.message;
+        return false;
+    }
+    const nlohmann::json& doc = *parsed;
+    if (!doc.is_object() || !doc.contains("glyphs") || !doc["glyphs"].is_object()) {
         error = index_path + ": not an atlas index";
+        return false;
+    }
+    // The image's size from its header, so the rectangles are checked before anything is decoded.
+    int img_w = 0, img_h = 0;
+    std::string why;
+    if (!png_size(image_path, img_w, img_h, why)) {
+        error = image_path + ": " + why;
         return false;
     }
     AtlasImage img;
     for (auto& [key, r] : doc["glyphs"].items()) {
-        if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer() ||
-            !r[1].is_number_integer() || !r[2].is_number_integer() || !r[3].is_number_integer()) {
-            error = index_path + ": bad rectangle for " + key;
+        // In 64 bits and each against the image: [2147483647, 2, 2, 128] once wrapped past the
+        // test and the glyphs vanished.
+        auto at = [&](size_t i) { return r[i].is_number_integer() ? r[i].get<int64_t>() : -1; };
+        const bool shaped = r.is_array() && r.size() == 4;
+        const int64_t x = shaped ? at(0) : -1, y = shaped ? at(1) : -1;
+        const int64_t w = shaped ? at(2) : -1, h = shaped ? at(3) : -1;
+        if (!shaped || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > img_w || y + h > img_h) {
+            error = index_path + ": /glyphs/" + key + ": expected [x, y, w, h] inside the image of " +
+                    std::to_string(img_w) + " x " + std::to_string(img_h) + ", found " +
+                    r.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 60);
             return false;
         }
-        img.glyphs[emoji_key(key)] =
-            SDL_Rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
+        img.glyphs[emoji_key(key)] = SDL_Rect{int(x), int(y), int(w), int(h)};
     }
     if (!load_argb_png(image_path, img.pixels)) {
         error = image_path + ": " + IMG_GetError();
         return false;
     }
     const SDL_Surface* px = img.pixels.view;
-    for (auto& [key, r] : img.glyphs)
-        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > px->w || r.y + r.h > px->h) {
-            error = index_path + ": rectangle outside the image for " + key;
-            return false;
-        }
+    if (px->w != img_w || px->h != img_h) {
+        error = image_path + ": decoded to another size than its header says";
+        return false;
+    }
     out = std::move(img);
     return true;
 }

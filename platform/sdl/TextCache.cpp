@@ -18,19 +18,40 @@ void Fonts::close_all() {
     open_.clear();
 }
 
+namespace {
+// A font file is only known good once FreeType has read it: a damaged one left every label blank.
+bool opens(const std::string& path, std::string& why) {
+    if (!file_exists(path)) return false;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), 24);
+    if (!f) {
+        why += (why.empty() ? "" : "; ") + std::string("the font ") + path + " cannot be opened (" +
+               TTF_GetError() + ")";
+        return false;
+    }
+    TTF_CloseFont(f);
+    return true;
+}
+}  // namespace
+
 bool Fonts::find(const std::string& data_dir, std::string& error) {
     const std::string dirs[] = {data_dir + "/fonts", "/usr/share/fonts/truetype/andika"};
     regular_.clear();
     bold_.clear();
+    error.clear();
+    std::string passed_over;
     for (const auto& d : dirs) {
-        if (regular_.empty() && file_exists(d + "/Andika-Regular.ttf"))
+        if (regular_.empty() && opens(d + "/Andika-Regular.ttf", passed_over))
             regular_ = d + "/Andika-Regular.ttf";
-        if (bold_.empty() && file_exists(d + "/Andika-Bold.ttf")) bold_ = d + "/Andika-Bold.ttf";
+        if (bold_.empty() && opens(d + "/Andika-Bold.ttf", passed_over))
+            bold_ = d + "/Andika-Bold.ttf";
     }
     if (regular_.empty()) {
-        error = "Andika-Regular.ttf is neither in " + dirs[0] + " nor in " + dirs[1];
+        error = "no Andika-Regular.ttf that opens in " + dirs[0] + " or " + dirs[1] +
+                (passed_over.empty() ? "" : ": " + passed_over);
         return false;
     }
+    if (!passed_over.empty())
+        error = passed_over + "; using " + regular_ + (bold_.empty() ? "" : " and " + bold_);
     return true;
 }
 

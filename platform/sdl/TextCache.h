@@ -26,7 +26,9 @@ class Fonts {
     Fonts& operator=(const Fonts&) = delete;
     ~Fonts();
 
-    // Finds Andika in `data_dir`/fonts, then in the system's font folder.
+    // Finds Andika in `data_dir`/fonts, then in the system's font folder (fonts-sil-andika),
+    // taking only files that open. False with the reason when none does; true with `error`
+    // naming what was passed over, or empty. Needs TTF_Init.
     bool find(const std::string& data_dir, std::string& error);
     TTF_Font* get(bool bold, int px);
     void close_all();

@@ -23,6 +23,8 @@ struct WordsData : EngineFixture {
         fs::remove_all(dir);
         fs::create_directories(dir / "lang");
         write("build.json", R"({"scenes": ["scene.json"]})");
+        write("scene.json", R"({"name": "Empty", "objects": []})");
+        write("sounds.json", R"({"clips": {}})");
         write("lang/languages.json", R"({"languages": [{"code": "en", "name": "English"},
                                                       {"code": "de", "name": "Deutsch"}]})");
         write("lang/en.json", R"({"_": "a comment", "stay": "Stay", "links": "<link=a>A</link> <link=b>B</link>",

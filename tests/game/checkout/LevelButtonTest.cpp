@@ -174,7 +174,12 @@ TEST_F(LevelList, LoaderRefusesLevelsThatCannotBePlayed) {
         {R"("minNo_Ofitems": 1, "maxNo_OfItems": 6, "totalCustomers": 2)",
          "maxNo_OfItems: expected 1..5"},
         {R"("minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 0)",
-         "totalCustomers: expected 1 or more, found 0"},
+         "totalCustomers: expected 1..99, found 0"},
+        // Set up as it was, a level start allocated baskets until the memory ran out.
+        {R"("minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 1000000000)",
+         "totalCustomers: expected 1..99, found 1000000000"},
+        {R"("levelNumber": 100, "minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 1)",
+         "levelNumber: expected a level number 1..99, found 100"},
         {R"("levelNumber": 2, "minNo_Ofitems": 1, "maxNo_OfItems": 2, "totalCustomers": 1)",
          "expected the button to be named after its level 2, found \"1\""},
     };
@@ -202,6 +207,27 @@ TEST_F(LevelList, LoaderRefusesLevelsThatCannotBePlayed) {
                   std::string::npos)
             << error;
     }
+}
+
+// Every button of a shown list starts and writes the store; 10,000 of them froze the list for
+// 24 s. A list holds what its board shows, and the whole data folder is refused at start.
+TEST(LevelListData, AListWithMoreButtonsThanItsBoardIsRefusedAtStart) {
+    tt::Engine e;
+    game::register_all(e.registry());
+    tt::SceneLoader loader{e};
+    std::ifstream in(std::string(TT_DATA_DIR) + "/prefabs/levels/beverage.json");
+    json levels = json::parse(in);
+    json extra = levels["children"].back();
+    extra["name"] = "11";
+    for (auto& c : extra["components"])
+        if (c["type"] == "LevelPropertiesBeverage") c["fields"]["levelNumber"] = 11;
+    levels["children"].push_back(extra);
+    loader.files["prefabs/levels/beverage.json"] = levels.dump(1);
+    std::string error;
+    EXPECT_FALSE(loader.load_data(TT_DATA_DIR, error));
+    EXPECT_NE(error.find("/fields/beverageSelection: expected at most 10 level buttons in"),
+              std::string::npos)
+        << error;
 }
 
 // Everything the shop reaches by name is checked at load: a screen missing a key is refused.

@@ -135,7 +135,15 @@ TEST(Result, PassingTheNewestLevelUnlocksTheNextAndTheFifthOpensTheNextShop) {
          {{"UNLOCKED_LEVELS_SWEETS", 5}},
          {{"UNLOCKED_LEVELS_SWEETS", 6}, {"UNLOCKED_LEVELS_FOOD", 1}, {"FirstTimeFood", 1}},
          "Level_5_Completed"},
-        {"fast food waits for Next",
+        // Fast food once unlocked only on Next: a child who closed the game on the result
+        // dialog found the next level locked.
+        {"fast food 3, the newest, unlocks at the level end",
+         GameState::FastFoodScene,
+         3,
+         {{"UNLOCKED_LEVELS_FOOD", 3}},
+         {{"UNLOCKED_LEVELS_FOOD", 4}},
+         "Level_3_Completed"},
+        {"an older fast-food level unlocks nothing",
          GameState::FastFoodScene,
          2,
          {{"UNLOCKED_LEVELS_FOOD", 3}},
@@ -153,16 +161,20 @@ TEST(Result, PassingTheNewestLevelUnlocksTheNextAndTheFifthOpensTheNextShop) {
     }
 }
 
-TEST(Result, FastFoodNextAddsALevelOnEveryPress) {
+// Next only opens the list: what the level end stored is what the list shows (it once added a
+// level on every press, also after replaying an old one).
+TEST(Result, FastFoodNextOpensWhatTheLevelEndStored) {
     ShopDriver d;
     d.e.store().set("UNLOCKED_LEVELS_FOOD", 3);
-    for (int expected : {4, 5}) {
-        play_one(d, GameState::FastFoodScene, 1);  // an old level: still one more
+    for (int level : {3, 1}) {
+        SCOPED_TRACE(level);
+        play_one(d, GameState::FastFoodScene, level);
         ASSERT_TRUE(d.shown("CompleteDialog"));
+        EXPECT_EQ(d.e.store().get("UNLOCKED_LEVELS_FOOD", 0), 4);
         if (d.shown("RateUsDialog"))
             d.press(d.at("RateUsDialog/No"));  // the second pass asks first
         d.press(d.at("CompleteDialog/Next"));
-        EXPECT_EQ(d.e.store().get("UNLOCKED_LEVELS_FOOD", 0), expected);
+        EXPECT_EQ(d.e.store().get("UNLOCKED_LEVELS_FOOD", 0), 4);
     }
 }
 

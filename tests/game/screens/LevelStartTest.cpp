@@ -1,5 +1,6 @@
 #include "FrontFixture.h"
 #include "game/checkout/LevelProperties.h"
+#include "game/checkout/ShopController.h"
 #include "game/screens/LevelStart.h"
 #include "game/screens/SelectionScene.h"
 
@@ -36,6 +37,7 @@ TEST_F(LevelStart, StartsALevelAsItsButtonWouldOverTheSelection) {
             (std::vector<GameState>{GameState::MainMenuScene, GameState::SelectionScene, c.state}));
         EXPECT_EQ(gm().currentLevel, c.n);
         EXPECT_EQ(gm().SelectedLevel.get(), templ().level_button(c.s, c.n));
+        EXPECT_FALSE(gm().OpenLevelSelectionF && c.s == Shop::FastFood) << "the press cleared the shop's flag";
         frames(2);
         ASSERT_NE(gm().SelectedLevel.get(), nullptr);
         EXPECT_EQ(gm().SelectedLevel->get_components<LevelProperties>().front()->levelNumber, c.n);
@@ -44,6 +46,63 @@ TEST_F(LevelStart, StartsALevelAsItsButtonWouldOverTheSelection) {
         if (c.s != Shop::Beverage) {
             EXPECT_TRUE(gm().OpenLevelSelectionB) << "another shop's flag is left alone";
         }
+    }
+}
+
+// --level once pushed the selection and the shop in one frame, so the list's buttons never
+// started: the store lacked the keys a real press writes, and after passing level 1 from an
+// empty save the list showed level 2 locked although it was open (the child bot got stuck).
+TEST_F(LevelStart, LeavesTheStoreAndScreensAsARealPressDoes) {
+    struct Case {
+        const char* shop;
+        Shop s;
+        const char* list_button;
+        GameState state;
+    };
+    for (const Case c : {Case{"beverage", Shop::Beverage, "Beverage", GameState::BeverageScene},
+                         Case{"fastfood", Shop::FastFood, "FastFood", GameState::FastFoodScene}}) {
+        SCOPED_TRACE(c.shop);
+        std::map<std::string, int32_t> pressed, started;
+        for (bool real : {true, false}) {
+            start_engine();
+            if (c.s == Shop::FastFood) {  // as after the unlock, the marker already made
+                e().store().set("UNLOCKED_LEVELS_FOOD", 1);
+                e().store().set("FastFoodLevelUnlocked1", 0);
+            }
+            enter_main();
+            if (real) {
+                seconds(1.2f);
+                tap(shown_child(GameState::MainMenuScene, "PlayButton"));
+                seconds(4.1f);
+                tap(shown_child(GameState::SelectionScene, c.list_button));
+                seconds(0.7f);
+                auto* sel = shown(GameState::SelectionScene)->get_component<SelectionScene>();
+                tap(sel->level_button(c.s, 1));
+            } else {
+                std::string error;
+                ASSERT_TRUE(start_level(e(), c.shop, 1, error)) << error;
+            }
+            frames(2);
+            ASSERT_NE(shown(c.state), nullptr);
+            EXPECT_EQ(mm().navigationStack,
+                      (std::vector<GameState>{GameState::MainMenuScene, GameState::SelectionScene,
+                                              c.state}));
+            (real ? pressed : started) = e().store().snapshot();
+        }
+        EXPECT_EQ(started, pressed);
+        EXPECT_EQ(started.count(std::string(c.s == Shop::Beverage ? "BeverageLevelUnlocked" : "FastFoodLevelUnlocked") + "10"), 1u);
+
+        // Level 1 passed: back on the list, level 2 is open.
+        auto* shop = dynamic_cast<ShopController*>(mm().ShownMenu(c.state));
+        ASSERT_NE(shop, nullptr);
+        shop->totalCoins->text = std::to_string(shop->levelObjective);
+        shop->GameEnd();
+        tap(shop->object().find("CompleteDialog/Next"));
+        frames(2);
+        auto* sel = shown(GameState::SelectionScene)->get_component<SelectionScene>();
+        tt::Object* two = sel->level_button(c.s, 2);
+        EXPECT_TRUE(two->get_component<tt::Button>()->interactable);
+        EXPECT_FALSE(two->find("number")->active_self());
     }
 }
 

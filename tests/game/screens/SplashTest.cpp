@@ -140,6 +140,32 @@ TEST_F(Splash, EachLinkOfTheTermsOpensItsOwnAddressAfterTheGate) {
     EXPECT_FALSE(e().store().has("TermsShown"));
 }
 
+// Answering or cancelling the gate on the splash plays a click before the main scene exists.
+// That click once made an empty stand-in sound manager, which then served the whole session in
+// place of the real one: no menu music, no clicks, no shop sounds (monkey seed 8).
+TEST_F(Splash, AClickBeforeTheMainSceneLeavesTheSoundToTheMainScenesManager) {
+    for (const char* answer : {"Cancel", "Answer1"}) {
+        SCOPED_TRACE(answer);
+        start_engine();
+        load(0);
+        frames(1);
+        tap_link(find("/Canvas/TermsPanel/Card/Terms"), "privacy");
+        ASSERT_TRUE(find_page_gate(e())->is_open());
+        tap(find(std::string("/ParentalGate/Panel/Card/") + answer));
+        ASSERT_FALSE(find_page_gate(e())->is_open());
+        tap(find("/Canvas/TermsPanel/Card/Yes"));
+        seconds(11.1f);
+        ASSERT_EQ(e().loaded_build_index(), 1);
+        frames(2);
+        EXPECT_FALSE(e().log().contains("An instance of SoundManager is needed"));
+        auto& audio = static_cast<tt::HeadlessAudio&>(e().audio());
+        EXPECT_EQ(audio.count("menu_music"), 1u) << "the main menu's music plays";
+        const size_t before = clicks();
+        tap(shown_child(GameState::MainMenuScene, "PlayButton"));
+        EXPECT_EQ(clicks(), before + 1) << "and its buttons click";
+    }
+}
+
 TEST_F(Splash, ALinkNameOpensTheFirstMatchingRecordAndAnUnknownNameOnlyLogs) {
     load(0);
     frames(1);

@@ -1,0 +1,115 @@
+// The atlas and font files are read from the data folder like any other data: a damaged or
+// hostile file is refused with a reason, before it can take the memory, and a damaged packaged
+// font gives way to the system's Andika.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/sdl/EmojiAtlas.h"
+#include "platform/sdl/TextCache.h"
+
+namespace tt::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AssetFiles : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("tinytill-assets-" + std::to_string(::getpid()));
+    AssetFiles() {
+        fs::create_directories(dir / "atlas");
+        fs::create_directories(dir / "fonts");
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, 0xff336699u);
+        IMG_SavePNG(s, (dir / "atlas/emoji.png").string().c_str());
+        SDL_FreeSurface(s);
+        TTF_Init();
+    }
+    ~AssetFiles() override {
+        TTF_Quit();
+        fs::remove_all(dir);
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string read_atlas() {
+        AtlasImage img;
+        std::string error;
+        EXPECT_FALSE(EmojiAtlas::read((dir / "atlas").string(), img, error));
+        return error;
+    }
+};
+
+TEST_F(AssetFiles, AGoodAtlasReads) {
+    write("atlas/emoji.json", R"({"size": 32, "glyphs": {"🍩": [0, 0, 32, 32], "🥤": [32, 0, 32, 32]}})");
+    AtlasImage img;
+    std::string error;
+    ASSERT_TRUE(EmojiAtlas::read((dir / "atlas").string(), img, error)) << error;
+    EXPECT_EQ(img.glyphs.size(), 2u);
+}
+
+TEST_F(AssetFiles, AHostileAtlasIsRefusedWithAReason) {
+    // 200 bytes whose header claims 30000 x 30000 pixels: the decoder once took 3.5 GB first.
+    std::string big = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\x0dIHDR", 8) +
+                      std::string("\0\0\x75\x30\0\0\x75\x30\x08\x06\0\0\0", 13);
+    big.resize(200, '\0');
+    struct Case {
+        const char* what;
+        std::string index;
+        std::string png;  // empty: the good one
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"a huge image", R"({"glyphs": {}})", big, "an image of 30000 x 30000 pixels, more than the game decodes"},
+        {"not a PNG", R"({"glyphs": {}})", "GIF89a and more", "not a PNG image"},
+        {"a rectangle that wraps past the check", R"({"glyphs": {"🍩": [2147483647, 2, 2, 128]}})", "",
+         ": /glyphs/🍩: expected [x, y, w, h] inside the image of 64 x 32, found [2147483647,2,2,128]"},
+        {"a rectangle past the edge", R"({"glyphs": {"🍩": [40, 0, 32, 32]}})", "", "inside the image of 64 x 32"},
+        {"a number too big for an int", R"({"glyphs": {"🍩": [0, 0, 4294967328, 32]}})", "", "inside the image"},
+        {"an index nested 100,000 deep", std::string(100000, '['), "", "emoji.json:1:257: expected objects and arrays"},
+        {"an index that is no JSON", "{\"glyphs\": ", "", "emoji.json:1:12: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("atlas/emoji.json", c.index);
+        if (!c.png.empty()) write("atlas/emoji.png", c.png);
+        const std::string error = read_atlas();
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        if (!c.png.empty()) {  // the good picture back for the next case
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+            IMG_SavePNG(s, (dir / "atlas/emoji.png").string().c_str());
+            SDL_FreeSurface(s);
+        }
+    }
+}
+
+// Both packaged Andika files replaced by random bytes once gave a game with every number blank
+// and nothing in the log.
+TEST_F(AssetFiles, ADamagedPackagedFontSaysSoAndTheSystemsAndikaServes) {
+    const std::string system_font = "/usr/share/fonts/truetype/andika/Andika-Regular.ttf";
+    if (!fs::exists(system_font)) GTEST_SKIP() << "no system Andika (fonts-sil-andika)";
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 2654435761u >> 13);
+    write("fonts/Andika-Regular.ttf", noise);
+    write("fonts/Andika-Bold.ttf", noise);
+    Fonts fonts;
+    std::string note;
+    ASSERT_TRUE(fonts.find(dir.string(), note)) << note;
+    EXPECT_NE(note.find("the font " + (dir / "fonts/Andika-Regular.ttf").string() + " cannot be opened"),
+              std::string::npos)
+        << note;
+    EXPECT_NE(note.find("using " + system_font), std::string::npos) << note;
+    EXPECT_NE(fonts.get(false, 40), nullptr) << "texts are drawn";
+    EXPECT_NE(fonts.get(true, 40), nullptr);
+
+    fs::remove_all(dir / "fonts");
+    ASSERT_TRUE(fonts.find(dir.string(), note));
+    EXPECT_EQ(note, "") << "no packaged font: the system's, without a word";
+}
+
+}  // namespace
+}  // namespace tt::sdl
