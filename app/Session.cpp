@@ -1,6 +1,11 @@
 #include "app/Session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +13,7 @@
 #include "engine/FileStore.h"
 #include "engine/SceneLoader.h"
 #include "game/Game.h"
+#include "game/framework/SaveNotice.h"
 #include "game/screens/LevelStart.h"
 
 namespace app {
@@ -28,6 +34,24 @@ std::string default_data_dir(const char* argv0) {
     return "data";
 }
 
+// Whether `path` can be written, found out at start and without leaving anything behind: a file
+// made for the test is removed again, one already there is opened without being cut short.
+bool can_write(const std::string& path, std::string& why) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return true;
+    }
+    if (errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    why = std::strerror(errno);
+    return false;
+}
+
 }  // namespace
 
 bool Session::prepare(const char* argv0, std::string& error) {
@@ -36,19 +60,45 @@ bool Session::prepare(const char* argv0, std::string& error) {
     game::register_all(e.registry());
     tt::Log& log = e.log();
     if (!opts_.log_file.empty() && !log.open_file(opts_.log_file)) {
-        error = "cannot write the log file " + opts_.log_file;
+        error = "cannot write the log file " + opts_.log_file + ": " + std::strerror(errno);
         return false;
     }
+    // Errors, and what the store warns about (a damaged file set aside, another game on the
+    // folder), also go to standard error: someone starting the game by hand should see them.
     log.add_sink([](const tt::LogLine& l) {
-        if (l.kind == tt::LogKind::Error) std::fprintf(stderr, "%s", tt::format_line(l.time, "error", l.text).c_str());
+        const bool store_warning = l.kind == tt::LogKind::Warning && l.text.starts_with("progress store: ");
+        if (l.kind == tt::LogKind::Error || store_warning)
+            std::fprintf(stderr, "%s", tt::format_line(l.time, tt::to_string(l.kind), l.text).c_str());
     });
-    if (!opts_.events_file.empty()) e.services().events.open_file(opts_.events_file);
+    // Outputs asked for that cannot be written are refused now, not found out at the end.
+    if (!opts_.events_file.empty() && !e.services().events.open_file(opts_.events_file)) {
+        error = "cannot write the events file " + opts_.events_file + ": " + std::strerror(errno);
+        return false;
+    }
     e.services().events.keep_in_memory(false);
+    for (const auto& c : opts_.captures) {
+        std::string why;
+        if (!can_write(c.file, why)) {
+            error = std::string("cannot write the ") +
+                    (c.kind == tt::Options::Capture::Kind::Dump ? "dump " : "screenshot ") + c.file + ": " + why;
+            return false;
+        }
+    }
     const uint64_t seed = opts_.seed_given
                               ? opts_.seed
                               : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     e.random().reseed(seed);
-    if (!opts_.save_dir.empty()) e.services().store = std::make_unique<tt::FileStore>(opts_.save_dir, log);
+    if (!opts_.save_dir.empty()) {
+        auto store = std::make_unique<tt::FileStore>(opts_.save_dir, log);
+        // A folder named on the command line that cannot be written is a mistake to refuse;
+        // the platform's own folder failing is not the player's, so that game plays on unsaved
+        // and says so on screen.
+        if (store->saving() == tt::FileStore::Saving::Unwritable && !opts_.save_dir_is_default) {
+            error = "cannot save progress in " + opts_.save_dir + ": " + store->saving_problem();
+            return false;
+        }
+        e.services().store = std::move(store);
+    }
     tt::SceneLoader loader(e);
     const std::string data = opts_.data_dir.empty() ? default_data_dir(argv0) : opts_.data_dir;
     if (!loader.load_data(data, error)) return false;
@@ -106,6 +156,10 @@ void Session::frame(float dt) {
     }
     if (bot) bot->after_frame(e);
     captures();
+    if (!notice_shown_) {
+        const std::string why = e.store().not_saving();
+        if (!why.empty()) notice_shown_ = game::SaveNotice::Show(e, why) != nullptr;
+    }
 }
 
 void Session::captures() {
@@ -117,9 +171,13 @@ void Session::captures() {
         if (c.kind == tt::Options::Capture::Kind::Dump) {
             std::ofstream out(c.file);
             out << e.dump().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-            if (!out) e.log().error("cannot write the dump " + c.file);
+            if (!out) {
+                e.log().error("cannot write the dump " + c.file);
+                capture_failed_ = true;
+            }
         } else if (!screenshot || !screenshot(c.file)) {
             e.log().error("cannot write the screenshot " + c.file);
+            capture_failed_ = true;
         }
     }
 }
@@ -141,7 +199,9 @@ bool Session::finished() const {
 int Session::finish() {
     engine_->store().flush();
     if (exit_status) return exit_status;
-    return bot_ ? bot_->status() : 0;
+    const int bot = bot_ ? bot_->status() : 0;
+    // A capture that was asked for and not written is a failed run, not a quiet success.
+    return bot ? bot : capture_failed_ ? 1 : 0;
 }
 
 }  // namespace app

@@ -45,6 +45,8 @@ private:
     std::unique_ptr<Bot> bot_;
     std::vector<bool> captured_;
     std::unique_ptr<game::LevelStart> level_start_;  // --level, until its button is pressed
+    bool capture_failed_ = false;
+    bool notice_shown_ = false;
 };
 
 }  // namespace app

@@ -12,7 +12,22 @@
 #include "engine/CommandLine.h"
 
 #if TT_HAVE_SDL
+#include <SDL.h>
+
 #include "platform/sdl/Platform.h"
+
+namespace {
+
+// Without a display SDL quietly falls back to a driver that draws nowhere; a window nobody can
+// see must not pass for a game that runs. Asking for such a driver by name is still allowed.
+bool has_screen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    return !driver || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0);
+}
+
+}  // namespace
 #endif
 
 int main(int argc, char** argv) {
@@ -41,6 +56,7 @@ int main(int argc, char** argv) {
             const char* home = std::getenv("HOME");
             opts->save_dir = std::string(home ? home : ".") + "/.local/share/tinytill";
         }
+        opts->save_dir_is_default = true;
     }
     app::Session session(*opts);  // takes its own copy of the options, save folder included
     if (!session.prepare(argv[0], error)) {
@@ -62,6 +78,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tinytill: no screen: %s\n", error.c_str());
             if (!opts->headless) return 1;
             platform.reset();
+        } else if (!opts->headless && !has_screen()) {
+            std::fprintf(stderr,
+                         "tinytill: no screen: no display was found (DISPLAY and WAYLAND_DISPLAY are not set); "
+                         "--headless runs without one\n");
+            return 1;
         } else if (!opts->headless) {
             platform->open_audio(session.engine().clips());
             auto& s = session.engine().services();

@@ -9,7 +9,7 @@ namespace tt {
 const char* usage_text() {
     return "usage: tinytill [options]\n"
            "  --headless                 no window, no audio device; frames as fast as possible\n"
-           "  --fixed-step SECONDS       frame time of every frame (default 1/60 when headless)\n"
+           "  --fixed-step SECONDS       frame time of every frame, 0.001 to 1 (default 1/60)\n"
            "  --seed N                   seed of the game's random source\n"
            "  --data DIR                 another data folder\n"
            "  --save-dir DIR             where the progress store lives\n"
@@ -39,7 +39,10 @@ bool to_float(const std::string& s, float& out) {
 }
 
 bool to_u64(const std::string& s, uint64_t& out) {
-    if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+    // Digits only: strtoull itself skips blanks and takes a sign, so " -5" would wrap.
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
     char* end = nullptr;
     errno = 0;
     const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
@@ -50,7 +53,21 @@ bool to_u64(const std::string& s, uint64_t& out) {
 
 }  // namespace
 
+namespace {
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
+}
+
 std::optional<Options> parse_command_line(const std::vector<std::string>& args, std::string& error) {
+    error.clear();
+    auto o = parse(args, error);
+    // Every refusal says why; a path that forgot to is still not a bare "tinytill: ".
+    if (!o && error.empty()) error = "the command line cannot be read";
+    return o;
+}
+
+namespace {
+
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
     Options o;
     auto value = [&](size_t& i, std::string& out) {
         if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
@@ -81,7 +98,8 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
             o.help = true;
         } else if (a == "--fixed-step") {
             float f;
-            if (!number(i, 0, true, 1, "seconds above 0 and at most 1", f)) return std::nullopt;
+            // Shorter steps would take days to reach a few seconds of game time.
+            if (!number(i, min_fixed_step, false, 1, "seconds from 0.001 to 1", f)) return std::nullopt;
             o.fixed_step = f;
         } else if (a == "--seed") {
             if (!value(i, v) || !to_u64(v, o.seed)) {
@@ -90,7 +108,12 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
             }
             o.seed_given = true;
         } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events") {
-            if (!value(i, v) || v.empty()) return std::nullopt;
+            if (!value(i, v)) return std::nullopt;
+            if (v.empty()) {
+                error = a + (a == "--data" || a == "--save-dir" ? " takes a folder" : " takes a file") +
+                        ", not an empty name";
+                return std::nullopt;
+            }
             (a == "--data" ? o.data_dir : a == "--save-dir" ? o.save_dir : a == "--log" ? o.log_file : o.events_file) = v;
         } else if (a == "--level") {
             if (!value(i, v)) return std::nullopt;
@@ -138,6 +161,10 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
             o.language = v;
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
+            if (v.empty()) {
+                error = a + " takes a file, not an empty name";
+                return std::nullopt;
+            }
             o.captures.push_back({a == "--dump" ? Options::Capture::Kind::Dump : Options::Capture::Kind::Screenshot, v, -1});
         } else if (a == "--at") {
             float f;
@@ -159,5 +186,7 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
         }
     return o;
 }
+
+}  // namespace
 
 }  // namespace tt

@@ -13,6 +13,7 @@ struct Options {
     bool seed_given = false;
     std::string data_dir;
     std::string save_dir;
+    bool save_dir_is_default = false;  // chosen by the game, not given with --save-dir
     std::string log_file;
     std::string events_file;
     std::string level_shop;  // beverage | bakery | fastfood
@@ -30,6 +31,9 @@ struct Options {
     std::vector<Capture> captures;
     bool help = false;
 };
+
+// The shortest --fixed-step taken.
+inline constexpr float min_fixed_step = 0.001f;
 
 const char* usage_text();
 

@@ -331,6 +331,10 @@ void Engine::load_scene(int32_t build_index) { pending_load_ = build_index; }
 // ---- the frame ---------------------------------------------------------------------------
 
 void Engine::step(float unscaled_dt) {
+    // Every flush asked for in the frame becomes one write at its end (a level list whose
+    // buttons each flush as they start would otherwise sync the disk once per button).
+    ProgressStore& store = *services_.store;
+    store.hold_flushes();
     if (unscaled_dt < 0) unscaled_dt = 0;
     time_.unscaled_delta = unscaled_dt;
     time_.delta = unscaled_dt * time_.scale;
@@ -354,6 +358,7 @@ void Engine::step(float unscaled_dt) {
         std::string error;
         if (!load_scene_now(index, error)) log().error("scene load failed: " + error);
     }
+    store.release_flushes();
 }
 
 void Engine::run_starts() {

@@ -1,6 +1,7 @@
 #include "FileStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,16 @@ std::string hex32(uint32_t v) {
     char buf[9];
     std::snprintf(buf, sizeof buf, "%08x", v);
     return buf;
+}
+
+// 0 when there is no file at `path` or it was removed, else the errno. Looking first keeps a
+// read-only folder from reporting that it cannot remove a file that is not there.
+int remove_leftover(const std::string& path, bool* removed = nullptr) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (::unlink(path.c_str()) != 0) return errno == ENOENT ? 0 : errno;
+    if (removed) *removed = true;
+    return 0;
 }
 
 // Best effort: makes a rename in `folder` survive a crash.
@@ -173,7 +184,14 @@ FileStore::FileStore(std::string folder, Log& log)
     path_ = (dir / "progress.txt").string();
     tmp_path_ = path_ + ".tmp";
     damaged_path_ = path_ + ".damaged";
+    lock_path_ = (dir / "progress.lock").string();
+    take_folder();
     load();
+}
+
+FileStore::~FileStore() {
+    report_repeats();
+    if (lock_fd_ >= 0) ::close(lock_fd_);  // releases the lock
 }
 
 int32_t FileStore::get(const std::string& key, int32_t fallback) const {
@@ -194,31 +212,78 @@ void FileStore::set(const std::string& key, int32_t value) {
     }
 }
 
+void FileStore::take_folder() {
+    auto unwritable = [this](const std::string& what) {
+        saving_ = Saving::Unwritable;
+        problem_ = what;
+        log_.error("progress store: " + what + "; progress made now will not be saved");
+    };
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (ec) return unwritable("cannot make the folder " + folder_ + ": " + ec.message());
+
+    lock_fd_ = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (lock_fd_ < 0) {
+        const int err = errno;
+        // The lock file of an earlier run in a folder that has become read-only: it can still be
+        // locked, so another copy is still told apart.
+        lock_fd_ = ::open(lock_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (lock_fd_ < 0) return unwritable("cannot write in the folder " + folder_ + ": " + errno_text(err));
+    }
+    if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EWOULDBLOCK) {
+            saving_ = Saving::OtherCopy;
+            problem_ = "another copy of the game is using the save folder " + folder_;
+            log_.warning("progress store: " + problem_ +
+                         "; this one plays on without saving and leaves the folder alone");
+            return;
+        }
+        // Some network file systems cannot lock; saving still works, only unguarded.
+        log_.warning("progress store: cannot lock " + lock_path_ + ": " + errno_text(err) +
+                     "; two games on this folder could undo each other's progress");
+    }
+
+    // A tmp file is only ever an unfinished flush; progress.txt is still the last good state.
+    // errno is read at once: building the message may allocate and change it.
+    bool removed = false;
+    if (const int err = remove_leftover(tmp_path_, &removed))
+        log_.warning("progress store: cannot remove the leftover " + tmp_path_ + ": " + errno_text(err));
+    else if (removed)
+        log_.info("progress store: removed " + tmp_path_ + " left by an unfinished flush");
+    // Finding out now that nothing can be written beats finding out at the end of a session.
+    const int probe = ::open(tmp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (probe < 0) return unwritable("cannot write in the folder " + folder_ + ": " + errno_text(errno));
+    ::close(probe);
+    ::unlink(tmp_path_.c_str());
+}
+
 void FileStore::load() {
     values_.clear();
     dirty_ = true;
 
-    // A tmp file is only ever an unfinished flush; progress.txt is still the last good state.
-    // errno is read at once: building the message may allocate and change it.
-    const int unlink_err = ::unlink(tmp_path_.c_str()) == 0 ? 0 : errno;
-    if (unlink_err == 0)
-        log_.info("progress store: removed " + tmp_path_ + " left by an unfinished flush");
-    else if (unlink_err != ENOENT)
-        log_.warning("progress store: cannot remove the leftover " + tmp_path_ + ": " +
-                     errno_text(unlink_err));
-
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so a FIFO in its place cannot hang the start; the type is checked next.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return;
         const int err = errno;
-        log_.error("progress store: cannot open " + path_ + ": " + errno_text(err));
-        set_aside_damaged("it cannot be opened");
+        if (err == ENOENT || err == ENOTDIR) return;  // no file (or not even the folder) yet
+        cannot_read(err);
         return;
     }
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<uint64_t>(st.st_size) > max_progress_file_bytes) {
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        cannot_read(err);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        set_aside_damaged("it is not a regular file");
+        return;
+    }
+    if (static_cast<uint64_t>(st.st_size) > max_progress_file_bytes) {
         ::close(fd);
         set_aside_damaged("the file is too large");
         return;
@@ -230,8 +295,7 @@ void FileStore::load() {
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            log_.error("progress store: cannot read " + path_ + ": " + errno_text(err));
-            set_aside_damaged("it cannot be read");
+            cannot_read(err);
             return;
         }
         if (n == 0) break;
@@ -250,7 +314,30 @@ void FileStore::load() {
     dirty_ = false;
 }
 
+void FileStore::cannot_read(int err) {
+    // Not damaged: the progress may be whole, so it is neither moved nor written over.
+    if (saving_ == Saving::Yes) {
+        saving_ = Saving::Unreadable;
+        problem_ = "cannot read " + path_ + ": " + errno_text(err);
+    }
+    log_.error("progress store: cannot read " + path_ + ": " + errno_text(err) +
+               "; started empty and saving nothing, so the file stays as it is");
+}
+
+std::string FileStore::damaged_copy(int n) const {
+    return n == 0 ? damaged_path_ : damaged_path_ + "." + std::to_string(n);
+}
+
 void FileStore::set_aside_damaged(const std::string& why) {
+    if (saving_ != Saving::Yes) {
+        // The folder is not ours to change.
+        log_.warning("progress store: " + path_ + " is damaged (" + why +
+                     "); started empty and left it as it is");
+        return;
+    }
+    // Older copies move one number on, and the oldest of the few kept goes.
+    for (int n = kept_damaged_copies - 1; n >= 1; --n)
+        ::rename(damaged_copy(n - 1).c_str(), damaged_copy(n).c_str());
     if (::rename(path_.c_str(), damaged_path_.c_str()) != 0) {
         const int err = errno;
         // The next flush will replace it; nothing better is possible without a second name.
@@ -265,34 +352,89 @@ void FileStore::set_aside_damaged(const std::string& why) {
                  damaged_path_ + " and started empty");
 }
 
+std::string FileStore::not_saving() const {
+    switch (saving_) {
+        case Saving::OtherCopy:
+            return "Tiny Till is open in another window too. What is played here will not be saved.";
+        case Saving::Unreadable:
+        case Saving::Unwritable:
+            return "Progress cannot be saved on this device, so what is played now will not be kept.";
+        case Saving::Yes:
+            break;
+    }
+    return last_failure_.empty()
+               ? std::string{}
+               : "Progress cannot be saved right now: the device may be full or read-only.";
+}
+
 bool FileStore::flush() {
+    if (held_) {
+        due_ = true;
+        return true;
+    }
+    return flush_now();
+}
+
+void FileStore::release_flushes() {
+    held_ = false;
+    if (!due_) return;
+    due_ = false;
+    flush_now();
+}
+
+bool FileStore::flush_now() {
+    // A store that does not own a writable folder has said so once; it writes nothing.
+    if (saving_ != Saving::Yes) return false;
     if (!dirty_) return true;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     if (ec) {
-        log_.error("progress store: flush failed making the folder " + folder_ + ": " +
-                   ec.message());
+        failed("flush failed making the folder " + folder_ + ": " + ec.message());
         return false;
     }
     if (!write_durably(serialize_progress(values_))) return false;
     dirty_ = false;
+    report_repeats();
+    last_failure_.clear();
     return true;
+}
+
+void FileStore::failed(const std::string& message) {
+    ++failed_flushes_;
+    if (message == last_failure_) {
+        ++repeats_;
+        return;
+    }
+    report_repeats();
+    last_failure_ = message;
+    log_.error("progress store: " + message);
+}
+
+void FileStore::report_repeats() {
+    if (repeats_ == 0) return;
+    log_.error("progress store: the same flush failure happened " + std::to_string(repeats_) +
+               " more time" + (repeats_ == 1 ? "" : "s"));
+    repeats_ = 0;
 }
 
 bool FileStore::write_durably(const std::string& bytes) {
     auto fail = [this](const std::string& step, int err) {
-        log_.error("progress store: flush failed " + step + ": " + errno_text(err));
+        failed("flush failed " + step + ": " + errno_text(err));
         return false;
     };
     // Never leave a partial tmp behind: the next open would remove it anyway, but a tidy
     // folder makes a failure easier to read.
     auto drop_tmp = [this] { ::unlink(tmp_path_.c_str()); };
 
-    const int fd = ::open(tmp_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Made afresh: whatever stands under the name (a crash's leftover, or a link planted to
+    // make us write elsewhere) goes first, and O_EXCL | O_NOFOLLOW never open through a link.
+    if (const int err = remove_leftover(tmp_path_)) return fail("removing the leftover " + tmp_path_, err);
+    const int fd = ::open(tmp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int err = errno;
         return fail("opening " + tmp_path_ + " for writing", err);
     }
+    ++disk_writes_;
 
     size_t done = 0;
     while (done < bytes.size()) {

@@ -8,10 +8,21 @@
 // Values are written in their one canonical decimal form ("-12", never "+12", "012" or "-0"), and
 // the reader accepts only that form, so a file that parses is byte for byte what we would write.
 //
-// Durability: flush() writes `progress.txt.tmp`, fsyncs it, renames it over `progress.txt` and
-// fsyncs the folder. A crash at any point leaves either the old file or the new one; a leftover
-// tmp file is removed when the store opens. A damaged file is renamed to `progress.txt.damaged`
-// (replacing an older one), a warning says so, and the store starts empty.
+// One game owns a save folder at a time: the store holds an advisory lock (flock) on
+// `progress.lock` in the folder for as long as it lives. A store that finds the lock taken reads
+// the file, plays on in memory and never writes, removes or renames anything in the folder.
+//
+// Durability: flush() writes `progress.txt.tmp` (created afresh, never through a link), fsyncs
+// it, renames it over `progress.txt` and fsyncs the folder. A crash at any point leaves either
+// the old file or the new one; a leftover tmp file is removed when the store opens. A damaged
+// file is renamed to `progress.txt.damaged` (older ones move on to `.damaged.1` ... `.damaged.3`),
+// a warning says so, and the store starts empty. A file that exists but cannot be read (no
+// permission, an I/O error) is not damaged: it is left alone and the store saves nothing, so it
+// is never replaced by an empty one.
+//
+// Inside a frame the engine holds flushes: each flush() marks one as due and the frame ends with
+// a single write, so many writes in one frame cost one fsync and are still durable by the
+// frame's end.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -35,34 +46,76 @@ std::string serialize_progress(const std::map<std::string, int32_t>& values);
 // only ever comes from a caller that forgot to build the name.
 bool valid_file_store_key(std::string_view key);
 
+// How many set-aside copies of damaged files are kept, the newest included.
+inline constexpr int kept_damaged_copies = 4;
+
 class FileStore : public ProgressStore {
   public:
-    // Reads `folder`/progress.txt now. The folder is made (mkdir -p) on the first flush.
+    // Makes the folder (mkdir -p), takes its lock and reads `folder`/progress.txt, all now.
     FileStore(std::string folder, Log& log);
+    ~FileStore() override;
+    FileStore(const FileStore&) = delete;
+    FileStore& operator=(const FileStore&) = delete;
 
     bool has(const std::string& key) const override { return values_.count(key) != 0; }
     int32_t get(const std::string& key, int32_t fallback = 0) const override;
     void set(const std::string& key, int32_t value) override;
     // Skips the disk when nothing changed since the last successful flush (or since a clean
     // load). A store that started without a readable file writes one on its first flush.
+    // Inside a held frame this only marks a flush as due and returns true.
     bool flush() override;
+    void hold_flushes() override { held_ = true; }
+    void release_flushes() override;
     std::map<std::string, int32_t> snapshot() const override { return values_; }
+    std::string not_saving() const override;
+
+    enum class Saving {
+        Yes,
+        OtherCopy,   // another game holds the folder's lock
+        Unreadable,  // progress.txt exists but cannot be read; it is kept as it is
+        Unwritable,  // the folder cannot be made or written
+    };
+    Saving saving() const { return saving_; }
+    // What stopped saving, for the log and error messages ("" while saving).
+    const std::string& saving_problem() const { return problem_; }
+    // Flushes that failed since the store opened (disk full, folder gone read-only...).
+    int failed_flushes() const { return failed_flushes_; }
+    // Times the file was written, for checking that flushes are batched.
+    int disk_writes() const { return disk_writes_; }
 
     const std::string& path() const { return path_; }
     const std::string& folder() const { return folder_; }
 
   private:
+    void take_folder();
     void load();
+    void cannot_read(int err);
     void set_aside_damaged(const std::string& why);
+    std::string damaged_copy(int n) const;  // 0: the newest, "progress.txt.damaged"
+    bool flush_now();
     bool write_durably(const std::string& bytes);
+    void failed(const std::string& message);
+    void report_repeats();
 
     std::string folder_;
     std::string path_;
     std::string tmp_path_;
     std::string damaged_path_;
+    std::string lock_path_;
     Log& log_;
     std::map<std::string, int32_t> values_;
     bool dirty_ = true;
+    bool held_ = false;
+    bool due_ = false;
+    int lock_fd_ = -1;
+    Saving saving_ = Saving::Yes;
+    std::string problem_;
+    int failed_flushes_ = 0;
+    int disk_writes_ = 0;
+    // A disk that stays full fails every flush the same way: the line is written once, then
+    // the repeats are counted.
+    std::string last_failure_;
+    int repeats_ = 0;
 };
 
 }  // namespace tt

@@ -42,8 +42,7 @@ void Log::write(LogKind kind, std::string_view text) {
 bool Log::open_file(const std::string& path) {
     close_file();
     file_ = std::fopen(path.c_str(), "w");
-    if (!file_) std::fprintf(stderr, "cannot open log file %s\n", path.c_str());
-    return file_ != nullptr;
+    return file_ != nullptr;  // errno says why; the caller reports it
 }
 
 void Log::close_file() {

@@ -30,7 +30,7 @@ public:
     // Keeps every line in memory (tests read them with lines()).
     void keep_in_memory(bool on) { keep_ = on; }
     void echo_to_stderr(bool on) { stderr_ = on; }
-    // Fails quietly: a log file that cannot be opened is reported once on standard error.
+    // False when the file cannot be written (errno says why).
     bool open_file(const std::string& path);
     void close_file();
 

@@ -914,6 +914,16 @@ struct SceneLoader::Impl {
 
     void load_settings(const std::string& file, const json& doc) {
         if (!doc.is_object()) return fail(file, "", "expected an object of settings, found " + describe_value(doc));
+        // An empty host on the allow-list would let an address without a host through.
+        if (doc.contains("allowedHosts")) {
+            const json& hosts = doc["allowedHosts"];
+            if (!hosts.is_array())
+                return fail(file, "/allowedHosts", "expected an array of host names, found " + describe_value(hosts));
+            for (size_t i = 0; i < hosts.size(); ++i)
+                if (!hosts[i].is_string() || hosts[i].get<std::string>().empty())
+                    return fail(file, "/allowedHosts/" + std::to_string(i),
+                                "expected a host name, found " + describe_value(hosts[i]));
+        }
         e.settings() = doc;
     }
 };

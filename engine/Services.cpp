@@ -1,5 +1,7 @@
 #include "Services.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace tt {
@@ -8,6 +10,13 @@ bool valid_store_key(const std::string& key) {
     for (char c : key)
         if (c == '\t' || c == '\r' || c == '\n') return false;
     return true;
+}
+
+int32_t ProgressStore::add(const std::string& key, int32_t delta) {
+    const int64_t sum = static_cast<int64_t>(get(key, 0)) + delta;
+    const int32_t value = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    set(key, value);
+    return value;
 }
 
 void MemoryStore::set(const std::string& key, int32_t value) {
@@ -39,10 +48,10 @@ int32_t Random::range(int32_t min, int32_t max_exclusive) {
 
 float Random::unit() { return (next_u32() >> 8) * (1.0f / 16777216.0f); }
 
-void EventSink::open_file(const std::string& path) {
+bool EventSink::open_file(const std::string& path) {
     if (file_) std::fclose(file_);
     file_ = std::fopen(path.c_str(), "w");
-    if (!file_) std::fprintf(stderr, "cannot open events file %s\n", path.c_str());
+    return file_ != nullptr;  // errno says why
 }
 
 void EventSink::write(std::string_view kind, std::string_view text) {

@@ -24,6 +24,16 @@ public:
     // Returns false (and writes an error line) when the data could not be made durable.
     virtual bool flush() = 0;
     virtual std::map<std::string, int32_t> snapshot() const = 0;
+
+    // Adds to a stored counter and gives the new value, saturating at the 32-bit limits: a
+    // counter the game raises must never wrap (a stored 2147483647 plus one would close a shop).
+    int32_t add(const std::string& key, int32_t delta);
+    // The engine holds flushes while a frame runs and releases them at its end, so a store may
+    // write once for every flush asked for in the frame.
+    virtual void hold_flushes() {}
+    virtual void release_flushes() {}
+    // Why what is played now will not be kept, in words for a parent; empty while it is.
+    virtual std::string not_saving() const { return {}; }
 };
 
 // In memory only: for tests and for runs without a save folder.
@@ -65,7 +75,8 @@ private:
 // Where analytics events and advertising requests are written, one a line.
 class EventSink {
 public:
-    void open_file(const std::string& path);
+    // False when the file cannot be written (errno says why).
+    bool open_file(const std::string& path);
     void write(std::string_view kind, std::string_view text);
     void set_clock(std::function<double()> clock) { clock_ = std::move(clock); }
     void keep_in_memory(bool on) { keep_ = on; }

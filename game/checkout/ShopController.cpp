@@ -332,8 +332,7 @@ void ShopController::GameEnd() {
         // Stored here, in every shop, with the stars: a child who closes the game on this
         // dialog finds the next level open.
         if (level == store.get(traits_.unlockedKey, 0)) {
-            const int32_t k = store.get(traits_.unlockedKey, 0) + 1;
-            store.set(traits_.unlockedKey, k);
+            const int32_t k = store.add(traits_.unlockedKey, 1);
             if (k == 6 && traits_.nextShopKey) {
                 store.set(traits_.nextShopKey, 1);
                 store.set(traits_.nextShopFirstTime, 1);

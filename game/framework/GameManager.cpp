@@ -19,13 +19,22 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
 
 void GameManager::awake() {
     // The manager must outlive every screen change. A copy that arrives with a scene loaded
-    // again gives way to the one already living.
+    // again gives way to the one already living. Two in one scene are a mistake in the data:
+    // that is said, the first serves and the second stays in place, idle.
     Shared& s = shared();
+    const uint64_t frame = engine().time().frame;
+    const int32_t scene = engine().loaded_build_index();
     if (s._instance && !s.alive.expired() && s._instance != this) {
         gaveWay_ = true;
+        if (s._instance->wokeFrame_ == frame && s._instance->wokeScene_ == scene) {
+            engine().log().error(kTooManySingletons);
+            return;
+        }
         engine().destroy(&object());
         return;
     }
+    wokeFrame_ = frame;
+    wokeScene_ = scene;
     s._instance = this;
     s.alive = token();
     if (!object().parent()) engine().dont_destroy_on_load(&object());
@@ -47,6 +56,7 @@ void GameManager::OnGameStateChanged() {
 }
 
 void GameManager::start() {
+    if (gaveWay_) return;
     engine().ads().banner_top_centre();
     OpenLevelSelectionB = OpenLevelSelectionS = OpenLevelSelectionF = false;
     tt::ProgressStore& store = engine().store();

@@ -49,7 +49,9 @@ public:
 
 private:
     tt::Signal<>::Id subscription_ = 0;
-    bool gaveWay_ = false;  // a copy that came with a scene loaded again
+    bool gaveWay_ = false;  // not the serving one: a copy that came with a scene loaded again, or a second in one scene
+    uint64_t wokeFrame_ = 0;  // when and with which scene the serving one woke
+    int32_t wokeScene_ = -1;
 };
 
 }  // namespace game

@@ -72,6 +72,8 @@ bool url_allowed(const tt::Engine& e, const std::string& url, std::string* why) 
     const size_t end = url.find_first_of("/?#", start);
     const std::string authority =
         url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // Whatever the list holds: browsers read "https:///evil.example/" as a link to evil.example.
+    if (authority.empty()) return refuse(why, "the address has no host");
     if (authority.find('@') != std::string::npos)
         return refuse(why, "the address carries a user name");
     if (authority.find(':') != std::string::npos) return refuse(why, "the address names a port");

@@ -9,6 +9,10 @@
 
 namespace game {
 
+inline constexpr const char* kTooManySingletons =
+    "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
+    "Reopenning the scene might fix it.";
+
 template <class T>
 class Singleton : public tt::Component {
 public:
@@ -36,9 +40,7 @@ public:
         if (s._instance && !s.alive.expired()) return s._instance;
         s._instance = e.find_first<T>();
         if (e.count_active<T>() >= 2) {
-            e.log().error(
-                "[Singleton] Something went really wrong  - there should never be more than 1 "
-                "singleton! Reopenning the scene might fix it.");
+            e.log().error(kTooManySingletons);
         } else if (!s._instance) {
             tt::Object* o = e.create_object("(singleton) " + name);
             s._instance = o->add_component<T>();

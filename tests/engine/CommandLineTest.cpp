@@ -39,5 +39,42 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
     }
 }
 
+// Each of these was once taken: a step that ran for days, a seed that wrapped, and an empty
+// name refused with no reason at all.
+TEST(CommandLine, RefusesStepsSignsAndEmptyNamesWithTheReason) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--fixed-step", "1e-12"}, "--fixed-step takes seconds from 0.001 to 1, not \"1e-12\""},
+        {{"--fixed-step", "1.4e-45"}, "--fixed-step takes seconds from 0.001 to 1, not \"1.4e-45\""},
+        {{"--fixed-step", "0.0009"}, "--fixed-step takes seconds from 0.001 to 1, not \"0.0009\""},
+        {{"--fixed-step", "1.5"}, "--fixed-step takes seconds from 0.001 to 1, not \"1.5\""},
+        {{"--seed", " -5"}, "--seed takes a whole number, not \" -5\""},
+        {{"--seed", "+5"}, "--seed takes a whole number, not \"+5\""},
+        {{"--seed", "5 "}, "--seed takes a whole number, not \"5 \""},
+        {{"--seed", "18446744073709551616"}, "--seed takes a whole number, not \"18446744073709551616\""},
+        {{"--level", "bakery: 3"}, "--level takes beverage:N, bakery:N or fastfood:N, not \"bakery: 3\""},
+        {{"--window", " 800x600"}, "--window takes a size from 320x180 to 16384x16384, not \" 800x600\""},
+        {{"--data", ""}, "--data takes a folder, not an empty name"},
+        {{"--save-dir", ""}, "--save-dir takes a folder, not an empty name"},
+        {{"--log", ""}, "--log takes a file, not an empty name"},
+        {{"--events", ""}, "--events takes a file, not an empty name"},
+        {{"--screenshot", "", "--at", "1"}, "--screenshot takes a file, not an empty name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " \"" + c.args[1] + "\"");
+        std::string error;
+        EXPECT_FALSE(parse_command_line(c.args, error));
+        EXPECT_EQ(error, c.error);
+    }
+    for (const char* step : {"0.001", "1", "0.0166"}) {
+        std::string error;
+        EXPECT_TRUE(parse_command_line({"--fixed-step", step}, error)) << step << ": " << error;
+    }
+    std::string error;
+    EXPECT_NE(std::string(usage_text()).find("0.001 to 1"), std::string::npos) << "the usage says so";
+}
+
 }  // namespace
 }  // namespace tt

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <csignal>
@@ -10,6 +13,7 @@
 #include <sstream>
 
 #include "engine/Crc32.h"
+#include "engine/Engine.h"
 #include "engine/FileStore.h"
 #include "tests/fuzz/StoreCheck.h"
 
@@ -216,7 +220,10 @@ TEST_F(FileStoreTest, MissingFileAndFolderStartEmptyAndAreMadeOnFlush) {
     tt::FileStore store(folder, log_);
     EXPECT_TRUE(store.snapshot().empty());
     EXPECT_TRUE(log_.lines().empty()) << all_lines(log_);
-    EXPECT_FALSE(fs::exists(folder));  // opening alone writes nothing
+    // Opening makes the folder for its lock, and writes no progress.
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"progress.lock"});
 
     ASSERT_TRUE(store.flush());
     EXPECT_EQ(read_bytes(folder + "/progress.txt"), tt::serialize_progress({}));
@@ -313,8 +320,8 @@ TEST_F(FileStoreTest, FailedFlushKeepsTheOldFileAndTriesAgain) {
     rlimit saved_limit{};
     getrlimit(RLIMIT_FSIZE, &saved_limit);
     const Case cases[] = {
-        {"opening", [&] { fs::create_directory(tmp_file()); }, [&] { fs::remove(tmp_file()); },
-         "Is a directory"},
+        {"removing the leftover", [&] { fs::create_directory(tmp_file()); },
+         [&] { fs::remove(tmp_file()); }, "Is a directory"},
         // A file size limit stops the write halfway, as a full disk would.
         {"writing",
          [&] {
@@ -357,14 +364,18 @@ TEST_F(FileStoreTest, FailedRenameRemovesTheTmpFile) {
     EXPECT_FALSE(fs::exists(tmp_file()));
 }
 
-TEST_F(FileStoreTest, FolderThatCannotBeMadeIsAnError) {
+TEST_F(FileStoreTest, FolderThatCannotBeMadeIsSaidOnceAtOpen) {
     write_bytes(at("a file"), "x");
     tt::FileStore store(at("a file") + "/save", log_);
+    EXPECT_EQ(store.saving(), tt::FileStore::Saving::Unwritable);
+    ASSERT_EQ(log_.lines().size(), 1u) << all_lines(log_);
+    EXPECT_TRUE(log_.contains("cannot make the folder", tt::LogKind::Error)) << all_lines(log_);
+    EXPECT_TRUE(log_.contains("Not a directory", tt::LogKind::Error)) << all_lines(log_);
+    EXPECT_NE(store.not_saving(), "");
     store.set("a", 1);
     EXPECT_FALSE(store.flush());
-    EXPECT_TRUE(log_.contains("flush failed making the folder", tt::LogKind::Error))
-        << all_lines(log_);
-    EXPECT_TRUE(log_.contains("Not a directory", tt::LogKind::Error)) << all_lines(log_);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(log_.lines().size(), 1u) << all_lines(log_);
 }
 
 TEST_F(FileStoreTest, FlushWithoutChangesLeavesTheDiskAlone) {
@@ -395,4 +406,242 @@ TEST_F(FileStoreTest, RefusesKeysTheFileCannotHold) {
     }
     ASSERT_TRUE(store.flush());
     EXPECT_EQ(tt::FileStore(dir_, log_).snapshot(), (Values{{"kept", 1}}));
+}
+
+namespace {
+
+using Saving = tt::FileStore::Saving;
+
+// Puts one key in the store at its start and asks for a flush, as a level button does.
+class FlushOnStart : public tt::Component {
+    TT_COMPONENT(FlushOnStart)
+  public:
+    int n = 0;
+    void start() override {
+        engine().store().set("Key" + std::to_string(n), n);
+        engine().store().flush();
+    }
+};
+
+// Runs `fn` in a child process that cannot read or write other users' files (root drops to
+// nobody), and gives back what it returned, or "skipped" where the drop is impossible.
+std::string unprivileged(const std::function<std::string()>& fn) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            out = "skipped";
+        else
+            out = fn();
+        (void)!::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(FileStoreTest, ASecondStoreOnTheFolderReadsButNeverWritesIt) {
+    const std::string saved = tt::serialize_progress({{"a", 1}});
+    write_bytes(main_file(), saved);
+    {
+        tt::FileStore owner(dir_, log_);
+        ASSERT_EQ(owner.saving(), Saving::Yes) << all_lines(log_);
+        EXPECT_EQ(owner.not_saving(), "");
+        // The owner is in the middle of a flush: the second must not take its tmp file away.
+        write_bytes(tmp_file(), "half a flush");
+
+        tt::Log second_log;
+        second_log.keep_in_memory(true);
+        tt::FileStore second(dir_, second_log);
+        EXPECT_EQ(second.saving(), Saving::OtherCopy);
+        EXPECT_EQ(second.snapshot(), (Values{{"a", 1}}));
+        EXPECT_TRUE(second_log.contains("another copy of the game", tt::LogKind::Warning))
+            << all_lines(second_log);
+        EXPECT_NE(second.not_saving(), "");
+        second.set("a", 0);
+        second.set("b", 2);
+        EXPECT_FALSE(second.flush());
+        EXPECT_EQ(read_bytes(tmp_file()), "half a flush");
+        EXPECT_EQ(read_bytes(main_file()), saved);
+
+        // A damaged file seen by a copy that does not own the folder stays where it is.
+        fs::remove(tmp_file());
+        write_bytes(main_file(), "garbage");
+        tt::FileStore third(dir_, second_log);
+        EXPECT_TRUE(third.snapshot().empty());
+        EXPECT_EQ(read_bytes(main_file()), "garbage");
+        EXPECT_FALSE(fs::exists(damaged_file()));
+
+        owner.set("a", 5);
+        ASSERT_TRUE(owner.flush());
+    }
+    // Once the owner has gone the folder is free for the next game.
+    tt::FileStore next(dir_, log_);
+    EXPECT_EQ(next.saving(), Saving::Yes);
+    EXPECT_EQ(next.snapshot(), (Values{{"a", 5}}));
+}
+
+// A level list of thousands of buttons once synced the disk twice per button in one frame.
+TEST_F(FileStoreTest, FlushesAskedForInOneFrameMakeOneWriteAtItsEnd) {
+    tt::Engine e;
+    auto owned = std::make_unique<tt::FileStore>(dir_, log_);
+    tt::FileStore& store = *owned;
+    e.services().store = std::move(owned);
+    for (int n = 1; n <= 2000; ++n) e.create_object("Level " + std::to_string(n))->add_component<FlushOnStart>()->n = n;
+    e.step(1.f / 60);
+    EXPECT_EQ(store.disk_writes(), 1);
+    // Durable by the end of the frame that asked.
+    auto parsed = tt::parse_progress(*read_bytes(main_file()));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->size(), 2000u);
+    EXPECT_EQ(parsed->at("Key2000"), 2000);
+    e.step(1.f / 60);
+    EXPECT_EQ(store.disk_writes(), 1) << "a frame without a flush writes nothing";
+    // Outside a frame a flush writes at once.
+    store.set("Key1", -1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(store.disk_writes(), 2);
+    EXPECT_EQ(tt::parse_progress(*read_bytes(main_file()))->at("Key1"), -1);
+}
+
+TEST_F(FileStoreTest, WhatStandsInTheFilesPlaceIsNeitherWaitedOnNorFollowed) {
+    const std::string target = at("precious");
+    struct Case {
+        const char* what;
+        std::function<void()> before_open, before_flush;
+    };
+    const Case cases[] = {
+        // A blocking open of a FIFO waited for a writer for ever.
+        {"progress.txt is a FIFO", [&] { ASSERT_EQ(::mkfifo(main_file().c_str(), 0644), 0); }, [] {}},
+        {"progress.txt is a folder", [&] { fs::create_directory(main_file()); }, [] {}},
+        // Planted while the game runs: the flush wrote through it into the target.
+        {"progress.txt.tmp is a link to a file", [] {},
+         [&] { fs::create_symlink(target, tmp_file()); }},
+        {"progress.txt.tmp is a link to nowhere", [] {},
+         [&] { fs::create_symlink(at("nowhere"), tmp_file()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        write_bytes(target, "not the game's");
+        c.before_open();
+        tt::FileStore store(dir_, log_);
+        EXPECT_TRUE(store.snapshot().empty());
+        c.before_flush();
+        store.set("a", 1);
+        ASSERT_TRUE(store.flush()) << all_lines(log_);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(main_file())));
+        EXPECT_EQ(tt::parse_progress(*read_bytes(main_file()))->at("a"), 1);
+        EXPECT_EQ(read_bytes(target), "not the game's");
+        EXPECT_FALSE(fs::exists(at("nowhere")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(tmp_file())));
+    }
+}
+
+TEST_F(FileStoreTest, DamagedCopiesAreNumberedAndTheNewestFewKept) {
+    for (int round = 1; round <= 6; ++round) {
+        write_bytes(main_file(), "damaged " + std::to_string(round));
+        tt::FileStore store(dir_, log_);
+        EXPECT_TRUE(store.snapshot().empty());
+    }
+    EXPECT_EQ(read_bytes(damaged_file()), "damaged 6");
+    EXPECT_EQ(read_bytes(damaged_file() + ".1"), "damaged 5");
+    EXPECT_EQ(read_bytes(damaged_file() + ".2"), "damaged 4");
+    EXPECT_EQ(read_bytes(damaged_file() + ".3"), "damaged 3");
+    EXPECT_FALSE(fs::exists(damaged_file() + ".4"));
+}
+
+TEST_F(FileStoreTest, AFullDiskIsSaidOnceThenCounted) {
+    tt::FileStore store(dir_, log_);
+    rlimit saved_limit{};
+    getrlimit(RLIMIT_FSIZE, &saved_limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_limit;
+    small.rlim_cur = 30;
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (int n = 0; n < 50; ++n) {
+        store.set("a", n);
+        EXPECT_FALSE(store.flush());
+    }
+    setrlimit(RLIMIT_FSIZE, &saved_limit);
+    EXPECT_EQ(count_kind(log_, tt::LogKind::Error), 1u) << all_lines(log_);
+    EXPECT_EQ(store.failed_flushes(), 50);
+    EXPECT_NE(store.not_saving(), "");
+
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(count_kind(log_, tt::LogKind::Error), 2u) << all_lines(log_);
+    EXPECT_TRUE(log_.contains("the same flush failure happened 49 more times")) << all_lines(log_);
+    EXPECT_EQ(store.not_saving(), "");
+}
+
+// Root reads and writes anything, so these run as nobody.
+TEST_F(FileStoreTest, AFileThatCannotBeReadIsKeptAndAReadOnlyFolderSaysWhatItIs) {
+    const std::string saved = tt::serialize_progress({{"StarB1", 3}});
+    struct Case {
+        const char* what;
+        fs::perms folder, file;
+        const char* saving;  // what the store says, as a number
+        const char* line;    // in the log
+    };
+    const Case cases[] = {
+        {"file without read permission", fs::perms::all, fs::perms::none, "2",
+         "cannot read " },
+        {"read-only folder", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec,
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read, "3",
+         "cannot write in the folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        write_bytes(main_file(), saved);
+        fs::permissions(main_file(), c.file);
+        fs::permissions(dir_, c.folder);
+        const std::string out = unprivileged([&] {
+            tt::Log log;
+            log.keep_in_memory(true);
+            tt::FileStore store(dir_, log);
+            store.set("StarB1", 0);
+            const bool flushed = store.flush();
+            return std::to_string(static_cast<int>(store.saving())) + (flushed ? " flushed\n" : " kept\n") +
+                   all_lines(log);
+        });
+        fs::permissions(dir_, fs::perms::owner_all);
+        fs::permissions(main_file(), fs::perms::owner_read | fs::perms::owner_write);
+        if (out == "skipped") GTEST_SKIP() << "cannot run as another user here";
+        EXPECT_EQ(out.substr(0, 7), std::string(c.saving) + " kept\n") << out;
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        // Not damaged: nothing was set aside or written over, and nothing warned of a leftover.
+        EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
+        EXPECT_EQ(out.find("leftover"), std::string::npos) << out;
+        EXPECT_EQ(read_bytes(main_file()), saved);
+        EXPECT_FALSE(fs::exists(damaged_file()));
+    }
+}
+
+TEST(ProgressStoreAdd, CountersSaturateInsteadOfWrapping) {
+    const struct {
+        std::optional<int32_t> stored;
+        int32_t delta, expected;
+    } cases[] = {
+        {std::nullopt, 1, 1}, {5, 1, 6}, {INT32_MAX, 1, INT32_MAX}, {INT32_MAX - 1, 5, INT32_MAX},
+        {INT32_MIN, -1, INT32_MIN}, {-3, -2, -5},
+    };
+    for (const auto& c : cases) {
+        tt::MemoryStore store;
+        if (c.stored) store.set("k", *c.stored);
+        EXPECT_EQ(store.add("k", c.delta), c.expected);
+        EXPECT_EQ(store.get("k", 0), c.expected);
+    }
 }

@@ -289,3 +289,19 @@ TEST(Result, ResultButtonsGoBackToTheListsOrTheMenu) {
 
 }  // namespace
 }  // namespace checkout_test
+
+namespace checkout_test {
+namespace {
+
+// A valid file holding the largest number made Next overflow and close the shop.
+TEST(Result, FastFoodNextAtTheLargestStoredNumberStaysThere) {
+    ShopDriver d;
+    d.e.store().set("UNLOCKED_LEVELS_FOOD", INT32_MAX);
+    play_one(d, GameState::FastFoodScene, 1);
+    ASSERT_TRUE(d.shown("CompleteDialog"));
+    d.press(d.at("CompleteDialog/Next"));
+    EXPECT_EQ(d.e.store().get("UNLOCKED_LEVELS_FOOD", 0), INT32_MAX);
+}
+
+}  // namespace
+}  // namespace checkout_test

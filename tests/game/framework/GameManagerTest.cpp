@@ -78,3 +78,26 @@ TEST(GameManagerStart, GameStateChangedCopiesTheTopWhileTheManagerIsEnabled) {
 
 }  // namespace
 }  // namespace game::fwtest
+
+namespace game::fwtest {
+namespace {
+
+// The second used to be destroyed without a word, hiding the mistake in the scene data.
+TEST(GameManagerStart, ASecondGameManagerInOneSceneSaysSoAndTheFirstServes) {
+    Rig r;
+    ASSERT_EQ(r.build(R"({"name": "Main", "objects": [
+        {"name": "First", "components": [{"type": "GameManager"}]},
+        {"name": "Second", "components": [{"type": "GameManager"}]}]})"),
+              "");
+    r.frames(2);
+    GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->object().name(), "First");
+    EXPECT_EQ(r.e.log().count(kTooManySingletons), 1u);
+    EXPECT_EQ(r.errors(), 1u);
+    EXPECT_EQ(r.e.count_active<GameManager>(), 2u) << "both stay in place";
+    EXPECT_EQ(r.e.services().events.count("ads banner top-centre"), 1u) << "only the first starts";
+}
+
+}  // namespace
+}  // namespace game::fwtest

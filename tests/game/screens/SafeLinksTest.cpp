@@ -1,4 +1,10 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "FrontFixture.h"
+#include "engine/SceneLoader.h"
 #include "game/framework/SafeLinks.h"
 #include "game/screens/ParentalGate.h"
 
@@ -89,6 +95,50 @@ TEST_F(SafeLinks, AddressesOnTheAllowListPassAndTheListComesFromTheSettings) {
     EXPECT_TRUE(url_allowed(e(), "https://other.example/"));
     e().settings().erase("allowedHosts");
     EXPECT_FALSE(url_allowed(e(), "https://other.example/")) << "no list, nothing opens";
+}
+
+// Browsers read "https:///evil.example/" as evil.example; an empty host on the list let it by.
+TEST_F(SafeLinks, AnAddressWithoutAHostIsRefusedWhateverTheListHolds) {
+    e().settings()["allowedHosts"] = nlohmann::json::array({"tinytill.example", ""});
+    for (const char* url : {"https:///evil.example/", "https://", "https://?x", "https://#x", "https:///"}) {
+        SCOPED_TRACE(url);
+        std::string why;
+        EXPECT_FALSE(url_allowed(e(), url, &why));
+        EXPECT_EQ(why, "the address has no host");
+    }
+}
+
+TEST(SafeLinkSettings, AnEmptyOrWrongAllowedHostIsRefusedWhenTheSettingsLoad) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tt-settings-" + std::to_string(::getpid()));
+    // The smallest folder that loads whole: a scene and one real clip.
+    fs::create_directories(dir / "scenes");
+    fs::create_directories(dir / "sounds");
+    fs::copy_file(fs::path(TT_DATA_DIR) / "sounds/click.wav", dir / "sounds/click.wav",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "build.json") << R"({"scenes": ["scenes/first.json"]})";
+    std::ofstream(dir / "sounds.json") << R"({"clips": {"click": "sounds/click.wav"}})";
+    std::ofstream(dir / "scenes/first.json") << R"({"name": "First", "objects": [{"name": "a"}]})";
+    const struct {
+        const char* hosts;
+        const char* error;  // "" when the settings load
+    } cases[] = {
+        {R"(["tinytill.example"])", ""},
+        {R"(["tinytill.example", ""])", "/allowedHosts/1: expected a host name, found"},
+        {R"([7])", "/allowedHosts/0: expected a host name, found"},
+        {R"("tinytill.example")", "/allowedHosts: expected an array of host names"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hosts);
+        std::ofstream(dir / "settings.json") << R"({"allowedHosts": )"
+                                            << c.hosts << "}";
+        tt::Engine engine;
+        tt::SceneLoader loader(engine);
+        std::string error;
+        EXPECT_EQ(loader.load_data(dir.string(), error), *c.error == 0);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(SafeLinks, OnlyTheRightAnswerOfTheGateOpensThePage) {
