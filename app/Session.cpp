@@ -158,7 +158,7 @@ void Session::frame(float dt) {
     captures();
     if (!notice_shown_) {
         const std::string why = e.store().not_saving();
-        if (!why.empty()) notice_shown_ = game::SaveNotice::Show(e, why) != nullptr;
+        if (!why.empty()) notice_shown_ = game::SaveNotice::Show(e, why, e.store().not_saving_key()) != nullptr;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "FrontFixture.h"
+#include "game/framework/SaveNotice.h"
 #include "game/screens/LanguageChoice.h"
 
 namespace game::test {
@@ -58,6 +59,19 @@ TEST_F(LanguageRow, EachLanguageShowsItsOwnNameAndAPressChangesEveryWordAtOnceAn
     std::string error;
     ASSERT_TRUE(e().start_language("", error)) << error;
     EXPECT_EQ(e().language, "fr");
+}
+
+// The note that progress will not be kept is for a parent too: in their language, while the log
+// keeps the English the tools read.
+TEST_F(LanguageRow, TheSaveNoticeSpeaksTheLanguageInUse) {
+    tap(button("de"));
+    tt::Object* notice = SaveNotice::Show(e(), "Tiny Till is open in another window too.", "save.other_window");
+    ASSERT_NE(notice, nullptr);
+    auto* text = notice->find("Card/Text")->get_component<tt::Text>();
+    EXPECT_EQ(text->text, e().strings().text_in(1, "save.other_window"));
+    EXPECT_EQ(e().log().count("on screen: Tiny Till is open in another window too."), 1u);
+    tap(button("es"));
+    EXPECT_EQ(text->text, e().strings().text_in(3, "save.other_window"));
 }
 
 }  // namespace
