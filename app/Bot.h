@@ -10,7 +10,7 @@
 namespace app {
 
 class Bot {
-public:
+  public:
     virtual ~Bot() = default;
     // Called before each frame; queues input on the engine.
     virtual void before_frame(tt::Engine& e) = 0;

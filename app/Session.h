@@ -20,7 +20,7 @@ class LevelStart;
 namespace app {
 
 class Session {
-public:
+  public:
     explicit Session(tt::Options options);
     ~Session();
 
@@ -38,7 +38,7 @@ public:
     std::function<bool(const std::string&)> screenshot;
     int exit_status = 0;
 
-private:
+  private:
     void captures();
     tt::Options opts_;
     std::unique_ptr<tt::Engine> engine_;

@@ -1,5 +1,4 @@
 // Tiny Till: the command line, the choice of backend and the frame loop.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #if TT_HAVE_SDL
 #include <SDL.h>
 
+#include "app/WindowLoop.h"
 #include "platform/sdl/Platform.h"
 
 namespace {
@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
         tt::sdl::PlatformOptions po;
         po.data_dir = session.engine().data_dir;
         po.offscreen = opts->headless;
-        po.width = opts->window_w;
-        po.height = opts->window_h;
+        // Headless, the screenshots are of the stage's size unless a window size is asked for.
+        const bool stage_sized = opts->headless && !opts->window_given;
+        po.width = stage_sized ? static_cast<int>(tt::kStageWidth) : opts->window_w;
+        po.height = stage_sized ? static_cast<int>(tt::kStageHeight) : opts->window_h;
         po.log = &session.engine().log();
         if (!platform->open(po, session.engine().sprites(), error)) {
             std::fprintf(stderr, "tinytill: no screen: %s\n", error.c_str());
@@ -110,32 +112,7 @@ int main(int argc, char** argv) {
     const float step = opts->fixed_step.value_or(1.f / 60.f);
 #if TT_HAVE_SDL
     if (!opts->headless && platform) {
-        // Logic in fixed steps whatever the display's rate; catch-up is capped after a stall.
-        using clock = std::chrono::steady_clock;
-        auto last = clock::now();
-        double lag = 0;
-        tt::DrawList list;
-        bool first_frame = true;
-        while (!session.finished()) {
-            bool background = false;
-            if (!platform->poll(session.engine().input(), background)) break;
-            if (background) session.engine().store().flush();
-            const auto now = clock::now();
-            lag += std::chrono::duration<double>(now - last).count();
-            last = now;
-            if (lag > step * 5) lag = step * 5;
-            while (lag >= step && !session.finished()) {
-                session.frame(step);
-                lag -= step;
-            }
-            session.engine().build_draw_list(list);
-            platform->present(list);
-            if (first_frame) {
-                // Tools driving a real window wait for this line before their first tap.
-                session.engine().log().info("first frame presented");
-                first_frame = false;
-            }
-        }
+        app::WindowLoop(session, *platform, step).run();
         return session.finish();
     }
 #endif

@@ -151,6 +151,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             }
             o.window_w = static_cast<int>(w);
             o.window_h = static_cast<int>(h);
+            o.window_given = true;
         } else if (a == "--lang") {
             // Checked against the languages of the data once it is loaded.
             if (!value(i, v) || v.empty() || v.size() > 8 ||

@@ -22,6 +22,7 @@ struct Options {
     float events_per_second = 8;
     std::optional<float> max_seconds;
     int window_w = 1280, window_h = 720;  // the window's first size, in pixels
+    bool window_given = false;            // --window was on the command line
     std::string language;    // --lang: this run's language code; empty: the stored choice
     struct Capture {
         enum class Kind { Dump, Screenshot } kind;

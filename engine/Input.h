@@ -18,6 +18,8 @@ class Input {
 public:
     void push_pointer(PointerEvent e) { queue_.push_back(e); }
     void push_back_key() { back_pending_ = true; }
+    // Whether anything was pushed since the last frame took it.
+    bool pending() const { return !queue_.empty() || back_pending_; }
 
     // For behaviours: the back key went down during this frame.
     bool back_key_down() const { return back_this_frame_; }

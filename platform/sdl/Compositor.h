@@ -54,6 +54,8 @@ class Compositor {
         frame_ = frame;
         clip_ = stage;
     }
+    // What the next items may cover, in output pixels.
+    void set_clip(SDL_Rect clip) { clip_ = clip; }
 
     // Draws sprite `index` (pixels in `st`) into the box at (bx, by) of bw x bh output pixels,
     // covering `content` of it, with stage scale s; false when SDL's own path must draw it.

@@ -127,6 +127,7 @@ struct Platform::Impl {
 
     uint64_t frame = 0;
     uint64_t first_present = 0;
+    bool redraw = true;  // the window's pixels must be drawn again, changed or not
     bool report_first_frame = false;
     bool report_frame_times = false;
     std::vector<float> draw_ms;  // per frame, drawing and flushing only (no wait for the display)
@@ -217,6 +218,8 @@ Platform::~Platform() = default;
 bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, std::string& error) {
     Impl& m = *impl_;
     m.shutdown();
+    m.shots.forget();
+    m.redraw = true;
     m.options = o;
     if (m.options.data_dir.empty()) m.options.data_dir = ".";
     m.report_first_frame = std::getenv("TT_PRINT_FIRST_FRAME") != nullptr;
@@ -340,10 +343,20 @@ bool Platform::poll(Input& input, bool& went_to_background) {
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 m.sound.pause_all(false);
+                m.redraw = true;
                 break;
             case SDL_WINDOWEVENT:
                 // A press still held when the window loses focus would never be released.
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.pointer.release_all(input);
+                if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+                    e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                    e.window.event != SDL_WINDOWEVENT_ENTER &&
+                    e.window.event != SDL_WINDOWEVENT_LEAVE &&
+                    e.window.event != SDL_WINDOWEVENT_MOVED)
+                    m.redraw = true;  // shown, uncovered, resized...
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                m.redraw = true;
                 break;
             case SDL_RENDER_DEVICE_RESET:
                 // Every texture is gone with the device: make them again.
@@ -351,6 +364,7 @@ bool Platform::poll(Input& input, bool& went_to_background) {
                 m.shots.drop_target();
                 m.start_art();
                 m.use_renderer();
+                m.redraw = true;
                 break;
             default:
                 m.pointer.handle(e, lb, ww, wh, input);
@@ -360,9 +374,12 @@ bool Platform::poll(Input& input, bool& went_to_background) {
     return keep_running;
 }
 
-void Platform::present(const DrawList& list) {
+bool Platform::present(const DrawList& list) {
     Impl& m = *impl_;
-    if (!m.renderer) return;
+    if (!m.renderer) return false;
+    // Nothing new: the display keeps showing the last frame and the processor rests.
+    if (!m.redraw && m.shots.same_as_kept(list)) return false;
+    m.redraw = false;
     ++m.frame;
     int w, h;
     m.output_size(w, h);
@@ -385,16 +402,34 @@ void Platform::present(const DrawList& list) {
     m.shots.keep(list);  // save_png may draw the frame again
     m.text.evict(m.frame, kLabelIdleFrames);
     if (m.compositor) m.compositor->evict();
+    return true;
+}
+
+int Platform::display_hz() const {
+    const Impl& m = *impl_;
+    SDL_DisplayMode mode;
+    const int display = m.window ? SDL_GetWindowDisplayIndex(m.window) : -1;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return std::clamp(mode.refresh_rate, 24, 500);
+    return 60;
+}
+
+void Platform::wait_for_event(double seconds) {
+    if (!impl_->sdl_started || seconds <= 0) return;
+    // The event stays queued for poll().
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(seconds, 10.0) * 1000));
 }
 
 bool Platform::save_png(const std::string& path) {
     Impl& m = *impl_;
-    const auto redraw = [&m](const std::vector<DrawItem>& items, Color clear) {
+    int w, h;
+    m.output_size(w, h);
+    const auto redraw = [&](const std::vector<DrawItem>& items, Color clear) {
         if (m.compositor) m.compositor->set_drawing_to_texture(true);
-        m.stage.render(items, clear, Letterbox{}, m.frame);
+        m.stage.render(items, clear, Letterbox::fit(float(w), float(h)), m.frame);
         if (m.compositor) m.compositor->set_drawing_to_texture(false);
     };
-    return m.shots.save(path, m.renderer, m.surface, redraw,
+    return m.shots.save(path, m.renderer, m.surface, w, h, redraw,
                         [&m](const std::string& w) { m.warn(w); });
 }
 

@@ -64,9 +64,16 @@ class Platform {
 
     // Draws the list in order on the letterboxed stage and shows it. Radial fills start at the
     // top and run clockwise; horizontal fills grow from the left, vertical ones from the bottom.
-    void present(const DrawList& list);
+    // A list that would draw what is already shown is not drawn again (unless the window was
+    // uncovered, resized or lost its pixels): returns whether a frame was shown.
+    bool present(const DrawList& list);
 
-    // A PNG of the stage as last presented, 1920 x 1080.
+    // The display's refresh rate (60 where the system does not say).
+    int display_hz() const;
+    // Sleeps until an event arrives or `seconds` have passed.
+    void wait_for_event(double seconds);
+
+    // A PNG of what the window (or offscreen surface) shows, at its size in pixels.
     bool save_png(const std::string& path);
 
     AudioOut& audio();

@@ -6,6 +6,7 @@ namespace tt::sdl {
 
 void Screenshots::keep(const DrawList& list) {
     // The texts are copied because the list only promises them until the next frame is built.
+    kept_ = true;
     items_ = list.items;
     clear_ = list.clear;
     texts_.resize(items_.size());
@@ -17,20 +18,41 @@ void Screenshots::keep(const DrawList& list) {
     }
 }
 
+bool Screenshots::same_as_kept(const DrawList& list) const {
+    if (!kept_ || !(list.clear == clear_) || list.items.size() != items_.size()) return false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const DrawItem &a = list.items[i], &b = items_[i];
+        if (a.kind != b.kind || a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h ||
+            a.rotation != b.rotation || !(a.color == b.color))
+            return false;
+        if (a.kind == DrawItem::Kind::Sprite) {
+            if (a.sprite != b.sprite || a.fill != b.fill || a.fill_amount != b.fill_amount)
+                return false;
+        } else if (a.font_size != b.font_size || a.align != b.align || a.bold != b.bold ||
+                   a.wrap != b.wrap || !a.text != !b.text || (a.text && *a.text != *b.text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Screenshots::drop_target() {
     if (target_) SDL_DestroyTexture(target_);
     target_ = nullptr;
 }
 
 bool Screenshots::save(const std::string& path, SDL_Renderer* renderer, SDL_Surface* offscreen,
-                       const Redraw& redraw, const Warn& warn) {
-    if (!renderer) return false;
-    const int W = static_cast<int>(kStageWidth), H = static_cast<int>(kStageHeight);
-    const bool direct = offscreen && offscreen->w == W && offscreen->h == H;
+                       int W, int H, const Redraw& redraw, const Warn& warn) {
+    if (!renderer || W <= 0 || H <= 0) return false;
+    const bool direct = offscreen != nullptr;
     if (!direct) {
-        if (!target_)
+        if (target_ && (target_w_ != W || target_h_ != H)) drop_target();
+        if (!target_) {
             target_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_TARGET, W, H);
+            target_w_ = W;
+            target_h_ = H;
+        }
         if (!target_ || SDL_SetRenderTarget(renderer, target_) != 0) {
             warn(std::string("screenshot: no render target: ") + SDL_GetError());
             return false;

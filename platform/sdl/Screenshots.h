@@ -1,6 +1,7 @@
 #pragma once
-// PNGs of the stage as last presented. Keeps a copy of the last frame's draw list, since a
-// window's back buffer is undefined once shown and the frame may have to be drawn again.
+// The last frame presented, kept as its draw list: PNGs of it (a window's back buffer is
+// undefined once shown, so the frame may have to be drawn again), and whether a new frame would
+// show anything new.
 #include <SDL.h>
 
 #include <functional>
@@ -21,20 +22,28 @@ class Screenshots {
 
     // Remembers the frame just presented.
     void keep(const DrawList& list);
-    // Draws the kept frame again into the renderer's current target, at the stage's size.
+    // Whether `list` would draw exactly the kept frame.
+    bool same_as_kept(const DrawList& list) const;
+    void forget() {
+        items_.clear();
+        kept_ = false;
+    }
+    // Draws the kept frame again into the renderer's current target, of the output's size.
     using Redraw = std::function<void(const std::vector<DrawItem>& items, Color clear)>;
-    // Writes the last frame, 1920 x 1080, to `path`: read straight from `offscreen` when that
-    // is of the stage's size, else drawn again into a texture by `redraw`.
-    bool save(const std::string& path, SDL_Renderer* renderer, SDL_Surface* offscreen,
+    // Writes the last frame as the output (W x H) shows it to `path`: read straight from
+    // `offscreen` when there is one, else drawn again into a texture by `redraw`.
+    bool save(const std::string& path, SDL_Renderer* renderer, SDL_Surface* offscreen, int W, int H,
               const Redraw& redraw, const Warn& warn);
     // The render target goes with the device (a reset) or the renderer.
     void drop_target();
 
   private:
     SDL_Texture* target_ = nullptr;
+    int target_w_ = 0, target_h_ = 0;
     std::vector<DrawItem> items_;
     std::vector<std::string> texts_;  // the texts of items_, owned
     Color clear_;
+    bool kept_ = false;
 };
 
 }  // namespace tt::sdl

@@ -148,7 +148,8 @@ void StageRenderer::draw_sprite(const DrawItem& it, const Letterbox& lb) {
     const float amount = it.fill == FillMethod::None ? 1.f : clamp01(it.fill_amount);
     if (amount <= 0) return;
     const float s = lb.scale;
-    const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
+    float bx, by, bw, bh;
+    use_clip(box(it, st, lb, bx, by, bw, bh));
     if (bw <= 0 || bh <= 0 || off_stage(bx, by, bw, bh, it.rotation)) return;
 
     // The part of the box the sprite covers: all of it, or the emoji's own shape centred.
@@ -261,6 +262,45 @@ void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
     }
 }
 
+// A background (a sprite or plain rectangle as wide or as tall as the stage) reaches on to the
+// screen's edges when the screen is of another shape, on each side where it meets the stage's
+// edge; everything else keeps to the stage, so the controls stay inside it. Sets the item's box
+// in output pixels and returns the part of the screen it may cover.
+SDL_Rect StageRenderer::box(const DrawItem& it, const SpriteTex* st, const Letterbox& lb, float& bx,
+                            float& by, float& bw, float& bh) const {
+    const float s = lb.scale;
+    bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
+    SDL_Rect clip = stage_;
+    if (it.rotation != 0 || it.fill != FillMethod::None || (st && st->keep_aspect)) return clip;
+    constexpr float kEdge = 1;  // stage pixels
+    const bool wide = it.x <= kEdge && it.x + it.w >= kStageWidth - kEdge;
+    const bool tall = it.y <= kEdge && it.y + it.h >= kStageHeight - kEdge;
+    const bool meets_stage =
+        it.x < kStageWidth && it.x + it.w > 0 && it.y < kStageHeight && it.y + it.h > 0;
+    if ((!wide && !tall) || !meets_stage) return clip;
+    const auto reach = [](float& b0, float& len, int& c0, int& clen, bool at_start, bool at_end,
+                          int screen0, int screen_len) {
+        const float b1 = b0 + len;
+        const int c1 = c0 + clen;
+        if (at_start) b0 = std::min(b0, float(screen0)), c0 = screen0;
+        len = (at_end ? std::max(b1, float(screen0 + screen_len)) : b1) - b0;
+        clen = (at_end ? screen0 + screen_len : c1) - c0;
+    };
+    reach(bx, bw, clip.x, clip.w, it.x <= kEdge, it.x + it.w >= kStageWidth - kEdge, screen_.x,
+          screen_.w);
+    reach(by, bh, clip.y, clip.h, it.y <= kEdge, it.y + it.h >= kStageHeight - kEdge, screen_.y,
+          screen_.h);
+    return clip;
+}
+
+void StageRenderer::use_clip(const SDL_Rect& clip) {
+    clip_ = clip;
+    if (SDL_RectEquals(&clip, &applied_clip_)) return;
+    applied_clip_ = clip;
+    SDL_RenderSetClipRect(renderer_, &clip);
+    if (compositor_) compositor_->set_clip(clip);
+}
+
 // Output pixels that `it` will certainly cover opaquely, when it is drawn by hand in
 // software; empty when that is not known.
 SDL_Rect StageRenderer::opaque_cover(const DrawItem& it, const Letterbox& lb) {
@@ -271,8 +311,9 @@ SDL_Rect StageRenderer::opaque_cover(const DrawItem& it, const Letterbox& lb) {
     const SpriteTex* found = sprites_.get(it.sprite);
     if (!found || !found->pixels || found->keep_aspect) return none;
     const SpriteTex& st = *found;
-    const float s = lb.scale, bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s,
-                bh = it.h * s;
+    const float s = lb.scale;
+    float bx, by, bw, bh;
+    use_clip(box(it, &st, lb, bx, by, bw, bh));
     const int x0 = static_cast<int>(std::lround(bx)), y0 = static_cast<int>(std::lround(by));
     const int w = static_cast<int>(std::lround(bx + bw)) - x0,
               h = static_cast<int>(std::lround(by + bh)) - y0;
@@ -289,38 +330,40 @@ void StageRenderer::render(const std::vector<DrawItem>& items, Color clear, cons
                          static_cast<int>(std::lround(lb.offset_y)),
                          static_cast<int>(std::lround(kStageWidth * lb.scale)),
                          static_cast<int>(std::lround(kStageHeight * lb.scale))};
-    if (stage.x > 0 || stage.y > 0) {
-        // The bars: the stage's own colour, a little deeper, so its edge reads as a frame.
-        SDL_SetRenderDrawColor(renderer_, byte(clear.r * 0.78f), byte(clear.g * 0.78f),
-                               byte(clear.b * 0.82f), 255);
-        SDL_RenderClear(renderer_);
-    }
+    stage_ = stage;
+    screen_ = {0, 0, static_cast<int>(std::lround(2 * lb.offset_x + kStageWidth * lb.scale)),
+               static_cast<int>(std::lround(2 * lb.offset_y + kStageHeight * lb.scale))};
     clip_ = stage;
     if (compositor_) compositor_->begin_frame(frame, stage);
     // The stage's colour, except where the first item (a shop's wall) is about to be opaque.
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, byte(clear.r), byte(clear.g), byte(clear.b), 255);
+    // The margins round the stage, if the screen has another shape, show the stage's colour
+    // too, and the backgrounds reach into them.
+    const SDL_Rect all = screen_;
     SDL_Rect hidden{0, 0, 0, 0};
-    if (!items.empty() &&
-        !SDL_IntersectRect(&stage, &(hidden = opaque_cover(items[0], lb)), &hidden))
+    if (!items.empty() && !SDL_IntersectRect(&all, &(hidden = opaque_cover(items[0], lb)), &hidden))
         hidden = {0, 0, 0, 0};
+    SDL_RenderSetClipRect(renderer_, nullptr);
     if (!hidden.w) {
-        SDL_RenderFillRect(renderer_, &stage);
+        SDL_RenderFillRect(renderer_, &all);
     } else {
         const SDL_Rect around[4] = {
-            {stage.x, stage.y, stage.w, hidden.y - stage.y},
-            {stage.x, hidden.y + hidden.h, stage.w, stage.y + stage.h - hidden.y - hidden.h},
-            {stage.x, hidden.y, hidden.x - stage.x, hidden.h},
-            {hidden.x + hidden.w, hidden.y, stage.x + stage.w - hidden.x - hidden.w, hidden.h}};
+            {all.x, all.y, all.w, hidden.y - all.y},
+            {all.x, hidden.y + hidden.h, all.w, all.y + all.h - hidden.y - hidden.h},
+            {all.x, hidden.y, hidden.x - all.x, hidden.h},
+            {hidden.x + hidden.w, hidden.y, all.x + all.w - hidden.x - hidden.w, hidden.h}};
         for (const SDL_Rect& r : around)
             if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
     }
-    SDL_RenderSetClipRect(renderer_, &stage);
+    applied_clip_ = {-1, -1, -1, -1};
     for (const DrawItem& it : items) {
-        if (it.kind == DrawItem::Kind::Sprite)
+        if (it.kind == DrawItem::Kind::Sprite) {
             draw_sprite(it, lb);
-        else
+        } else {
+            use_clip(stage_);
             draw_text(it, lb);
+        }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
 }

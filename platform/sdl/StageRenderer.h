@@ -1,6 +1,7 @@
 #pragma once
-// The draw list through SDL's renderer: the bars round the stage, the stage's colour, then
-// sprites (nine slices, tints, turns, fills) and labels in order, clipped to the stage. This is
+// The draw list through SDL's renderer: the stage's colour, then sprites (nine slices, tints,
+// turns, fills) and labels in order, clipped to the stage; backgrounds reach on into the margins
+// of a screen of another shape. This is
 // the GPU path; with the software renderer, sprites that the compositor can draw go to it.
 #include <SDL.h>
 
@@ -42,6 +43,9 @@ class StageRenderer {
                      float bh, float rotation, float amount, SDL_Color c);
     bool off_stage(float bx, float by, float bw, float bh, float rotation, float margin = 0) const;
     SDL_Rect opaque_cover(const DrawItem& it, const Letterbox& lb);
+    SDL_Rect box(const DrawItem& it, const SpriteTex* st, const Letterbox& lb, float& bx, float& by,
+                 float& bw, float& bh) const;
+    void use_clip(const SDL_Rect& clip);
 
     SpriteCache& sprites_;
     TextCache& text_;
@@ -49,7 +53,10 @@ class StageRenderer {
     Warn warn_;
     SDL_Renderer* renderer_ = nullptr;
     Compositor* compositor_ = nullptr;
-    SDL_Rect clip_{0, 0, 0, 0};  // the stage, in output pixels
+    SDL_Rect stage_{0, 0, 0, 0};   // output pixels
+    SDL_Rect screen_{0, 0, 0, 0};  // the whole output
+    SDL_Rect clip_{0, 0, 0, 0};    // what the item being drawn may cover
+    SDL_Rect applied_clip_{0, 0, 0, 0};
     uint64_t frame_ = 0;
     bool warned_bad_sprite_ = false;
 };

@@ -113,6 +113,11 @@ class PlatformFixture : public ::testing::Test {
     Log log;
 
     void SetUp() override { list.clear = {0, 0, 0, 1}; }
+    // A frame that differs from the last one (a list shown already is not drawn again).
+    void present_anew() {
+        list.clear.b = list.clear.b == 0 ? 0.01f : 0;
+        EXPECT_TRUE(platform.present(list));
+    }
     void TearDown() override { fs::remove_all(dir); }
 };
 
@@ -388,16 +393,38 @@ TEST_F(PlatformFixture, LabelsAreRasterisedOnceAndDroppedWhenNoLongerDrawn) {
     open(480, 270);
     const std::string a = "Level 1", b = "Level 2";
     text(&a, 0, 0, 480, 100, TextAlign::Center);
-    for (int i = 0; i < 5; ++i) platform.present(list);
+    for (int i = 0; i < 5; ++i) present_anew();
     EXPECT_EQ(platform.stats().labels_rasterised, 1u);
     list.items.back().text = &b;
     platform.present(list);
     EXPECT_EQ(platform.stats().labels_rasterised, 2u);
     EXPECT_EQ(platform.stats().labels_cached, 2u);
     // "Level 1" is no longer drawn; after about ten seconds of frames it is let go.
-    for (int i = 0; i < 700; ++i) platform.present(list);
+    for (int i = 0; i < 700; ++i) present_anew();
     EXPECT_EQ(platform.stats().labels_cached, 1u);
     EXPECT_EQ(platform.stats().labels_rasterised, 2u);
+}
+
+// A still screen is drawn once: the same list again shows nothing new, and any change (a
+// text, a colour, a moved box) is drawn.
+TEST_F(PlatformFixture, TheSameListIsNotDrawnAgain) {
+    open(480, 270);
+    std::string a = "Paused";
+    text(&a, 0, 0, 480, 100, TextAlign::Center);
+    EXPECT_TRUE(platform.present(list));
+    EXPECT_FALSE(platform.present(list));
+    std::string copy = a;  // the same words at another address
+    list.items.back().text = &copy;
+    EXPECT_FALSE(platform.present(list));
+    copy = "Paused!";
+    EXPECT_TRUE(platform.present(list));
+    list.items.back().x += 1;
+    EXPECT_TRUE(platform.present(list));
+    list.clear.r = 0.5f;
+    EXPECT_TRUE(platform.present(list));
+    EXPECT_FALSE(platform.present(list));
+    const Shot s = shot();  // and a screenshot still shows it
+    EXPECT_TRUE(near(s.at(5, 260), 0x800000));
 }
 
 // A text growing with its dialog makes a label at a new size every frame; those are not kept.
@@ -409,7 +436,7 @@ TEST_F(PlatformFixture, LabelsOfAGrowingTextGoAlmostAtOnce) {
         list.items.back().font_size = 120.f + 2 * i;  // big labels, a size more each frame
         platform.present(list);
     }
-    for (int i = 0; i < 5; ++i) platform.present(list);
+    for (int i = 0; i < 5; ++i) present_anew();
     EXPECT_EQ(platform.stats().labels_rasterised, 40u);
     EXPECT_EQ(platform.stats().labels_cached, 1u);
 }
@@ -428,16 +455,38 @@ TEST_F(PlatformFixture, MetricsMeasureAndAgreeWithTheirHandle) {
     EXPECT_EQ(platform.metrics_handle()->width("Hello", 48, false), one);
 }
 
-TEST_F(PlatformFixture, BarsLetterboxTheStageAndScreenshotsAreStageSized) {
-    open(1000, 1000);
-    list.clear = {1, 0, 0, 1};
-    sprite(-1, 0, 0, 100, 100, {0, 0, 1, 1});
-    platform.present(list);
-    const Shot s = shot();
-    ASSERT_EQ(s.w, 1920);
-    ASSERT_EQ(s.h, 1080);
-    EXPECT_TRUE(near(s.at(50, 50), 0x0000FF));
-    EXPECT_TRUE(near(s.at(1900, 1060), 0xFF0000));  // no bars inside the screenshot
+// On a screen of another shape the stage keeps its 16:9 middle; the margins show the stage's
+// colour, backgrounds (as wide or as tall as the stage) reach into them on the sides where they
+// meet the stage's edge, and everything else keeps to the stage. Screenshots are what the
+// screen shows, at its size.
+TEST_F(PlatformFixture, BackgroundsReachIntoTheMarginsAndScreenshotsAreWhatTheScreenShows) {
+    struct Case {
+        int w, h;
+    };
+    for (const Case c : {Case{2400, 1080}, Case{1000, 1000}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        open(c.w, c.h);
+        list.items.clear();
+        list.clear = {1, 0, 0, 1};
+        sprite(-1, 0, 600, 1920, 480, {0, 1, 0, 1});    // a counter along the bottom
+        sprite(-1, 0, 0, 100, 100, {0, 0, 1, 1});       // a control in the corner
+        sprite(-1, 0, 2000, 1920, 1080, {1, 1, 0, 1});  // a veil waiting below the stage
+        platform.present(list);
+        const Shot s = shot();
+        ASSERT_EQ(s.w, c.w);
+        ASSERT_EQ(s.h, c.h);
+        const Letterbox lb = Letterbox::fit(float(c.w), float(c.h));
+        const auto at = [&](float x, float y) { return s.at(int(x), int(y)); };
+        EXPECT_TRUE(near(at(lb.out_x(50), lb.out_y(50)), 0x0000FF));
+        EXPECT_TRUE(near(at(lb.out_x(960), lb.out_y(300)), 0xFF0000));
+        EXPECT_TRUE(near(at(1, c.h - 2), 0x00FF00)) << "the counter reaches the corner";
+        EXPECT_TRUE(near(at(c.w - 2, lb.out_y(700)), 0x00FF00));
+        // Beside the control, in the margin: it does not reach there.
+        EXPECT_TRUE(near(at(lb.offset_x > 0 ? 1 : lb.out_x(50), lb.offset_y > 0 ? 1 : lb.out_y(50)),
+                         0xFF0000));
+        EXPECT_TRUE(near(at(1, 1), 0xFF0000)) << "the margin is the stage's colour";
+        platform.close();
+    }
 }
 
 TEST_F(PlatformFixture, MissingAtlasAndPngFallBackWithWarnings) {

@@ -1,0 +1,73 @@
+#include "app/LoopRest.h"
+
+#include "engine/Tween.h"
+
+namespace app {
+
+namespace {
+
+// Motions that run until something stops them; one-shots end by themselves and are left alone.
+bool loops(tt::Component& c) {
+    if (auto* a = dynamic_cast<tt::Animation*>(&c)) return a->loop;
+    if (auto* s = dynamic_cast<tt::SpriteAnimation*>(&c)) return s->loop;
+    if (auto* t = dynamic_cast<tt::Tween*>(&c)) return t->style != tt::Tween::Style::Once;
+    return false;
+}
+
+// Nothing on the screen runs but its loops: no game timer is counting, or game time stands.
+bool screen_at_rest(tt::Engine& e) {
+    return e.time_scale() == 0 ||
+           (e.scheduler().calls_pending() == 0 && e.scheduler().sequences_running() == 0);
+}
+
+}  // namespace
+
+void LoopRest::before_frame(tt::Engine& engine, double now) {
+    if (engine.input().pending() || engine.input().pointer_held()) {
+        last_touch_ = now;
+        if (resting_) wake();
+        return;
+    }
+    if (now - last_touch_ < kAfterSeconds || now < next_scan_) return;
+    next_scan_ = now + 1;  // loops that came since (a screen shown by a timer) rest too
+    if (screen_at_rest(engine)) {
+        rest_more(engine);
+    } else if (resting_) {
+        wake();
+    }
+}
+
+bool LoopRest::still(tt::Engine& engine) const {
+    if (!resting_ || !screen_at_rest(engine)) return false;
+    bool moving = false;
+    engine.each_object([&](tt::Object& o) {
+        if (moving || !o.active_in_scene()) return;
+        for (tt::Component* c : o.get_components<tt::Component>())
+            if (c->enabled() && c->is_tweener()) moving = true;
+    });
+    return !moving;
+}
+
+void LoopRest::rest_more(tt::Engine& engine) {
+    resting_ = true;
+    engine.each_object([&](tt::Object& o) {
+        if (!o.active_in_scene()) return;
+        for (tt::Component* c : o.get_components<tt::Component>()) {
+            if (!c->enabled() || !loops(*c)) continue;
+            // A looping tween rests at its start; an animation goes back to its rest pose.
+            if (auto* t = dynamic_cast<tt::Tween*>(c)) t->ResetToBeginning();
+            c->set_enabled(false);
+            rested_.push_back({c, tt::lifetime_of(c)});
+        }
+    });
+}
+
+void LoopRest::wake() {
+    for (const Rested& r : rested_)
+        if (!r.life.expired() && !r.component->enabled()) r.component->set_enabled(true);
+    rested_.clear();
+    resting_ = false;
+    next_scan_ = 0;
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+// Looping motions (a pulsing Play button, a bobbing shop, a ping-pong tween) put to rest after a
+// while without a touch, on screens where nothing else runs: the menus, and a level that is
+// paused or not yet started. A still screen is not drawn again, so the battery rests too. Any
+// touch or the back key wakes them. Game timers are not touched.
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace app {
+
+class LoopRest {
+  public:
+    static constexpr double kAfterSeconds = 12;
+
+    // Once per frame, after the frame's input was pushed and before the frame runs.
+    void before_frame(tt::Engine& engine, double unscaled_now);
+    bool resting() const { return resting_; }
+    // Resting, and nothing can move on screen before the next touch: no game timer can fall due
+    // and no motion plays. The loop may then sleep longer than a frame.
+    bool still(tt::Engine& engine) const;
+
+  private:
+    void wake();
+    void rest_more(tt::Engine& engine);
+
+    struct Rested {
+        tt::Component* component;
+        std::weak_ptr<char> life;
+    };
+    std::vector<Rested> rested_;
+    double last_touch_ = 0;
+    double next_scan_ = 0;
+    bool resting_ = false;
+};
+
+}  // namespace app

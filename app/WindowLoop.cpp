@@ -1,0 +1,59 @@
+#include "app/WindowLoop.h"
+
+#include <algorithm>
+
+namespace app {
+
+WindowLoop::WindowLoop(Session& session, tt::sdl::Platform& platform, float step, bool host_paces)
+    : session_(session),
+      platform_(platform),
+      step_(step),
+      host_paces_(host_paces),
+      period_(std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(1.0 / platform.display_hz()))),
+      start_(Clock::now()),
+      last_(start_),
+      due_(start_) {}
+
+bool WindowLoop::frame() {
+    if (session_.finished()) return false;
+    tt::Engine& engine = session_.engine();
+    bool background = false;
+    if (!platform_.poll(engine.input(), background)) return false;
+    if (background) engine.store().flush();
+    const auto now = Clock::now();
+    // Woken early by an event: it waits, queued, for the frame that is due.
+    if (!host_paces_ && now < due_) return true;
+    rest_.before_frame(engine, std::chrono::duration<double>(now - start_).count());
+    // Catch-up is capped after a stall (but not after a nap).
+    const double cap = napped_ ? 2 * std::chrono::duration<double>(kStillNap).count() : step_ * 5.0;
+    lag_ = std::min(lag_ + std::chrono::duration<double>(now - last_).count(), cap);
+    last_ = now;
+    while (lag_ >= step_ && !session_.finished()) {
+        session_.frame(step_);
+        lag_ -= step_;
+    }
+    engine.build_draw_list(list_);
+    const bool shown = platform_.present(list_);
+    if (first_frame_) {
+        // Tools driving a real window wait for this line before their first tap.
+        engine.log().info("first frame presented");
+        first_frame_ = false;
+    }
+    // The next pass one refresh after this one was due; after a stall, one refresh from now.
+    napped_ = !shown && rest_.still(engine);
+    const auto wait = napped_ ? Clock::duration(kStillNap) : period_;
+    due_ += wait;
+    if (due_ < now) due_ = now + wait;
+    return !session_.finished();
+}
+
+double WindowLoop::until_next() const {
+    return std::chrono::duration<double>(due_ - Clock::now()).count();
+}
+
+void WindowLoop::run() {
+    while (frame()) platform_.wait_for_event(until_next());
+}
+
+}  // namespace app

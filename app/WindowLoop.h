@@ -1,0 +1,46 @@
+#pragma once
+// The frame loop of a run in a window: logic in fixed steps whatever the display's rate, frames
+// no faster than the display whatever vsync does, nothing drawn when nothing on screen changed,
+// and between frames a sleep until the next frame is due or an event comes. frame() is one pass
+// of the loop, for a host that calls it once per display frame (a browser); run() is the loop.
+#include <chrono>
+
+#include "app/LoopRest.h"
+#include "app/Session.h"
+#include "platform/sdl/Platform.h"
+
+namespace app {
+
+class WindowLoop {
+  public:
+    // With `host_paces`, the host calls frame() at the display's rate itself and every call
+    // makes a frame.
+    WindowLoop(Session& session, tt::sdl::Platform& platform, float step, bool host_paces = false);
+
+    // One pass: events, the logic steps that fell due, and a frame if anything changed. False
+    // once the game is over.
+    bool frame();
+    // Seconds until the next pass is due.
+    double until_next() const;
+    // frame() until the game is over, sleeping in between.
+    void run();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    Session& session_;
+    tt::sdl::Platform& platform_;
+    const float step_;
+    const bool host_paces_;
+    const Clock::duration period_;  // one display refresh
+    // How long a still screen sleeps between passes: only a touch can change it then, and the
+    // passes keep game time with real time.
+    static constexpr std::chrono::milliseconds kStillNap{250};
+    Clock::time_point start_, last_, due_;
+    double lag_ = 0;
+    bool first_frame_ = true;
+    bool napped_ = false;  // the last pass was followed by a nap
+    tt::DrawList list_;
+    LoopRest rest_;
+};
+
+}  // namespace app
