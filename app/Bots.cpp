@@ -21,6 +21,7 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
     if (o.autoplay == "child" || o.autoplay == "idle") {
         bots::ChildOptions c;
         c.idle = o.autoplay == "idle";
+        c.hands_only = o.hands_only;
         // Each decision in the log, for finding out why a run went astray.
         const char* trace = std::getenv("TINYTILL_CHILD_TRACE");
         c.trace = trace && *trace && *trace != '0';

@@ -17,6 +17,7 @@ const char* usage_text() {
            "  --events FILE              every analytics event and advertising request\n"
            "  --level SHOP:N             start level N of beverage | bakery | fastfood\n"
            "  --autoplay MODE            child | idle | monkey\n"
+           "  --hands-only               with --autoplay child: in a level it follows the hands only\n"
            "  --events-per-second N      the monkey's rate (default 8)\n"
            "  --max-seconds S            stop after S seconds of unscaled game time\n"
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
@@ -134,6 +135,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                 return std::nullopt;
             }
             o.autoplay = v;
+        } else if (a == "--hands-only") {
+            o.hands_only = true;
         } else if (a == "--events-per-second") {
             if (!number(i, 0, true, 10000, "a rate above 0", o.events_per_second)) return std::nullopt;
         } else if (a == "--max-seconds") {
@@ -179,6 +182,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if (o.hands_only && o.autoplay != "child") {
+        error = "--hands-only goes with --autoplay child";
+        return std::nullopt;
     }
     for (auto& c : o.captures)
         if (c.at < 0) {

@@ -19,6 +19,7 @@ struct Options {
     std::string level_shop;  // beverage | bakery | fastfood
     int level_number = 0;
     std::string autoplay;    // child | idle | monkey
+    bool hands_only = false;  // the child plays a level by the pointing hands alone
     float events_per_second = 8;
     std::optional<float> max_seconds;
     int window_w = 1280, window_h = 720;  // the window's first size, in pixels

@@ -131,6 +131,20 @@ tmpf spk; sx "$out/sparkle.wav" -r $R "$spk"
 tmpf f; sx -m -v 0.35 "$up" -v 0.2 "$chord" -v 0.27 "$ring" -v 0.18 "$spk" "$f"
 finish "$f" level_complete -2
 
+# ---- answers to a touch -------------------------------------------------------------------------
+
+# refused: a soft, low "bup-bup", two muffled taps a step down; a try, not a mistake
+tmpf a; sx -r $R -n -b 16 -c 1 "$a" synth 0.09 sine %-17 vol 0.5 lowpass 700 fade l 0.004 0.09 0.07
+tmpf b; sx -r $R -n -b 16 -c 1 "$b" synth 0.12 sine %-20 vol 0.5 lowpass 700 fade l 0.004 0.12 0.1
+tmpf f; sx "$a" "$b" "$f"
+finish "$f" refused -12
+
+# right: a small bright "pling", two quick bell notes a fourth up
+tmpf a; sx -r $R -c 2 -n -b 16 -c 1 "$a" synth 0.07 sine %15 sine %34 remix 1v0.85,2v0.15 fade l 0.002 0.07 0.05
+tmpf b; sx -r $R -c 2 -n -b 16 -c 1 "$b" synth 0.22 sine %20 sine %39 remix 1v0.85,2v0.15 fade l 0.002 0.22 0.21
+tmpf f; sx "$a" "$b" "$f"
+finish "$f" right -12
+
 # ---- tunes -----------------------------------------------------------------------------------
 
 # Menu: C major, 150 beats a minute, 8 bars of 8 eighth notes = 12.8 s.

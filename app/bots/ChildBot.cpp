@@ -308,6 +308,7 @@ bool ChildBot::selection(tt::Engine& e) {
     }
     if (o_.before_level) o_.before_level(e);
     if (target_level >= 0) ++replay_next_;
+    chosen_level_ = best_n;
     tap(*best);
     return true;
 }
@@ -341,8 +342,11 @@ bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, Shop s) {
             if (now - result_seen_ > 1) finish(e);
             return true;
         }
-        int level = 0;
-        if (const Seen* label = shown(dialog, "LevelNumber/text")) label_number(label->text, level);
+        int level = chosen_level_;
+        // The child who cannot read remembers which level button it pressed.
+        if (!o_.hands_only)
+            if (const Seen* label = shown(dialog, "LevelNumber/text"))
+                label_number(label->text, level);
         int stars = 0;
         for (const char* star : {"Stars/starOne", "Stars/starTwo", "Stars/starThree"})
             stars += shown(dialog, star) != nullptr;
@@ -495,6 +499,14 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
     for (const Seen& s : view_.items)
         if (s.object == at->handler) thing = &s;
     note("under the hand's start: " + name + (thing ? " picture " + thing->sprite : ""));
+    if (o_.hands_only) {
+        // Carry it where the hand goes, then watch the hand again: it shows the next move.
+        finger_.drag({at->x + at->w / 2, at->y + at->h / 2}, p.to);
+        note("drag what lies under the hand to " + ::app::bots::at(p.to));
+        paths_.erase(hand.object->id());
+        rest_ = 8;
+        return;
+    }
     if (looks_like(thing, "note")) {
         paying_ = true;
         place_notes(screen);

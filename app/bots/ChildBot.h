@@ -24,6 +24,9 @@ namespace app::bots {
 
 struct ChildOptions {
     bool idle = false;
+    // Inside a level: sees only where the hands are and what lies under them, never a label's
+    // text or a note's or coin's value, and does only what the hands show.
+    bool hands_only = false;
     // Stop after this many levels have ended (0: once every level of every shop is passed).
     int levels = 0;
     // Long runs: instead of the newest open level, levels 1 to this of every open shop in turn,
@@ -123,6 +126,7 @@ class ChildBot : public Bot {
     bool result_counted_ = false;
     bool level_started_ = false;  // idle: the briefing's play was pressed
     int replay_next_ = 0;
+    int chosen_level_ = 0;  // the number of the level button pressed last
     std::unordered_map<uint64_t, Path> paths_;     // hands already understood, by object
     std::unordered_map<uint64_t, double> tapped_;  // keys pressed recently, by object
     Watch watch_;

@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneLoader.h"
+#include "engine/Tween.h"
 #include "engine/UI.h"
 
 namespace game {
@@ -17,6 +18,29 @@ int32_t parse_name(const std::string& s) {
     return ec == std::errc() && p == s.data() + s.size() ? n : -1;
 }
 }  // namespace
+
+void LevelProperties::pulse_if_newest(bool newest) {
+    // The newest open level beats gently, so a child who cannot read the numbers finds it; on
+    // unscaled time, like the shops' own beat.
+    auto* b = object().get_component<tt::Button>();
+    newest = newest && b && b->interactable;
+    auto* beat = object().get_component<tt::TweenScale>();
+    if (!beat && !newest) return;
+    if (!beat) {
+        beat = object().add_component<tt::TweenScale>();
+        beat->to = {1.06f, 1.06f, 1};
+        beat->duration = 0.6f;
+        beat->curve = tt::Curve::EaseInOut;
+        beat->style = tt::Tween::Style::PingPong;
+        beat->ignoreTimeScale = true;
+    }
+    if (!newest) {
+        beat->ResetToBeginning();
+        beat->set_enabled(false);
+    } else {
+        beat->PlayForward();
+    }
+}
 
 void LevelProperties::start() {
     tt::ProgressStore& store = engine().store();
@@ -35,6 +59,7 @@ void LevelProperties::start() {
         // Until its marker exists the button keeps the lock state the level list was made with.
         store.set(marker, 0);
     }
+    pulse_if_newest(store.get(traits_.unlockedKey, 0) == parse_name(name));
     if (stars >= 0 && stars <= 3) {
         engine().log().info("In switch");
         const tt::Ref<tt::Object>* shown[] = {&starOne, &starTwo, &starThree};

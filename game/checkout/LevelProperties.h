@@ -34,6 +34,7 @@ class LevelProperties : public tt::Component {
     explicit LevelProperties(const ShopTraits& t) : traits_(t) {}
 
   private:
+    void pulse_if_newest(bool newest);
     const ShopTraits& traits_;
     int32_t stars = 0;
 };

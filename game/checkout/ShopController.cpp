@@ -459,6 +459,7 @@ void ShopController::describe(tt::Describer& d) {
     d("levelNumberBriefing", levelNumberBriefing)("totalCustomersBriefing", totalCustomersBriefing);
     d("objectiveBriefing", objectiveBriefing);
     if (traits_.loadingPanelSlot == 2) d("LodingPanel", LodingPanel);
+    d("owedAmount", owedAmount)("givenCoins", givenCoins);
 }
 
 void ShopController::operations(tt::Ops& ops) {

@@ -63,6 +63,10 @@ class ShopController : public BaseMenu {
     float OriginalwidthNumericString = 0;
     tt::Ref<tt::Object> starOne, starTwo, starThree;
     tt::Ref<tt::Text> levelNumberBriefing, totalCustomersBriefing, objectiveBriefing;
+    // What is still owed while change is given, and where the coins given so far line up: the
+    // change label keeps the whole change, as the payment reads it.
+    tt::Ref<tt::Text> owedAmount;
+    tt::Ref<tt::Object> givenCoins;
 
     // ---- level set-up and the customer queue ----
     void CustomerWiseItems();
@@ -150,9 +154,13 @@ class ShopController : public BaseMenu {
     void set_key(const std::string& name, bool pressable, bool hand);
     void close_all_keys();
     void accept_entry();
+    void key_pressed(tt::Object& key);
     void deal_note(int32_t value);
     void lay_out_change_coins();
+    void place_note(tt::Object& slot, tt::Object& entering);
+    void take_coin(tt::Object& entering);
     void start_hand_over();
+    void let_go_of_clones();
     void hide_packed_pictures();
     void set_flag(SelectionFlag f, bool value);
     void start_sequence(tt::Sequence s);
@@ -161,6 +169,19 @@ class ShopController : public BaseMenu {
     static int32_t parse(const tt::Ref<tt::Text>& t);
     static void write(const tt::Ref<tt::Text>& t, const std::string& s);
     static tt::TweenPosition* position_tween(tt::Object* o, size_t index);
+
+    // Guidance: the hand for the note or coin to move next (ShopGuidance.cpp).
+    tt::Vec3 rest_in_shop(const tt::Object* parent, tt::Vec3 local) const;
+    void aim_hand(tt::Object* hand, tt::Vec3 from, tt::Vec3 to);
+    tt::Object* next_note() const;
+    int32_t next_coin() const;  // 0: no coin left that the game would take
+    void point_money_hand();
+    void point_change_hand();
+    void show_owed(bool on);
+    // A touch the game took (a small happy cue) or did not (a shake, a soft sound, the hand
+    // pulsing again). Nothing of the level changes.
+    void answer_touch(tt::Object& thing, bool taken);
+    void coin_given(int32_t value, int32_t still_owed);
 
     const ShopTraits& traits_;
     tt::Ref<tt::Object> clone;
@@ -171,6 +192,7 @@ class ShopController : public BaseMenu {
     bool ended_ = false;            // the level ends once
     bool handOverRunning_ = false;  // one hand-over per customer
     bool entryAccepted_ = false;    // one accepted entry per item, until the calculator opens again
+    std::vector<tt::Ref<tt::Object>> dealtNotes_;  // this customer's notes, in the order dealt
 };
 
 }  // namespace game

@@ -145,6 +145,7 @@ void ShopController::ItemTrayEntered(Object& tray, Object& entering) {
     const int32_t m = itemsOnTrayCount;
     if (m < 0 || m > 4) return;
     if (m == 0) engine().log().info("Item onto Tray");
+    answer_touch(entering, true);
     if (auto* box = entering.get_component<tt::BoxCollider2D>()) box->set_enabled(false);
     if (Object* pic = tray.find("items/" + entering.name())) pic->set_active(true);
     if (auto* im = entering.get_component<tt::Image>()) im->set_enabled(false);
@@ -210,27 +211,25 @@ void ShopController::HandGuideWalletOff() {
     show(handGuideForWallet, false);
 }
 
-namespace {
-// Shown becomes hidden; hidden is shown with its path from the start.
-void toggle_from_start(Object* hand) {
-    if (!hand) return;
-    if (hand->active_self()) {
-        hand->set_active(false);
-        return;
-    }
-    const auto paths = hand->get_components<tt::TweenPosition>();
-    if (!paths.empty()) paths[0]->ResetToBeginning();
-    hand->set_active(true);
-}
-}  // namespace
 
-void ShopController::HandGuideMoneyTray() { toggle_from_start(handGuideForMoney.get()); }
+// Shown, the money and change hands run from the note or coin to move next to where it goes.
+void ShopController::HandGuideMoneyTray() {
+    if (Object* hand = handGuideForMoney.get(); hand && hand->active_self())
+        HandGuideMoneyTrayOff();
+    else
+        point_money_hand();
+}
 
 void ShopController::HandGuideMoneyTrayOff() {
     show(handGuideForMoney, false);
 }
 
-void ShopController::HandGuideMoneyReturn() { toggle_from_start(handGuideForMoneyReturn.get()); }
+void ShopController::HandGuideMoneyReturn() {
+    if (Object* hand = handGuideForMoneyReturn.get(); hand && hand->active_self())
+        HandGuideMoneyReturnOff();
+    else
+        point_change_hand();  // none with no change owed: every coin would be refused
+}
 
 void ShopController::HandGuideMoneyReturnOff() {
     show(handGuideForMoneyReturn, false);
@@ -276,6 +275,14 @@ void ShopController::CalculatorOn() {
 
 void ShopController::OnInputCalculator(Object* input) {
     if (!input || !numericString) return;
+    const std::string before = numericString->text;
+    const bool accepted = entryAccepted_;
+    key_pressed(*input);
+    answer_touch(*input, numericString->text != before || entryAccepted_ != accepted);
+}
+
+void ShopController::key_pressed(Object& key) {
+    Object* input = &key;
     std::string& display = numericString.get()->text;
     const std::string& name = input->name();
     if (name == "0") {
@@ -328,6 +335,9 @@ void ShopController::accept_entry() {
     // "Total" stays pressable until the calculator closes: a second press must not bill twice.
     if (entryAccepted_) return;
     entryAccepted_ = true;
+    // The closing key takes no second press: its hand goes with the first.
+    if (Object* k = key("Total"))
+        if (Object* h = k->find("Hand")) h->set_active(false);
     write(billTotal, std::to_string(parse(billTotal) + parse(itemPrice)));
     invoke("CalculatorOff", 0.5f);
 }

@@ -39,7 +39,10 @@ constexpr const char* kCustomerSteps[] = {"RailerStart",     "RailerStop",      
 
 void ShopController::OnTapWallet() {
     if (handOverRunning_) return;
-    HandGuideWallet();
+    // Put away, not toggled: tapped before its delayed call, a toggle showed the hand on a
+    // wallet that can no longer be tapped.
+    cancel_invoke("HandGuideWallet");
+    HandGuideWalletOff();
     CalculateAndShowCurrency();
     if (Object* tray = moneyTray.get()) {
         tray->set_active(true);
@@ -119,10 +122,13 @@ void ShopController::deal_note(int32_t value) {
     Object* templ = w ? w->find(std::to_string(value) + "Note") : nullptr;
     Object* first = w ? w->find("10Note") : nullptr;
     if (!templ || !first) return;
+    if (noteCount == 0) dealtNotes_.clear();
     ++noteCount;
     Object* note = engine().instantiate(*templ, first->parent());
+    note->set_active(true);  // the templates wait out of sight
     note->set_tag("Clone");
     note->set_local_scale(templ->local_scale());
+    dealtNotes_.emplace_back(note);
     // Each note fans out one step further than the one before.
     if (auto* fan = position_tween(note, 0)) {
         fan->to.x *= static_cast<float>(noteCount);
@@ -170,20 +176,30 @@ void ShopController::OnPointerUpNote(Object* image) {
     if (templ != "10Note" && templ != "20Note" && templ != "50Note") return;
     if (Object* t = wallet->find(templ))
         if (auto* ti = t->get_component<tt::Image>()) im->sprite = ti->sprite;
+    // Let go anywhere but on its slot (where it is taken at once): a try that was not taken.
+    if (!image->destroyed() && !handOverRunning_ && noteCount > 0) answer_touch(*image, false);
 }
 
 void ShopController::MoneySlotEntered(Object& slot, Object& entering) {
-    HandGuideMoneyTrayOff();
+    place_note(slot, entering);
+    // The hand comes back to the next note still to place: put away for good, it left the
+    // second and third notes of a bill (and a note dropped wrong) with nothing pointing at them.
+    point_money_hand();
+}
+
+void ShopController::place_note(Object& slot, Object& entering) {
     // A note placed while the customer is already leaving pays nothing and ends nothing.
     if (handOverRunning_ || noteCount <= 0) return;
     const std::string& s = slot.name();
     if ((s != "10" && s != "20" && s != "50") || entering.name() != s + "Note(Clone)") return;
     --noteCount;
+    answer_touch(entering, true);
     if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->ItemTrashed);
     engine().destroy(&entering);
     if (noteCount != 0) return;
     if (remainingAmount && remainingAmount->text == "0") start_hand_over();
     lay_out_change_coins();
+    if (remainingAmountForTempUse > 0) show_owed(true);
     HandGuideMoneyReturn();
 }
 
@@ -216,20 +232,29 @@ void ShopController::lay_out_change_coins() {
 }
 
 void ShopController::ChangeDropEntered(Object& entering) {
-    HandGuideMoneyReturnOff();
+    take_coin(entering);
+    // The hand comes back on the pile of the coin to give next until the change is complete
+    // (put away for good, it left the rest of the change with nothing pointing at it).
+    point_change_hand();
+}
+
+void ShopController::take_coin(Object& entering) {
     if (handOverRunning_) return;
     const std::string& n = entering.name();
     if (n != "1(Clone)" && n != "2(Clone)" && n != "5(Clone)") return;
     const int32_t v = n[0] - '0';
     const int32_t owed = remainingAmountForTempUse;
+    answer_touch(entering, v <= owed);
     if (owed - v > 0) {
         remainingAmountForTempUse = owed - v;
         if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
+        coin_given(v, remainingAmountForTempUse);
     } else if (owed == v) {
         engine().log().info("Money Complete");
         if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
+        coin_given(v, 0);
         GiveCoins();
         start_hand_over();
     }
@@ -256,6 +281,7 @@ tt::Sequence ShopController::ResetThingsForCustomer() {
         for (const char* op : kCustomerSteps) cancel_invoke(op);
         RailerStop();
         show(scanLight, false);
+        let_go_of_clones();
         if (Object* w = wallet.get())
             if (auto* b = w->get_component<tt::Button>()) b->set_enabled(false);
     });
@@ -283,6 +309,7 @@ tt::Sequence ShopController::ResetThingsForCustomer() {
         HandGuideMoneyReturnOff();
         HandGuideWalletOff();
         HandGuideTrayOff();
+        show_owed(false);  // the coins given go with the customer
         SetTheTweens();
         if (auto* away = position_tween(figure(), 1)) {
             away->ResetToBeginning();
@@ -315,6 +342,14 @@ tt::Sequence ShopController::ResetThingsForCustomer() {
         CustomerSelector();
     });
     return s;
+}
+
+void ShopController::let_go_of_clones() {
+    // A note, coin or item held when the customer leaves slips from the finger and drifts home
+    // with the tray and the purse; held on to, it vanished under the finger when the clones go.
+    for (Object* o : engine().find_all_with_tag("Clone"))
+        if (o->is_descendant_of(&object()))
+            if (auto* box = o->get_component<tt::BoxCollider2D>()) box->set_enabled(false);
 }
 
 void ShopController::SetTheTweens() {

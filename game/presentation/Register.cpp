@@ -4,12 +4,15 @@
 #include "game/presentation/CameraZoom.h"
 #include "game/presentation/CustomSprite.h"
 #include "game/presentation/CustomerSpriteHandler.h"
+#include "game/presentation/HandPulse.h"
 #include "game/presentation/OnTapItem.h"
 #include "game/presentation/PanelDepthManager.h"
 #include "game/presentation/ParticleManager.h"
 #include "game/presentation/ParticleSpot.h"
+#include "game/presentation/PatienceLook.h"
 #include "game/presentation/SpriteButton.h"
 #include "game/presentation/ToolController.h"
+#include "game/presentation/TouchCues.h"
 #include "game/presentation/TstCollision.h"
 #include "game/presentation/TweenMadeByMe.h"
 #include "game/presentation/UIDragObject.h"
@@ -36,6 +39,9 @@ void register_presentation(tt::Registry& r) {
     r.add<CustomerSpriteHandler>();
     r.add<TweenMadeByMe>();
     r.add<AdsController>();
+    r.add<HandPulse>();
+    r.add<PatienceLook>();
+    r.add<TouchCues>();
 }
 
 }  // namespace game

@@ -50,6 +50,42 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     EXPECT_TRUE(levels_of(r.lines("events.txt"), "Failed").empty());
     // A whole game without a single error line.
     EXPECT_EQ(count_containing(r.lines("log.txt"), " error "), 0);
+
+    // The same events in the same order, and the same stored keys, as the game this bot played
+    // before the hands and cues for young children came in: guidance changes nothing a level
+    // keeps.
+    std::string seen = "[events]\n";
+    for (const std::string& l : r.lines("events.txt")) seen += l.substr(l.find(' ') + 1) + "\n";
+    seen += "[store]\n";
+    for (const std::string& l : r.lines("save/progress.txt"))
+        if (!l.starts_with("#")) seen += l + "\n";
+    std::ifstream in(TT_SOURCE_DIR "/tests/bots/recorded/child_seed11.txt");
+    std::string recorded;
+    for (std::string l; std::getline(in, l);)
+        if (!l.starts_with("#")) recorded += l + "\n";
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(seen, recorded);
+    clean_up(r);
+}
+
+// A child who cannot read: in a level it does only what the hands show (TT_HANDS_SEED picks the
+// game's seed, 1 when unset).
+TEST(Playthrough, HandsOnlyChildPassesEveryLevel) {
+    const char* seed = std::getenv("TT_HANDS_SEED");
+    const GameRun r = run_game("hands", std::string("--autoplay child --hands-only --seed ") +
+                                            (seed && *seed ? seed : "1"));
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
+    EXPECT_NE(r.out.find("child passed 30 levels, 90 stars"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(30 levels ended, 0 failed)"), std::string::npos) << r.out;
+    std::string why;
+    const auto p = r.progress(why);
+    ASSERT_FALSE(p.empty()) << "progress.txt unreadable: " << why;
+    for (const char* prefix : {"StarB", "StarS", "StarF"})
+        for (int n = 1; n <= 10; ++n) {
+            const std::string k = prefix + std::to_string(n);
+            EXPECT_EQ(p.count(k) ? p.at(k) : 0, 3) << k;
+        }
+    EXPECT_TRUE(levels_of(r.lines("events.txt"), "Failed").empty());
     clean_up(r);
 }
 

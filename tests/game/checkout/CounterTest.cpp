@@ -213,14 +213,18 @@ TEST(Counter, FivePackedItemsLieSideBySideAndTheWalletFollows) {
     EXPECT_FALSE(d.shown("HandWallet"));
 }
 
-TEST(Counter, WalletTappedBeforeItsHandCameKeepsTheHandUntilTheDelayedToggle) {
+// Its delayed toggle once showed the wallet's hand after the tap, beside the money hand, on a
+// wallet that could no longer be tapped.
+TEST(Counter, WalletTappedBeforeItsHandCameShowsNoWalletHand) {
     ShopDriver d;
     serve(d, {3});
     ASSERT_TRUE(d.serve_until_wallet());
     d.press(d.wallet_to_tap());
-    EXPECT_TRUE(d.shown("HandWallet"));
+    EXPECT_FALSE(d.shown("HandWallet"));
+    EXPECT_TRUE(d.shown("HandMoney"));
     d.run(1.0f);
     EXPECT_FALSE(d.shown("HandWallet"));
+    EXPECT_TRUE(d.shown("HandMoney"));
 }
 
 TEST(Counter, APauseDuringTheRideHoldsTheBelt) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ShopDriver.h"
+#include "engine/Tween.h"
 #include "game/checkout/LevelProperties.h"
 
 namespace checkout_test {
@@ -159,6 +160,24 @@ TEST_F(LevelList, WithMarkersTheButtonsFollowTheUnlockedKeyAndShowTheirStars) {
     EXPECT_EQ(stars(3), 1);
     EXPECT_EQ(stars(4), 0);
     EXPECT_EQ(e.log().count("In switch"), 9u);
+}
+
+// The newest open level beats so a child who cannot read finds it; none does once all are open.
+TEST_F(LevelList, OnlyTheNewestOpenLevelBeats) {
+    for (int unlocked : {1, 3, 10, 11}) {
+        SCOPED_TRACE(unlocked);
+        for (int n = 1; n <= 10; ++n)
+            e.store().set("BeverageLevelUnlocked" + std::to_string(n), 0);
+        e.store().set("UNLOCKED_LEVELS_BEVERAGE", unlocked);
+        if (tt::Object* old = e.find_path("/Root")) e.destroy(old);
+        e.step(1.f / 60);
+        ASSERT_TRUE(load()) << error;
+        e.step(1.f / 60);
+        for (int n = 1; n <= 10; ++n) {
+            auto* beat = button(n)->get_component<tt::TweenScale>();
+            EXPECT_EQ(beat && beat->enabled(), n == unlocked) << n;
+        }
+    }
 }
 
 TEST_F(LevelList, LoaderRefusesLevelsThatCannotBePlayed) {

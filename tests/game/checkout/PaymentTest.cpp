@@ -149,7 +149,7 @@ TEST(Payment, ExactChangeOnlyAndACoinTooBigIsRefused) {
     d.drag(dealt[0], d.at("MoneyTray/10"));
     EXPECT_FALSE(dealt[0]->destroyed());
     EXPECT_EQ(s->noteCount, 2);
-    EXPECT_FALSE(d.shown("HandMoney")) << "anything entering a slot puts the tray's hand away";
+    EXPECT_TRUE(d.shown("HandMoney")) << "the hand stays on the note still to place";
     d.run(1.5f);
     d.drag(dealt[0], d.at("MoneyTray/20"));
     EXPECT_EQ(s->noteCount, 1);

@@ -284,6 +284,36 @@ class ShopDriver {
         return nullptr;
     }
 
+    // ---- the hands ----
+    // The stage points where a shown hand's path starts and ends.
+    bool hand_path(const std::string& hand, tt::Vec2& from, tt::Vec2& to) {
+        tt::Object* h = at(hand);
+        auto* path = h ? h->get_component<tt::TweenPosition>() : nullptr;
+        if (!path || !h->active_in_hierarchy()) return false;
+        const tt::Affine m = h->parent()->world_matrix();
+        from = e.world_to_stage(m.apply(path->from));
+        to = e.world_to_stage(m.apply(path->to));
+        return true;
+    }
+    // What a finger at this stage point would press.
+    tt::Object* under(tt::Vec2 p) { return e.pointer_target(p); }
+    bool inside(const tt::Object* o, tt::Vec2 p) const {
+        float x, y, w, h;
+        return o && e.stage_box(*o, x, y, w, h) && p.x >= x && p.x <= x + w && p.y >= y &&
+               p.y <= y + h;
+    }
+    // The pointing hands shown now: the four guides and the calculator keys' own.
+    std::vector<std::string> hands_shown() {
+        std::vector<std::string> out;
+        for (const char* h : {"HandItem", "HandWallet", "HandMoney", "HandMoneyReturn"})
+            if (shown(h)) out.push_back(h);
+        if (tt::Object* calc = at("calculator"); calc && calc->active_in_hierarchy())
+            for (auto& k : calc->children())
+                if (tt::Object* hand = k->find("Hand"); hand && hand->active_in_hierarchy())
+                    out.push_back("calculator/" + k->name() + "/Hand");
+        return out;
+    }
+
     // ---- a child who follows the hands ----
     // One move if one is due; false when there was nothing to do this frame.
     bool act() {

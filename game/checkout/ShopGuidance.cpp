@@ -1,0 +1,137 @@
+// Guidance for a child who cannot read yet: where the money and change hands point, and what is
+// still owed while change is given. Nothing here changes what the payment accepts or when.
+#include "engine/Engine.h"
+#include "engine/Tween.h"
+#include "engine/UI.h"
+#include "game/checkout/ShopController.h"
+#include "game/presentation/HandPulse.h"
+#include "game/presentation/TouchCues.h"
+
+namespace game {
+
+using tt::Object;
+
+namespace {
+// "50Note(Clone)" -> "50".
+std::string value_of_note(const Object& note) {
+    const std::string& n = note.name();
+    const size_t at = n.find("Note");
+    return at == std::string::npos ? std::string() : n.substr(0, at);
+}
+}  // namespace
+
+tt::Vec3 ShopController::rest_in_shop(const Object* parent, tt::Vec3 local) const {
+    // Positions only: the wallet and the tray are still growing from scale 0 when their hands are
+    // aimed, and both stand at scale 1 once grown.
+    for (const Object* p = parent; p && p != &object(); p = p->parent())
+        local = local + p->local_position();
+    return local;
+}
+
+void ShopController::aim_hand(Object* hand, tt::Vec3 from, tt::Vec3 to) {
+    if (!hand) return;
+    const tt::Vec3 base = rest_in_shop(hand->parent(), {});
+    from = from - base;
+    to = to - base;
+    tt::TweenPosition* path = position_tween(hand, 0);
+    // The same move again: the hand keeps going where it is.
+    if (path && hand->active_self() && path->from == from && path->to == to) return;
+    if (path) {
+        path->from = from;
+        path->to = to;
+        path->ResetToBeginning();
+    } else {
+        hand->set_local_position(from);
+    }
+    hand->set_active(true);
+}
+
+Object* ShopController::next_note() const {
+    for (const auto& r : dealtNotes_)
+        if (Object* n = r.get(); n && !n->destroyed()) return n;
+    return nullptr;
+}
+
+void ShopController::point_money_hand() {
+    Object* hand = handGuideForMoney.get();
+    Object* note = next_note();
+    Object* tray = moneyTray.get();
+    Object* slot = note && tray ? tray->find(value_of_note(*note)) : nullptr;
+    if (!hand || !slot || handOverRunning_) {
+        HandGuideMoneyTrayOff();
+        return;
+    }
+    // The note's place in the fan is the end of its fan-out, wherever the finger left it.
+    tt::Vec3 at = note->local_position();
+    if (auto* fan = position_tween(note, 0)) at = fan->to;
+    aim_hand(hand, rest_in_shop(note->parent(), at),
+             rest_in_shop(tray, slot->local_position()));
+}
+
+int32_t ShopController::next_coin() const {
+    const int32_t owed = remainingAmountForTempUse;
+    Object* tray = moneyTray.get();
+    if (!tray || owed <= 0) return 0;
+    // Largest useful coin first, as a cashier counts up from the price to what was paid.
+    for (int32_t v : {5, 2, 1}) {
+        if (v > owed) continue;
+        const std::string name = std::to_string(v) + "(Clone)";
+        for (auto& c : tray->children())
+            if (c->name() == name && !c->destroyed()) return v;
+    }
+    return 0;
+}
+
+void ShopController::point_change_hand() {
+    Object* hand = handGuideForMoneyReturn.get();
+    Object* tray = moneyTray.get();
+    const int32_t v = next_coin();
+    Object* pile = v && tray ? tray->find(std::to_string(v)) : nullptr;
+    Object* drop = wallet.get();
+    if (!hand || !pile || !drop || handOverRunning_) {
+        HandGuideMoneyReturnOff();
+        return;
+    }
+    aim_hand(hand, rest_in_shop(tray, pile->local_position()),
+             rest_in_shop(drop->parent(), drop->local_position()));
+}
+
+void ShopController::show_owed(bool on) {
+    if (on) write(owedAmount, std::to_string(remainingAmountForTempUse));
+    show_parent(owedAmount, on);
+}
+
+void ShopController::coin_given(int32_t value, int32_t still_owed) {
+    write(owedAmount, std::to_string(still_owed));
+    Object* row = givenCoins.get();
+    Object* pile = moneyTray ? moneyTray->find(std::to_string(value)) : nullptr;
+    auto* look = pile ? pile->get_component<tt::Image>() : nullptr;
+    if (!row || !look) return;
+    // A picture of the coin, not the coin: it goes with the customer's other clones.
+    constexpr float kStep = 112, kSize = 100;
+    Object* shown = engine().create_object(std::to_string(value) + "(Given)", row);
+    shown->set_tag("Clone");
+    shown->set_local_position({kStep * static_cast<float>(row->child_count() - 1), 0, 0});
+    auto* box = shown->add_component<tt::Rect>();
+    box->SetSize(kSize, kSize);
+    auto* im = shown->add_component<tt::Image>();
+    im->sprite = look->sprite;
+    im->raycastTarget = false;
+}
+
+void ShopController::answer_touch(Object& thing, bool taken) {
+    if (taken) {
+        TouchCues::Right();
+        return;
+    }
+    TouchCues::Refused(thing);
+    for (const tt::Ref<Object>* h : {&handGuideForMoney, &handGuideForMoneyReturn})
+        if (Object* hand = h->get(); hand && hand->active_self())
+            if (auto* pulse = hand->get_component<HandPulse>()) pulse->Nudge();
+    if (Object* calc = calculator.get())
+        for (auto& k : calc->children())
+            if (Object* hand = k->find("Hand"); hand && hand->active_self())
+                if (auto* pulse = hand->get_component<HandPulse>()) pulse->Nudge();
+}
+
+}  // namespace game
