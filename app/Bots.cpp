@@ -4,6 +4,7 @@
 #include "app/Bot.h"
 #include "app/bots/ChildBot.h"
 #include "app/bots/MonkeyBot.h"
+#include "app/bots/ParentBot.h"
 
 namespace app {
 
@@ -18,6 +19,7 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
             m.stop_after = std::strtoull(n, nullptr, 10);
         return std::make_unique<bots::MonkeyBot>(m);
     }
+    if (o.autoplay == "parent") return std::make_unique<bots::ParentBot>();
     if (o.autoplay == "child" || o.autoplay == "idle") {
         bots::ChildOptions c;
         c.idle = o.autoplay == "idle";

@@ -16,7 +16,7 @@ const char* usage_text() {
            "  --log FILE                 every debug-log line\n"
            "  --events FILE              every analytics event and advertising request\n"
            "  --level SHOP:N             start level N of beverage | bakery | fastfood\n"
-           "  --autoplay MODE            child | idle | monkey\n"
+           "  --autoplay MODE            child | idle | monkey | parent\n"
            "  --hands-only               with --autoplay child: in a level it follows the hands only\n"
            "  --events-per-second N      the monkey's rate (default 8)\n"
            "  --max-seconds S            stop after S seconds of unscaled game time\n"
@@ -130,8 +130,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.level_number = static_cast<int>(n);
         } else if (a == "--autoplay") {
             if (!value(i, v)) return std::nullopt;
-            if (v != "child" && v != "idle" && v != "monkey") {
-                error = "--autoplay takes child, idle or monkey, not \"" + v + "\"";
+            if (v != "child" && v != "idle" && v != "monkey" && v != "parent") {
+                error = "--autoplay takes child, idle, monkey or parent, not \"" + v + "\"";
                 return std::nullopt;
             }
             o.autoplay = v;

@@ -431,23 +431,34 @@ void FileStore::report_repeats() {
 }
 
 bool FileStore::write_durably(const std::string& bytes) {
-    auto fail = [this](const std::string& step, int err) {
-        failed("flush failed " + step + ": " + errno_text(err));
+    std::string why;
+    bool opened = false;
+    const bool ok = write_file_durably(folder_, path_, bytes, &why, &opened);
+    if (opened) ++disk_writes_;
+    if (!ok) failed("flush failed " + why);
+    return ok;
+}
+
+bool write_file_durably(const std::string& folder, const std::string& path,
+                        std::string_view bytes, std::string* why, bool* opened) {
+    const std::string tmp_path = path + ".tmp";
+    auto fail = [&](const std::string& step, int err) {
+        if (why) *why = step + ": " + errno_text(err);
         return false;
     };
     // Never leave a partial tmp behind: the next open would remove it anyway, but a tidy
     // folder makes a failure easier to read.
-    auto drop_tmp = [this] { ::unlink(tmp_path_.c_str()); };
+    auto drop_tmp = [&] { ::unlink(tmp_path.c_str()); };
 
     // Made afresh: whatever stands under the name (a crash's leftover, or a link planted to
     // make us write elsewhere) goes first, and O_EXCL | O_NOFOLLOW never open through a link.
-    if (const int err = remove_leftover(tmp_path_)) return fail("removing the leftover " + tmp_path_, err);
-    const int fd = ::open(tmp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (const int err = remove_leftover(tmp_path)) return fail("removing the leftover " + tmp_path, err);
+    const int fd = ::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int err = errno;
-        return fail("opening " + tmp_path_ + " for writing", err);
+        return fail("opening " + tmp_path + " for writing", err);
     }
-    ++disk_writes_;
+    if (opened) *opened = true;
 
     size_t done = 0;
     while (done < bytes.size()) {
@@ -457,7 +468,7 @@ bool FileStore::write_durably(const std::string& bytes) {
             const int err = errno;
             ::close(fd);
             drop_tmp();
-            return fail("writing " + tmp_path_, err);
+            return fail("writing " + tmp_path, err);
         }
         done += static_cast<size_t>(n);
     }
@@ -465,22 +476,22 @@ bool FileStore::write_durably(const std::string& bytes) {
         const int err = errno;
         ::close(fd);
         drop_tmp();
-        return fail("syncing " + tmp_path_, err);
+        return fail("syncing " + tmp_path, err);
     }
     if (::close(fd) != 0) {
         const int err = errno;
         drop_tmp();
-        return fail("closing " + tmp_path_, err);
+        return fail("closing " + tmp_path, err);
     }
-    if (::rename(tmp_path_.c_str(), path_.c_str()) != 0) {
+    if (::rename(tmp_path.c_str(), path.c_str()) != 0) {
         const int err = errno;
         drop_tmp();
-        return fail("renaming " + tmp_path_ + " to " + path_, err);
+        return fail("renaming " + tmp_path + " to " + path, err);
     }
     // The new file is in place but its name may not survive a crash yet; reporting false keeps
     // the store dirty so the next flush tries again.
     int err = 0;
-    if (!sync_folder(folder_, err)) return fail("syncing the folder " + folder_, err);
+    if (!sync_folder(folder, err)) return fail("syncing the folder " + folder, err);
     return true;
 }
 

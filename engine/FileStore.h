@@ -49,6 +49,14 @@ bool valid_file_store_key(std::string_view key);
 // How many set-aside copies of damaged files are kept, the newest included.
 inline constexpr int kept_damaged_copies = 4;
 
+// The store's durable write, for other files of the save folder: `bytes` go whole to a fresh
+// `path`.tmp (never opened through a link), which is synced and renamed over `path`, and the
+// folder is synced. False, with the failed step and its reason in `why`, when any step fails;
+// `path` then still holds its old bytes. `opened` says whether the tmp file was made.
+bool write_file_durably(const std::string& folder, const std::string& path,
+                        std::string_view bytes, std::string* why = nullptr,
+                        bool* opened = nullptr);
+
 class FileStore : public ProgressStore {
   public:
     // Makes the folder (mkdir -p), takes its lock and reads `folder`/progress.txt, all now.
@@ -60,6 +68,7 @@ class FileStore : public ProgressStore {
     bool has(const std::string& key) const override { return values_.count(key) != 0; }
     int32_t get(const std::string& key, int32_t fallback = 0) const override;
     void set(const std::string& key, int32_t value) override;
+    void erase(const std::string& key) override { dirty_ |= values_.erase(key) != 0; }
     // Skips the disk when nothing changed since the last successful flush (or since a clean
     // load). A store that started without a readable file writes one on its first flush.
     // Inside a held frame this only marks a flush as due and returns true.

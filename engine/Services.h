@@ -21,6 +21,8 @@ public:
     virtual int32_t get(const std::string& key, int32_t fallback = 0) const = 0;
     // Refuses keys holding a tab, CR or LF (they would break the file), with an error line.
     virtual void set(const std::string& key, int32_t value) = 0;
+    // Forgets the key (nothing happens when it is missing).
+    virtual void erase(const std::string& key) = 0;
     // Returns false (and writes an error line) when the data could not be made durable.
     virtual bool flush() = 0;
     virtual std::map<std::string, int32_t> snapshot() const = 0;
@@ -48,6 +50,7 @@ public:
         return it == values_.end() ? fallback : it->second;
     }
     void set(const std::string& key, int32_t value) override;
+    void erase(const std::string& key) override { values_.erase(key); }
     bool flush() override { ++flushes_; return true; }
     std::map<std::string, int32_t> snapshot() const override { return values_; }
     int flushes() const { return flushes_; }

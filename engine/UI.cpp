@@ -141,14 +141,18 @@ Vec2 SpriteRenderer::bounds_size() const {
 // ---- buttons -----------------------------------------------------------------------------
 
 void Button::describe(Describer& d) {
-    d("interactable", interactable)("onClick", onClick);
+    d("interactable", interactable)("onClick", onClick)("onRefused", onRefused);
     d("normalColor", normalColor)("pressedColor", pressedColor)("disabledColor", disabledColor);
 }
 
 void Button::on_pointer_down(const PointerData&) { pressed_ = interactable; }
 void Button::on_pointer_up(const PointerData&) { pressed_ = false; }
 void Button::on_pointer_click(const PointerData&) {
-    if (interactable && is_active_and_enabled()) onClick.invoke();
+    if (!is_active_and_enabled()) return;
+    if (interactable)
+        onClick.invoke();
+    else
+        onRefused.invoke();
 }
 
 Color Button::tint() const {

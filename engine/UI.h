@@ -146,6 +146,7 @@ class Button : public Component {
 public:
     bool interactable = true;  // pressable
     Binding onClick;
+    Binding onRefused;  // a click while not pressable (the game counts wrong presses)
     Color normalColor{1, 1, 1, 1};
     Color pressedColor{0.8f, 0.8f, 0.8f, 1};
     Color disabledColor{0.75f, 0.75f, 0.75f, 0.55f};

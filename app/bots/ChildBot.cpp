@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/UI.h"
+
 namespace app::bots {
 
 namespace {
@@ -59,12 +61,24 @@ int ChildBot::stars() const {
     return n;
 }
 
+ChildBot::Refused ChildBot::refused() const {
+    Refused all;
+    for (const LevelPlayed& p : played_) {
+        all.keys += p.refused.keys;
+        all.notes += p.refused.notes;
+        all.coins += p.refused.coins;
+    }
+    return all;
+}
+
 std::string ChildBot::summary(const tt::Engine& e) const {
-    char buf[200];
+    char buf[260];
+    const Refused r = refused();
     std::snprintf(buf, sizeof buf,
                   "tinytill: child passed %d levels, %d stars, %.1f s of game time (%d levels "
-                  "ended, %d failed)",
-                  levels_passed(), stars(), e.time().unscaled_time, ended_, failures_);
+                  "ended, %d failed); not taken: %d keys, %d notes, %d coins",
+                  levels_passed(), stars(), e.time().unscaled_time, ended_, failures_, r.keys,
+                  r.notes, r.coins);
     return buf;
 }
 
@@ -149,6 +163,10 @@ void ChildBot::finish(tt::Engine& e) {
                     e.time().unscaled_time);
     else
         std::printf("%s\n", summary(e).c_str());
+    for (const LevelPlayed& p : played_)
+        std::printf("tinytill: child played %s %d, %s; not taken: %d keys, %d notes, %d coins\n",
+                    p.shop.c_str(), p.level, p.passed ? "passed" : "failed", p.refused.keys,
+                    p.refused.notes, p.refused.coins);
     std::fflush(stdout);
 }
 
@@ -188,13 +206,14 @@ void ChildBot::tap(const Seen& s) {
     tap_at(s.centre(), s.object->id());
 }
 
-void ChildBot::tap_at(tt::Vec2 p, uint64_t key) {
+bool ChildBot::tap_at(tt::Vec2 p, uint64_t key) {
     if (auto it = tapped_.find(key); it != tapped_.end() && now_ - it->second < kTapAgainAfter)
-        return;
+        return false;
     tapped_[key] = now_;
     note("tap at " + at(p));
     finger_.tap(p);
     rest_ = 4;
+    return true;
 }
 
 // ---- screens -------------------------------------------------------------------------------
@@ -355,6 +374,9 @@ bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, Shop s) {
         if (!result_counted_) {
             result_counted_ = true;
             ++ended_;
+            played_.push_back({shop_name(s), level, complete != nullptr, refused_});
+            refused_ = {};
+            dropped_note_ = 0;
             const std::pair<int, int> key{static_cast<int>(s), level};
             if (complete) {
                 passed_[key] = std::max(passed_[key], stars);
@@ -417,7 +439,12 @@ bool ChildBot::counter(tt::Engine& e, const Seen& screen) {
     // A hand on a calculator key: press where it points, once the calculator stands still.
     for (const Seen* hand : keys)
         if (const Seen* key = view_.parent_of(*hand)) {
-            if (still(*key)) tap_at(fingertip(*hand), key->object->id());
+            if (still(*key)) {
+                // A greyed key takes no press: the child pressed it all the same.
+                const auto* b = key->object->get_component<tt::Button>();
+                const bool greyed = b && !b->interactable;
+                if (tap_at(fingertip(*hand), key->object->id()) && greyed) ++refused_.keys;
+            }
             return true;
         }
     bool ignored_seen = false;
@@ -546,6 +573,11 @@ bool ChildBot::place_notes(const Seen& screen) {
         const Seen& s = view_.items[i];
         if (s.on_stage() && ends_with(s.name(), "Note(Clone)")) notes.push_back(&s);
     }
+    if (dropped_note_) {
+        for (const Seen* n : notes)
+            if (n->object->id() == dropped_note_) ++refused_.notes;  // still there: not taken
+        dropped_note_ = 0;
+    }
     if (notes.empty()) return false;
     for (const Seen* n : notes) {
         if (!still(*n)) continue;  // still fanning out of the wallet
@@ -553,6 +585,7 @@ bool ChildBot::place_notes(const Seen& screen) {
         const Seen* slot = shown(screen, "MoneyTray/" + value);
         if (!slot || !still(*slot)) return true;
         finger_.drag(n->centre(), slot->centre());
+        dropped_note_ = n->object->id();
         note("put " + n->name() + " on slot " + value);
         rest_ = 6;
         return true;
@@ -563,8 +596,11 @@ bool ChildBot::place_notes(const Seen& screen) {
 bool ChildBot::give_change(const Seen& screen) {
     if (change_.pending_value) {
         // A coin that is still there was not taken.
-        if (static_cast<int>(coins(screen, change_.pending_value).size()) >= change_.pending_before)
+        if (static_cast<int>(coins(screen, change_.pending_value).size()) >=
+            change_.pending_before) {
             change_.given -= change_.pending_value;
+            ++refused_.coins;
+        }
         change_.pending_value = 0;
     }
     const int need = change_.owed - change_.given;

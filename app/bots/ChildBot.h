@@ -8,6 +8,10 @@
 // The idle child only starts a level (consent, play, a level button, the briefing's play) and
 // then does nothing.
 //
+// It counts what it pressed or dropped that the game did not take (a key that was not pressable,
+// a note or a coin still there after it was let go), per level, so that a run can be held
+// against the game's progress report.
+//
 // When it finds nothing to do for 30 s of game time it tells what it saw and stops with status 1:
 // that is a place where the game does not show a child what to do.
 #include <functional>
@@ -59,6 +63,17 @@ class ChildBot : public Bot {
     int levels_ended() const { return ended_; }
     int failures() const { return failures_; }
     uint64_t events() const { return finger_.events(); }
+    struct Refused {
+        int keys = 0, notes = 0, coins = 0;
+    };
+    struct LevelPlayed {
+        std::string shop;  // "beverage", "bakery", "fastfood"
+        int level = 0;
+        bool passed = false;
+        Refused refused;
+    };
+    const std::vector<LevelPlayed>& played() const { return played_; }
+    Refused refused() const;
     std::string summary(const tt::Engine& e) const;
 
   private:
@@ -98,7 +113,7 @@ class ChildBot : public Bot {
     void note(const std::string& what);
 
     void tap(const Seen& s);
-    void tap_at(tt::Vec2 p, uint64_t key);
+    bool tap_at(tt::Vec2 p, uint64_t key);  // false when it was pressed just now
     bool on(const Seen* s) const { return s && s->on_stage(); }
     bool still(const Seen& s) const;
     const Seen* shown(const Seen& root, std::string_view suffix) const;
@@ -135,6 +150,9 @@ class ChildBot : public Bot {
     bool paying_ = false;        // putting notes on their slots
     bool changing_ = false;      // handing back coins
     Change change_;
+    uint64_t dropped_note_ = 0;  // the note let go last, to see it taken
+    Refused refused_;            // in the level being played
+    std::vector<LevelPlayed> played_;
 
     bool done_ = false;
     int status_ = 0;

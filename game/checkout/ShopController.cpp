@@ -13,6 +13,7 @@
 #include "game/checkout/ItemPrice.h"
 #include "game/checkout/LevelProperties.h"
 #include "game/checkout/Shops.h"
+#include "game/framework/ProgressReport.h"
 #include "game/checkout/Triggers.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
@@ -215,6 +216,7 @@ void ShopController::Play() {
     if (played_) return;
     played_ = true;
     tt::Engine& e = engine();
+    playedAt_ = e.time().time;
     if (traits_.timeScaleFirstInPlay) e.set_time_scale(1);
     show(LodingPanel, true);
     start_sequence(waitforads());
@@ -277,11 +279,14 @@ void ShopController::StartCustomerTimer() {
     tt::Image* bar = patience_bar();
     if (!bar || handOverRunning_) return;
     if (bar->fillAmount() != 0) {
-        bar->set_fillAmount(bar->fillAmount() - 0.002f);
+        // Gentle mode: the bar stays full, so nobody leaves unpaid; the ticks go on as usual.
+        if (!GameManager::setting_on("GentleMode"))
+            bar->set_fillAmount(bar->fillAmount() - 0.002f);
         invoke("StartCustomerTimer", 0.2f);
         return;
     }
     start_hand_over();
+    ++leftUnpaid_;
     engine().log().info("Timer End");
 }
 
@@ -306,6 +311,7 @@ void ShopController::GameEnd() {
             set_label(d, "Customers/servedtext", std::to_string(servedCustomerCounter));
             set_label(d, "Customers/totaltext", totalCustomers ? totalCustomers->text : "");
         }
+        report_level(false, 0);
     } else {
         if (g) ++g->rateUsCount;
         if (g && g->rateUsCount % 2 == 0 && store.get("RateUs", 0) == 0) {
@@ -329,6 +335,7 @@ void ShopController::GameEnd() {
         store.set(starKey, 2);
         start_sequence(ShowStar(starThree, 2.0f));
         store.set(starKey, 3);
+        report_level(true, 3);
         // Stored here, in every shop, with the stars: a child who closes the game on this
         // dialog finds the next level open.
         if (level == store.get(traits_.unlockedKey, 0)) {
@@ -340,6 +347,36 @@ void ShopController::GameEnd() {
         }
     }
     store.flush();
+}
+
+void ShopController::report_level(bool passed, int32_t stars) {
+    GameManager* g = gm();
+    LevelRecord r;
+    r.shop = traits_.state == GameState::BeverageScene ? "beverage"
+             : traits_.state == GameState::BakeryScene ? "bakery"
+                                                         : "fastfood";
+    r.level = std::max(g ? g->currentLevel : 0, 0);
+    r.passed = passed;
+    r.stars = stars;
+    r.served = std::max(servedCustomerCounter, 0);
+    r.customers = std::max(parse(totalCustomers), 0);
+    r.wrongKeys = wrongKeys_;
+    r.refusedNotes = refusedNotes_;
+    r.refusedCoins = refusedCoins_;
+    r.leftUnpaid = leftUnpaid_;
+    r.seconds = static_cast<int32_t>(std::max(engine().time().time - playedAt_, 0.0) + 0.5);
+    report_of(engine()).add(std::move(r));
+}
+
+void ShopController::OnRefusedKey() {
+    if (!ended_) ++wrongKeys_;
+}
+
+void ShopController::CheckDroppedNotes() {
+    // A note still there a moment after it was let go was not taken by a slot.
+    for (const auto& n : droppedNotes_)
+        if (n && !n->destroyed() && !ended_) ++refusedNotes_;
+    droppedNotes_.clear();
 }
 
 tt::Sequence ShopController::ShowStar(tt::Ref<Object> star, float time) {
@@ -492,6 +529,8 @@ void ShopController::operations(tt::Ops& ops) {
         {"GiveCoins", &ShopController::GiveCoins},
         {"SetTheTweens", &ShopController::SetTheTweens},
         {"GameEnd", &ShopController::GameEnd},
+        {"OnRefusedKey", &ShopController::OnRefusedKey},
+        {"CheckDroppedNotes", &ShopController::CheckDroppedNotes},
         {"OnReplayBtn", &ShopController::OnReplayBtn},
         {"OnHomeBtn", &ShopController::OnHomeBtn},
         {"OnNextBtn", &ShopController::OnNextBtn},

@@ -107,6 +107,9 @@ class ShopController : public BaseMenu {
     void GiveCoins();
     void OnPointerDownNote(tt::Object* image);
     void OnPointerUpNote(tt::Object* image);
+    // The report's counts of what the player did that was not taken (they change nothing else).
+    void OnRefusedKey();
+    void CheckDroppedNotes();
 
     // ---- hand-over ----
     tt::Sequence ResetThingsForCustomer();
@@ -193,6 +196,12 @@ class ShopController : public BaseMenu {
     bool handOverRunning_ = false;  // one hand-over per customer
     bool entryAccepted_ = false;    // one accepted entry per item, until the calculator opens again
     std::vector<tt::Ref<tt::Object>> dealtNotes_;  // this customer's notes, in the order dealt
+
+    // For the parents' report.
+    void report_level(bool passed, int32_t stars);
+    double playedAt_ = 0;  // scaled time of the play button
+    int32_t wrongKeys_ = 0, refusedNotes_ = 0, refusedCoins_ = 0, leftUnpaid_ = 0;
+    std::vector<tt::Ref<tt::Object>> droppedNotes_;  // released, not yet seen taken or refused
 };
 
 }  // namespace game

@@ -321,7 +321,10 @@ void ShopController::InputMethod(const std::string& digit) {
         take();
         point_at_closing();
     } else if (price.size() == 2 && calCount == 0) {
-        if (digit[0] != price[0]) return;  // the second digit before the first
+        if (digit[0] != price[0]) {  // the second digit before the first
+            ++wrongKeys_;
+            return;
+        }
         take();
         set_key(price.substr(1, 1), true, true);
         calCount = 1;

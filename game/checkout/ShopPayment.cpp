@@ -174,6 +174,9 @@ void ShopController::OnPointerUpNote(Object* image) {
     if (!im || n.size() < 7 || n.compare(n.size() - 7, 7, "(Clone)") != 0) return;
     const std::string templ = n.substr(0, n.size() - 7);
     if (templ != "10Note" && templ != "20Note" && templ != "50Note") return;
+    // After the trigger enters of this frame: a note let go on its slot is taken by then.
+    droppedNotes_.push_back(image);
+    invoke("CheckDroppedNotes", 0.25f);
     if (Object* t = wallet->find(templ))
         if (auto* ti = t->get_component<tt::Image>()) im->sprite = ti->sprite;
     // Let go anywhere but on its slot (where it is taken at once): a try that was not taken.
@@ -259,6 +262,8 @@ void ShopController::take_coin(Object& entering) {
         start_hand_over();
     }
     // More than is owed: refused; the coin drifts back to the tray.
+    else
+        ++refusedCoins_;
 }
 
 // ---- hand-over ---------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "game/framework/GameManager.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/SceneLoader.h"
 #include "game/framework/MenuManager.h"
 
@@ -13,8 +16,36 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"UNLOCKED_LEVELS_FOOD", 0},
         {"FirstTimeSweets", 0},
         {"FirstTimeFood", 0},
+        // The parents' corner.
+        {"MusicOn", 1},
+        {"SoundOn", 1},
+        {"VoiceOn", 1},
+        {"GentleMode", 0},
     };
     return table;
+}
+
+int32_t GameManager::stored(const tt::ProgressStore& store, const std::string& key) {
+    for (const KeyDefault& kd : key_defaults())
+        if (key == kd.key) return store.get(key, kd.value);
+    return store.get(key, 0);
+}
+
+void GameManager::ResetProgress(tt::ProgressStore& store) {
+    // The consent answer and the corner's own settings are not progress: a parent who resets the
+    // stars keeps the music off, and is not asked the consent question again.
+    static const char* const kept[] = {"TermsShown", "userConsent", "MusicOn", "SoundOn",
+                                       "VoiceOn",    "GentleMode",  "Language"};
+    for (const auto& [key, value] : store.snapshot())
+        if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept)) store.erase(key);
+    for (const KeyDefault& kd : key_defaults())
+        if (!store.has(kd.key)) store.set(kd.key, kd.value);
+    store.flush();
+}
+
+bool GameManager::setting_on(const std::string& key) {
+    tt::Engine* e = tt::Engine::current_or_null();
+    return e && stored(e->store(), key) != 0;
 }
 
 void GameManager::awake() {

@@ -46,6 +46,14 @@ public:
         int32_t value;
     };
     static const std::vector<KeyDefault>& key_defaults();
+    // A key read with its default from the table, so a setting is right even before the start
+    // has written it.
+    static int32_t stored(const tt::ProgressStore& store, const std::string& key);
+    // A setting of the parents' corner ("MusicOn", "SoundOn", "VoiceOn", "GentleMode") is on.
+    static bool setting_on(const std::string& key);
+    // Back to a first start: every key goes except the consent answer and the settings, then the
+    // table's defaults are written and the store flushed.
+    static void ResetProgress(tt::ProgressStore& store);
 
 private:
     tt::Signal<>::Id subscription_ = 0;

@@ -5,6 +5,7 @@
 //
 // Settings (data/settings.json):
 //   "allowedHosts": ["host", ...]   exact host names; nothing else opens
+#include <functional>
 #include <string>
 
 namespace tt {
@@ -37,6 +38,9 @@ class PageGate {
     // Shows the question; `url` opens only when it is answered right. Asking again while a
     // question is up replaces the address.
     virtual void Ask(const std::string& url) = 0;
+    // The same gate before something of the game's own (the parents' corner): `on_pass` runs
+    // only after a right answer; `what` names it in the log.
+    virtual void AskFor(const std::string& what, std::function<void()> on_pass) = 0;
     virtual bool is_open() const = 0;
     // The back key of this frame is the gate's: it is open, or the key has just closed it.
     virtual bool holds_back_key() const = 0;

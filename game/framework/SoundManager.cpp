@@ -1,13 +1,29 @@
 #include "game/framework/SoundManager.h"
 
 #include "engine/Engine.h"
+#include "game/framework/GameManager.h"
 
 namespace game {
 
 void SoundManager::PlayBackGround(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= BGz.size() || !Looper) return;
+    background_ = index;
     Looper->clip = BGz[static_cast<size_t>(index)];
-    Looper->Play();
+    // Remembered while the music is off, so that turning it on plays what this screen plays.
+    if (GameManager::setting_on("MusicOn"))
+        Looper->Play();
+    else
+        Looper->Stop();
+}
+
+void SoundManager::ApplySettings() {
+    if (Looper) {
+        if (!GameManager::setting_on("MusicOn"))
+            Looper->Stop();
+        else if (!Looper->isPlaying() && background_ >= 0)
+            PlayBackGround(background_);
+    }
+    if (OneShotLooper && !GameManager::setting_on("SoundOn")) OneShotLooper->Stop();
 }
 
 tt::AudioSource* SoundManager::own_source() {
@@ -18,12 +34,13 @@ tt::AudioSource* SoundManager::own_source() {
 }
 
 void SoundManager::PlayOneShots(tt::ClipRef toPlay) {
+    if (!GameManager::setting_on("SoundOn")) return;
     if (auto* s = own_source()) s->PlayOneShot(toPlay);
 }
 
 void SoundManager::PlayToggleForOneShotSloop(tt::ClipRef clips) {
     if (!OneShotLooper) return;
-    if (!clips || OneShotLooper->isPlaying()) {
+    if (!clips || OneShotLooper->isPlaying() || !GameManager::setting_on("SoundOn")) {
         OneShotLooper->Stop();
         return;
     }
@@ -59,7 +76,7 @@ void ButtonClick() {
 }
 
 void SoundControl::on_enable() {
-    if (_audio) _audio->PlayOneShot(_audioClip);
+    if (_audio && GameManager::setting_on("SoundOn")) _audio->PlayOneShot(_audioClip);
 }
 
 }  // namespace game

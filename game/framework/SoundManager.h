@@ -23,12 +23,16 @@ public:
     void PlayBackGround(int32_t index);
     void PlayOneShots(tt::ClipRef toPlay);
     void PlayToggleForOneShotSloop(tt::ClipRef clips);
+    // Obeys "MusicOn" and "SoundOn" at once: stops what was turned off, and starts the music of
+    // the screen in front again when it was turned on. Every play obeys them too.
+    void ApplySettings();
 
     void describe(tt::Describer& d) override;
     void operations(tt::Ops& ops) override;
 
 private:
     tt::AudioSource* own_source();
+    int32_t background_ = -1;  // the clip the screen in front asked for
 };
 
 // The click that every button operation plays first. Like every sound of the game it asks for

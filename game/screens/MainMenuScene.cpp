@@ -6,6 +6,7 @@
 #include "game/framework/MenuManager.h"
 #include "game/framework/SafeLinks.h"
 #include "game/framework/SoundManager.h"
+#include "game/screens/ParentsCorner.h"
 
 namespace game {
 
@@ -21,9 +22,12 @@ void MainMenuScene::start() {
     if (auto* t = slide(Tag)) t->PlayForward();
 }
 
-// The base's back-key check, except that an open parental gate takes the key for itself.
+// The base's back-key check, except that an open parental gate or parents' corner takes the key
+// for itself.
 void MainMenuScene::update() {
-    if (engine().input().back_key_down() && !page_gate_holds_back_key(engine())) OnBackBtnPress();
+    if (engine().input().back_key_down() && !page_gate_holds_back_key(engine()) &&
+        !ParentsCorner::any_holds_back_key(engine()))
+        OnBackBtnPress();
 }
 
 void MainMenuScene::OnBackBtnPress() {

@@ -4,6 +4,7 @@
 #include "game/screens/LanguageChoice.h"
 #include "game/screens/MainMenuScene.h"
 #include "game/screens/ParentalGate.h"
+#include "game/screens/ParentsCorner.h"
 #include "game/screens/SelectionScene.h"
 #include "game/screens/SplashManage.h"
 
@@ -16,6 +17,7 @@ void register_screens(tt::Registry& r) {
     r.add<SelectionScene>();
     r.add<ParentalGate>();
     r.add<LanguageChoice>();
+    r.add<ParentsCorner>();
 }
 
 }  // namespace game

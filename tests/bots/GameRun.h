@@ -47,13 +47,17 @@ inline std::filesystem::path run_dir(const std::string& name) {
            ("tinytill-bots-" + name + "-" + std::to_string(::getpid()));
 }
 
-// `args` go after the binary; `env` before it ("NAME=value ...").
+// `args` go after the binary; `env` before it ("NAME=value ..."); `stored` is in the progress
+// store before the game starts, as a parent's earlier settings would be.
 inline GameRun run_game(const std::string& name, const std::string& args,
-                        const std::string& env = {}) {
+                        const std::string& env = {},
+                        const std::map<std::string, int32_t>& stored = {}) {
     GameRun r;
     r.dir = run_dir(name);
     std::filesystem::remove_all(r.dir);
-    std::filesystem::create_directories(r.dir);
+    std::filesystem::create_directories(r.dir / "save");
+    if (!stored.empty())
+        std::ofstream(r.dir / "save/progress.txt", std::ios::binary) << tt::serialize_progress(stored);
     const std::string d = r.dir.string();
     const std::string cmd = env + " '" TT_TINYTILL "' --headless --save-dir '" + d +
                             "/save' --log '" + d + "/log.txt' --events '" + d + "/events.txt' " +

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
+#include "game/framework/ProgressReport.h"
 #include "tests/bots/GameRun.h"
 
 namespace bots_test {
@@ -56,15 +58,47 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     // keeps.
     std::string seen = "[events]\n";
     for (const std::string& l : r.lines("events.txt")) seen += l.substr(l.find(' ') + 1) + "\n";
+    // The parents' settings are keys of their own, written with their defaults, and left out.
+    const std::regex setting("(MusicOn|SoundOn|VoiceOn|GentleMode|Language)\t.*");
     seen += "[store]\n";
     for (const std::string& l : r.lines("save/progress.txt"))
-        if (!l.starts_with("#")) seen += l + "\n";
+        if (!l.starts_with("#") && !std::regex_match(l, setting)) seen += l + "\n";
     std::ifstream in(TT_SOURCE_DIR "/tests/bots/recorded/child_seed11.txt");
     std::string recorded;
     for (std::string l; std::getline(in, l);)
         if (!l.starts_with("#")) recorded += l + "\n";
     ASSERT_FALSE(recorded.empty());
     EXPECT_EQ(seen, recorded);
+
+    // The parents' report: one line per level the child played, in order, with the same counts
+    // of what was not taken as the child's own.
+    std::string report_why;
+    const auto report = game::parse_report(r.file("save/report.txt"), &report_why);
+    ASSERT_TRUE(report) << "report.txt unreadable: " << report_why;
+    const std::regex played_re(
+        "tinytill: child played ([a-z]+) ([0-9]+), (passed|failed); not taken: ([0-9]+) keys, "
+        "([0-9]+) notes, ([0-9]+) coins");
+    std::vector<std::string> bot, file;
+    std::istringstream out(r.out);
+    for (std::string l; std::getline(out, l);)
+        if (std::smatch m; std::regex_match(l, m, played_re))
+            bot.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str() +
+                          " " + m[5].str() + " " + m[6].str());
+    for (const game::LevelRecord& l : *report) {
+        file.push_back(l.shop + " " + std::to_string(l.level) + " " +
+                       (l.passed ? "passed" : "failed") + " " + std::to_string(l.wrongKeys) +
+                       " " + std::to_string(l.refusedNotes) + " " + std::to_string(l.refusedCoins));
+        EXPECT_EQ(l.stars, 3);
+        EXPECT_EQ(l.served, l.customers) << "every customer paid";
+        EXPECT_EQ(l.leftUnpaid, 0);
+        EXPECT_GT(l.seconds, 0);
+    }
+    EXPECT_EQ(file.size(), 30u);
+    EXPECT_EQ(file, bot);
+    // Nothing of it leaves the device: the events are the level names and ad requests only.
+    const std::regex allowed("[0-9.]+ (analytics Level_[0-9]+_(Started|Completed|Failed)|ads .*)");
+    for (const std::string& l : r.lines("events.txt"))
+        EXPECT_TRUE(std::regex_match(l, allowed)) << l;
     clean_up(r);
 }
 

@@ -58,6 +58,7 @@ public:
     Lines asked;
     bool holding = false;
     void Ask(const std::string& url) override { asked.push_back(url); }
+    void AskFor(const std::string& what, std::function<void()>) override { asked.push_back(what); }
     bool is_open() const override { return holding; }
     bool holds_back_key() const override { return holding; }
 };

@@ -37,7 +37,11 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                              {"UNLOCKED_LEVELS_SWEETS", 0},
                              {"UNLOCKED_LEVELS_FOOD", 0},
                              {"FirstTimeSweets", 0},
-                             {"FirstTimeFood", 0}};
+                             {"FirstTimeFood", 0},
+                             {"MusicOn", 1},
+                             {"SoundOn", 1},
+                             {"VoiceOn", 1},
+                             {"GentleMode", 0}};
     EXPECT_EQ(first, defaults);
 
     // The player got on: every key moved off its default, a star was stored, and one key went
@@ -47,7 +51,11 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"UNLOCKED_LEVELS_SWEETS", 3},
                      {"UNLOCKED_LEVELS_FOOD", 2},
                      {"FirstTimeSweets", 2},
-                     {"StarB1", 3}};
+                     {"StarB1", 3},
+                     {"MusicOn", 0},
+                     {"SoundOn", 0},
+                     {"VoiceOn", 0},
+                     {"GentleMode", 1}};
     Values second = launch(played, &before);
     EXPECT_EQ(before, 6);
     Values expected = played;

@@ -3,6 +3,7 @@
 // a named control, the back key, and time in frames of 1/60 s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "game/Game.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
+#include "game/screens/ParentalGate.h"
 
 namespace game::test {
 
@@ -105,6 +107,21 @@ class Front : public ::testing::Test {
         ADD_FAILURE() << "no link \"" << link << "\" in the label";
         return nullptr;
     }
+    // Holds a press on the centre of `o` for `s` seconds, then lifts it.
+    void hold(tt::Object* o, float s) {
+        float x, y, w, h;
+        if (!o || !e().stage_box(*o, x, y, w, h)) {
+            ADD_FAILURE() << "nothing to hold";
+            return;
+        }
+        const tt::Vec2 at{x + w / 2, y + h / 2};
+        e().input().push_pointer({tt::PointerEvent::Type::Down, 0, at});
+        seconds(s);
+        e().input().push_pointer({tt::PointerEvent::Type::Up, 0, at});
+        frames(1);
+    }
+    // The open parental gate answered as a grown-up would: the hold, then every question right.
+    void pass_gate();
     void back_key() {
         e().input().push_back_key();
         frames(1);
@@ -120,5 +137,18 @@ class Front : public ::testing::Test {
   private:
     std::unique_ptr<tt::Engine> engine_;
 };
+
+inline void Front::pass_gate() {
+    auto* gate = find("/ParentalGate")->get_component<ParentalGate>();
+    ASSERT_TRUE(gate->is_open());
+    hold(find("/ParentalGate/Panel/Card/Hold"), gate->holdSeconds + 0.1f);
+    ASSERT_TRUE(gate->holding_done());
+    for (int32_t q = 0; q < gate->questions; ++q) {
+        const auto& a = gate->answers();
+        const auto right = std::find(a.begin(), a.end(), gate->right_answer()) - a.begin();
+        tap(find("/ParentalGate/Panel/Card/Answers/Answer" + std::to_string(right + 1)));
+    }
+    EXPECT_FALSE(gate->is_open());
+}
 
 }  // namespace game::test

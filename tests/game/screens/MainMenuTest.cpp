@@ -117,9 +117,7 @@ TEST_F(MainMenu, MoreGamesOpensTheStorePageOnlyThroughTheGate) {
     auto* gate = find("/ParentalGate")->get_component<ParentalGate>();
     ASSERT_TRUE(gate->is_open());
     EXPECT_TRUE(browser().opened.empty());
-    const auto& a = gate->answers();
-    tap(find("/ParentalGate/Panel/Card/Answer" +
-             std::to_string(std::find(a.begin(), a.end(), gate->right_answer()) - a.begin() + 1)));
+    pass_gate();
     EXPECT_EQ(browser().opened, std::vector<std::string>{
                                     "https://play.google.com/store/apps/developer?id=Tiny+Till"});
 }

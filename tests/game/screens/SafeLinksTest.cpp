@@ -19,7 +19,7 @@ class SafeLinks : public Front {
         const auto& a = gate().answers();
         for (size_t i = 0; i < a.size(); ++i)
             if ((a[i] == gate().right_answer()) == right)
-                return find("/ParentalGate/Panel/Card/Answer" + std::to_string(i + 1));
+                return find("/ParentalGate/Panel/Card/Answers/Answer" + std::to_string(i + 1));
         return nullptr;
     }
     size_t errors() {
@@ -141,39 +141,54 @@ TEST(SafeLinkSettings, AnEmptyOrWrongAllowedHostIsRefusedWhenTheSettingsLoad) {
     fs::remove_all(dir);
 }
 
-TEST_F(SafeLinks, OnlyTheRightAnswerOfTheGateOpensThePage) {
+TEST_F(SafeLinks, OnlyAHoldAndTwoRightAnswersOpenThePage) {
     tt::Object* privacy = shown_child(GameState::MainMenuScene, "Privacy");
+    tt::Object* hold_button = find("/ParentalGate/Panel/Card/Hold");
     ASSERT_NE(privacy, nullptr);
     seconds(1.2f);
 
     tap(privacy);
     ASSERT_TRUE(gate().is_open());
-    const std::string& question = gate().question->text;
-    EXPECT_EQ(question.find_first_of("0123456789"), std::string::npos)
-        << "the numbers are words: " << question;
-    EXPECT_NE(question.find(" times "), std::string::npos);
-    std::vector<int32_t> answers = gate().answers();
-    ASSERT_EQ(answers.size(), 4u);
-    EXPECT_EQ(std::count(answers.begin(), answers.end(), gate().right_answer()), 1);
-    std::sort(answers.begin(), answers.end());
-    EXPECT_EQ(std::adjacent_find(answers.begin(), answers.end()), answers.end())
-        << "four different answers";
+    EXPECT_TRUE(gate().answers().empty()) << "no question before the hold";
     EXPECT_EQ(tap(privacy), nullptr) << "the gate's backdrop takes every press beside its buttons";
-    EXPECT_TRUE(gate().is_open());
+    for (int i = 0; i < 40; ++i) tap(hold_button);
+    hold(hold_button, gate().holdSeconds - 0.3f);
+    EXPECT_FALSE(gate().holding_done()) << "taps and a short hold never add up";
+    EXPECT_TRUE(gate().answers().empty());
+    hold(hold_button, gate().holdSeconds + 0.1f);
+    ASSERT_TRUE(gate().holding_done());
+    EXPECT_FALSE(hold_button->active_self());
 
+    for (int q = 0; q < 2; ++q) {
+        const std::string& question = gate().question->text;
+        EXPECT_EQ(question.find_first_of("0123456789"), std::string::npos)
+            << "the numbers are words: " << question;
+        EXPECT_NE(question.find(" times "), std::string::npos);
+        std::vector<int32_t> answers = gate().answers();
+        ASSERT_EQ(answers.size(), 4u);
+        EXPECT_EQ(std::count(answers.begin(), answers.end(), gate().right_answer()), 1);
+        std::sort(answers.begin(), answers.end());
+        EXPECT_EQ(std::adjacent_find(answers.begin(), answers.end()), answers.end())
+            << "four different answers";
+        if (q == 0) {
+            EXPECT_NE(tap(answer_button(true)), nullptr);
+        }
+    }
+    EXPECT_TRUE(gate().is_open()) << "one right answer is not enough";
+    EXPECT_TRUE(browser().opened.empty());
     EXPECT_NE(tap(answer_button(false)), nullptr);
-    EXPECT_FALSE(gate().is_open()) << "a wrong answer closes the gate";
+    EXPECT_FALSE(gate().is_open()) << "a wrong second answer closes the gate";
     EXPECT_TRUE(browser().opened.empty());
 
     tap(privacy);
+    EXPECT_FALSE(gate().holding_done()) << "a new try starts with the hold again";
     tap(find("/ParentalGate/Panel/Card/Cancel"));
     EXPECT_FALSE(gate().is_open());
     EXPECT_TRUE(browser().opened.empty()) << "a cancel opens nothing";
 
     tap(privacy);
-    tap(answer_button(true));
+    pass_gate();
     EXPECT_EQ(browser().opened, std::vector<std::string>{"https://tinytill.example/privacy"});
-    EXPECT_FALSE(gate().is_open());
     EXPECT_NE(shown(GameState::MainMenuScene), nullptr) << "back on the same screen";
 }
 

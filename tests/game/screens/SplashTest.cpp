@@ -130,10 +130,7 @@ TEST_F(Splash, EachLinkOfTheTermsOpensItsOwnAddressAfterTheGate) {
             << "one subscription, one line";
         ASSERT_TRUE(gate->is_open());
         EXPECT_TRUE(browser().opened.empty()) << "nothing opens before the gate is answered";
-        const auto& answers = gate->answers();
-        const size_t right =
-            std::find(answers.begin(), answers.end(), gate->right_answer()) - answers.begin();
-        tap(find("/ParentalGate/Panel/Card/Answer" + std::to_string(right + 1)));
+        pass_gate();
         EXPECT_EQ(browser().opened, std::vector<std::string>{c.url});
     }
     EXPECT_EQ(e().loaded_build_index(), 0) << "a link never answers the consent question";
@@ -144,14 +141,24 @@ TEST_F(Splash, EachLinkOfTheTermsOpensItsOwnAddressAfterTheGate) {
 // That click once made an empty stand-in sound manager, which then served the whole session in
 // place of the real one: no menu music, no clicks, no shop sounds (monkey seed 8).
 TEST_F(Splash, AClickBeforeTheMainSceneLeavesTheSoundToTheMainScenesManager) {
-    for (const char* answer : {"Cancel", "Answer1"}) {
-        SCOPED_TRACE(answer);
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "a wrong answer" : "cancel");
         start_engine();
         load(0);
         frames(1);
         tap_link(find("/Canvas/TermsPanel/Card/Terms"), "privacy");
         ASSERT_TRUE(find_page_gate(e())->is_open());
-        tap(find(std::string("/ParentalGate/Panel/Card/") + answer));
+        if (answer) {
+            auto* gate = find("/ParentalGate")->get_component<ParentalGate>();
+            hold(find("/ParentalGate/Panel/Card/Hold"), gate->holdSeconds + 0.1f);
+            const auto& a = gate->answers();
+            const auto wrong = std::find_if(a.begin(), a.end(),
+                                            [&](int32_t v) { return v != gate->right_answer(); });
+            tap(find("/ParentalGate/Panel/Card/Answers/Answer" +
+                     std::to_string(wrong - a.begin() + 1)));
+        } else {
+            tap(find("/ParentalGate/Panel/Card/Cancel"));
+        }
         ASSERT_FALSE(find_page_gate(e())->is_open());
         tap(find("/Canvas/TermsPanel/Card/Yes"));
         seconds(11.1f);
@@ -174,10 +181,7 @@ TEST_F(Splash, ALinkNameOpensTheFirstMatchingRecordAndAnUnknownNameOnlyLogs) {
     href->OnHrefClick("privacy");
     auto* gate = find_page_gate(e());
     ASSERT_TRUE(gate->is_open());
-    auto* g = static_cast<ParentalGate*>(gate);
-    const auto& answers = g->answers();
-    g->OnAnswer(std::to_string(std::find(answers.begin(), answers.end(), g->right_answer()) -
-                               answers.begin() + 1));
+    pass_gate();
     EXPECT_EQ(browser().opened, std::vector<std::string>{"https://tinytill.example/privacy"});
 
     href->OnHrefClick("Privacy");  // names compare exactly

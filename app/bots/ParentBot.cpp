@@ -1,0 +1,84 @@
+#include "app/bots/ParentBot.h"
+
+#include <sstream>
+
+namespace app::bots {
+
+namespace {
+const char* const kWords[] = {"zero", "one", "two",   "three", "four",
+                              "five", "six", "seven", "eight", "nine"};
+
+int word_number(const std::string& w) {
+    for (int i = 0; i < 10; ++i)
+        if (w == kWords[i]) return i;
+    return -1;
+}
+}  // namespace
+
+int gate_product(const std::string& question) {
+    // "... What is seven times eight?"
+    const size_t at = question.find("What is ");
+    if (at == std::string::npos) return -1;
+    std::istringstream in(question.substr(at + 8));
+    std::string a, times, b;
+    in >> a >> times >> b;
+    if (!b.empty() && b.back() == '?') b.pop_back();
+    const int x = word_number(a), y = word_number(b);
+    return times == "times" && x >= 0 && y >= 0 ? x * y : -1;
+}
+
+void ParentBot::before_frame(tt::Engine& e) {
+    ++frame_;
+    if (!finger_.busy()) {
+        if (rest_ > 0)
+            --rest_;
+        else if (frame_ % 6 == 0)
+            think(e);
+    }
+    finger_.before_frame(e);
+}
+
+void ParentBot::think(tt::Engine& e) {
+    view_.look(e);
+    auto seen = [&](std::string_view path) {
+        const Seen* s = view_.find(path);
+        return s && s->on_stage() ? s : nullptr;
+    };
+    if (const Seen* yes = seen("TermsPanel/Card/Yes")) {
+        finger_.tap(yes->centre());
+        rest_ = 30;
+        return;
+    }
+    if (const Seen* hold = seen("ParentalGate/Panel/Card/Hold")) {
+        finger_.tap(hold->centre(), 200);  // a little over three seconds
+        rest_ = 10;
+        return;
+    }
+    if (const Seen* q = seen("ParentalGate/Panel/Card/Question"); q && seen("Panel/Card/Answers")) {
+        const int want = gate_product(q->text);
+        for (const Seen* l : view_.find_all("Panel/Card/Answers"))
+            for (const Seen* b : view_.children(*l))
+                if (const Seen* label = view_.child(*b, "Label"); label && want >= 0 &&
+                                                                 label->text == std::to_string(want)) {
+                    finger_.tap(b->centre());
+                    rest_ = 20;
+                    return;
+                }
+        return;
+    }
+    if (seen("ParentsCorner/Panel")) {
+        in_corner_ = true;
+        if (switches_.empty()) return;
+        const std::string row = switches_.front();
+        switches_.erase(switches_.begin());
+        if (const Seen* s = seen("Panel/Card/" + row + "Row/Switch")) finger_.tap(s->centre());
+        rest_ = 30;
+        return;
+    }
+    if (const Seen* b = seen("MainMenu(Clone)/ParentsButton")) {
+        finger_.tap(b->centre());
+        rest_ = 20;
+    }
+}
+
+}  // namespace app::bots

@@ -1,0 +1,34 @@
+#pragma once
+// A grown-up who opens the parents' corner: answers the consent panel, presses the small button
+// of the main menu, holds the gate's button, reads each question (numbers written in words) and
+// presses its answer, then leaves the corner open. With `switches` it then flips the named
+// settings one by one. For screenshots of the gate and the corner, and for the gate's tests.
+#include <string>
+#include <vector>
+
+#include "app/Bot.h"
+#include "app/bots/Finger.h"
+#include "app/bots/View.h"
+
+namespace app::bots {
+
+// The product a gate question asks for ("What is seven times eight?" -> 56), or -1.
+int gate_product(const std::string& question);
+
+class ParentBot : public Bot {
+  public:
+    explicit ParentBot(std::vector<std::string> switches = {}) : switches_(std::move(switches)) {}
+    void before_frame(tt::Engine& e) override;
+    bool in_corner() const { return in_corner_; }
+
+  private:
+    void think(tt::Engine& e);
+    View view_;
+    Finger finger_;
+    std::vector<std::string> switches_;
+    int frame_ = 0;
+    int rest_ = 0;
+    bool in_corner_ = false;
+};
+
+}  // namespace app::bots

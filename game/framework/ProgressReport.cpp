@@ -1,0 +1,215 @@
+#include "game/framework/ProgressReport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+#include "engine/Crc32.h"
+#include "engine/Engine.h"
+#include "engine/FileStore.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view kHeader = "# tinytill report v1\n";
+constexpr std::string_view kCrcPrefix = "# crc32 ";
+constexpr size_t kCrcLine = kCrcPrefix.size() + 8 + 1;
+constexpr size_t kColumns = 12;
+
+std::string hex32(uint32_t v) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08x", v);
+    return buf;
+}
+
+// Canonical decimal of zero or more, so that a file that parses is what we would write.
+bool parse_count(std::string_view s, int32_t& out) {
+    if (s.empty() || s.size() > 9 || (s[0] == '0' && s.size() > 1)) return false;
+    int32_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
+
+bool valid_when(std::string_view s) {
+    // YYYY-MM-DDTHH:MM:SSZ
+    if (s.size() != 20) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const char want = "0000-00-00T00:00:00Z"[i];
+        if (want == '0' ? (c < '0' || c > '9') : c != want) return false;
+    }
+    return true;
+}
+
+bool valid_shop(std::string_view s) { return s == "beverage" || s == "bakery" || s == "fastfood"; }
+
+std::vector<std::string_view> split_tabs(std::string_view line) {
+    std::vector<std::string_view> out;
+    for (;;) {
+        const size_t tab = line.find('\t');
+        out.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) return out;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+}  // namespace
+
+std::string utc_time_text(std::time_t t) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std::string* why) {
+    auto fail = [why](std::string reason) -> std::optional<std::vector<LevelRecord>> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (bytes.size() > max_report_file_bytes) return fail("the file is too large");
+    if (!bytes.starts_with(kHeader)) return fail("line 1 is not \"# tinytill report v1\"");
+    if (bytes.back() != '\n') return fail("the last line has no line end (truncated)");
+    if (bytes.size() < kHeader.size() + kCrcLine)
+        return fail("there is no checksum line (truncated)");
+    const std::string_view body = bytes.substr(0, bytes.size() - kCrcLine);
+    const std::string_view crc_line = bytes.substr(body.size());
+    if (body.back() != '\n' || !crc_line.starts_with(kCrcPrefix))
+        return fail("the last line is not a checksum line");
+    const std::string stored(crc_line.substr(kCrcPrefix.size(), 8));
+    if (stored != hex32(tt::crc32(body)))
+        return fail("checksum mismatch: the file says " + stored + ", its bytes give " +
+                    hex32(tt::crc32(body)));
+
+    std::vector<LevelRecord> out;
+    std::string_view rest = body.substr(kHeader.size());
+    int line_no = 1;
+    while (!rest.empty()) {
+        ++line_no;
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        const std::string at = "line " + std::to_string(line_no) + ": ";
+        const auto cols = split_tabs(line);
+        if (cols.size() != kColumns)
+            return fail(at + "expected " + std::to_string(kColumns) + " columns, found " +
+                        std::to_string(cols.size()));
+        LevelRecord r;
+        if (!valid_when(cols[0])) return fail(at + "the time is not YYYY-MM-DDTHH:MM:SSZ");
+        r.when = cols[0];
+        if (!valid_shop(cols[1])) return fail(at + "the shop is not beverage, bakery or fastfood");
+        r.shop = cols[1];
+        if (cols[3] != "passed" && cols[3] != "failed")
+            return fail(at + "the result is not passed or failed");
+        r.passed = cols[3] == "passed";
+        int32_t* counts[] = {&r.level, &r.stars, &r.served, &r.customers, &r.wrongKeys,
+                             &r.refusedNotes, &r.refusedCoins, &r.leftUnpaid, &r.seconds};
+        const size_t where[] = {2, 4, 5, 6, 7, 8, 9, 10, 11};
+        for (size_t i = 0; i < std::size(where); ++i)
+            if (!parse_count(cols[where[i]], *counts[i]))
+                return fail(at + "column " + std::to_string(where[i] + 1) +
+                            " is not a count in canonical decimal");
+        if (r.stars > 3) return fail(at + "more than 3 stars");
+        out.push_back(std::move(r));
+        if (out.size() > max_report_records) return fail(at + "more lines than the report keeps");
+    }
+    return out;
+}
+
+std::string serialize_report(const std::vector<LevelRecord>& records) {
+    std::string out(kHeader);
+    for (const LevelRecord& r : records) {
+        const int32_t counts[] = {r.stars,        r.served,       r.customers,  r.wrongKeys,
+                                  r.refusedNotes, r.refusedCoins, r.leftUnpaid, r.seconds};
+        out += r.when + "\t" + r.shop + "\t" + std::to_string(r.level) + "\t" +
+               (r.passed ? "passed" : "failed");
+        for (int32_t c : counts) out += "\t" + std::to_string(c);
+        out += "\n";
+    }
+    out += std::string(kCrcPrefix) + hex32(tt::crc32(out)) + "\n";
+    return out;
+}
+
+ProgressReport::ProgressReport(std::string folder, tt::Log& log)
+    : folder_(std::move(folder)), log_(log) {
+    if (folder_.empty()) return;
+    path_ = (std::filesystem::path(folder_) / "report.txt").string();
+    load();
+}
+
+void ProgressReport::load() {
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec)) return;
+    std::string why;
+    std::optional<std::vector<LevelRecord>> parsed;
+    if (std::filesystem::file_size(path_, ec) > max_report_file_bytes || ec) {
+        why = ec ? "it cannot be read" : "the file is too large";
+    } else {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in && !in.eof())
+            why = "it cannot be read";
+        else
+            parsed = parse_report(bytes.str(), &why);
+    }
+    if (parsed) {
+        records_ = std::move(*parsed);
+        return;
+    }
+    // Set aside, never in the way: the game goes on with an empty report.
+    const std::string damaged = path_ + ".damaged";
+    if (std::rename(path_.c_str(), damaged.c_str()) != 0) {
+        log_.warning("progress report: " + path_ + " is damaged (" + why +
+                     ") and cannot be moved to " + damaged + "; starting an empty report");
+        return;
+    }
+    log_.warning("progress report: " + path_ + " is damaged (" + why + "); moved it to " +
+                 damaged + " and started an empty report");
+}
+
+bool ProgressReport::add(LevelRecord r) {
+    r.when = utc_time_text(clock());
+    records_.push_back(std::move(r));
+    if (records_.size() > max_report_records)
+        records_.erase(records_.begin(),
+                       records_.begin() + static_cast<long>(records_.size() - max_report_records));
+    if (folder_.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (ec) {
+        log_.error("progress report: cannot make the folder " + folder_ + ": " + ec.message());
+        return false;
+    }
+    std::string why;
+    if (tt::write_file_durably(folder_, path_, serialize_report(records_), &why)) return true;
+    log_.error("progress report: writing " + path_ + " failed " + why);
+    return false;
+}
+
+namespace {
+struct ReportSlot {
+    std::unique_ptr<ProgressReport> report;
+};
+}  // namespace
+
+ProgressReport& report_of(tt::Engine& e) {
+    ReportSlot& slot = e.statics<ReportSlot>();
+    if (!slot.report) {
+        const auto* file = dynamic_cast<const tt::FileStore*>(&e.store());
+        slot.report = std::make_unique<ProgressReport>(file ? file->folder() : "", e.log());
+    }
+    return *slot.report;
+}
+
+}  // namespace game

@@ -1,0 +1,88 @@
+#pragma once
+// The progress report for parents: `report.txt` in the save folder, beside the progress store,
+// in the store's shape:
+//
+//   # tinytill report v1\n
+//   when<TAB>shop<TAB>level<TAB>result<TAB>stars<TAB>served<TAB>customers<TAB>wrongKeys<TAB>
+//       refusedNotes<TAB>refusedCoins<TAB>leftUnpaid<TAB>seconds\n     one per level played
+//   # crc32 xxxxxxxx\n         CRC-32 (zlib) of every byte before this line, lowercase hex
+//
+// Lines run oldest first. `when` is the UTC time the level ended, "YYYY-MM-DDTHH:MM:SSZ"; `shop`
+// is beverage, bakery or fastfood; `result` passed or failed; the rest are decimal integers of
+// zero or more in canonical form: stars earned, customers who paid, customers of the level,
+// calculator keys pressed that were not taken, notes and coins dropped that were not taken,
+// customers who left unpaid, and the seconds the level was played (the pause does not count).
+// At most `max_records` lines: the oldest go first.
+//
+// Durability is the store's: the whole file is written through write_file_durably at every
+// level end. A damaged file is renamed to `report.txt.damaged` with a warning and the report
+// starts empty; the game goes on, and the progress store is not touched. Nothing in it leaves
+// the device.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tt {
+class Engine;
+class Log;
+}  // namespace tt
+
+namespace game {
+
+struct LevelRecord {
+    std::string when;  // "YYYY-MM-DDTHH:MM:SSZ"
+    std::string shop;  // "beverage", "bakery" or "fastfood"
+    int32_t level = 0;
+    bool passed = false;
+    int32_t stars = 0;
+    int32_t served = 0;
+    int32_t customers = 0;
+    int32_t wrongKeys = 0;
+    int32_t refusedNotes = 0;
+    int32_t refusedCoins = 0;
+    int32_t leftUnpaid = 0;
+    int32_t seconds = 0;
+
+    int32_t mistakes() const { return wrongKeys + refusedNotes + refusedCoins; }
+    friend bool operator==(const LevelRecord&, const LevelRecord&) = default;
+};
+
+inline constexpr size_t max_report_records = 1000;
+inline constexpr size_t max_report_file_bytes = 1u << 20;
+
+// Pure functions, shared by the report and its tests. On failure `why` says which rule broke
+// and on which line.
+std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes,
+                                                     std::string* why = nullptr);
+std::string serialize_report(const std::vector<LevelRecord>& records);
+std::string utc_time_text(std::time_t t);
+
+class ProgressReport {
+  public:
+    // Reads `folder`/report.txt now; an empty folder keeps the report in memory only.
+    ProgressReport(std::string folder, tt::Log& log);
+
+    const std::vector<LevelRecord>& records() const { return records_; }
+    // Stamps the record with the clock's time, keeps the newest `max_report_records` and writes
+    // the file. False when it could not be made durable (the record is kept in memory).
+    bool add(LevelRecord r);
+    const std::string& path() const { return path_; }
+
+    std::function<std::time_t()> clock = [] { return std::time(nullptr); };
+
+  private:
+    void load();
+    std::string folder_, path_;
+    tt::Log& log_;
+    std::vector<LevelRecord> records_;
+};
+
+// The report beside this engine's progress store, made on first use (in memory only when the
+// store is not on disk).
+ProgressReport& report_of(tt::Engine& e);
+
+}  // namespace game

@@ -1,0 +1,150 @@
+#include "game/screens/ParentsCorner.h"
+
+#include "engine/Engine.h"
+#include "engine/SceneLoader.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/SafeLinks.h"
+#include "game/framework/SoundManager.h"
+#include "game/screens/ReportPicture.h"
+
+namespace game {
+
+const std::vector<std::string>& ParentsCorner::switch_keys() {
+    static const std::vector<std::string> keys = {"MusicOn", "SoundOn", "VoiceOn", "GentleMode"};
+    return keys;
+}
+
+void ParentsCorner::Open() {
+    ButtonClick();
+    PageGate* gate = find_page_gate(engine());
+    if (!gate) {
+        engine().log().error("the parents' corner stays shut: no parental gate in this scene");
+        return;
+    }
+    tt::Ref<ParentsCorner> self(this);
+    gate->AskFor("the parents' corner", [self] {
+        if (self) self.get()->show();
+    });
+}
+
+void ParentsCorner::show() {
+    if (!panel) return;
+    panel->set_active(true);
+    if (resetConfirm) resetConfirm->set_active(false);
+    refresh_switches();
+    refresh_report();
+    engine().log().info("Parents' corner: opened");
+}
+
+void ParentsCorner::OnSwitch(const std::string& key) {
+    const auto& keys = switch_keys();
+    if (!is_open() || std::find(keys.begin(), keys.end(), key) == keys.end()) return;
+    tt::ProgressStore& store = engine().store();
+    const int32_t now = GameManager::stored(store, key) != 0 ? 0 : 1;
+    store.set(key, now);
+    store.flush();
+    // After the store: the sound manager reads the new value, and the click of a switch that
+    // turned the sounds on is heard.
+    if (SoundManager* sm = SoundManager::InScene()) sm->ApplySettings();
+    ButtonClick();
+    engine().log().info("Parents' corner: " + key + " " + std::to_string(now));
+    refresh_switches();
+}
+
+void ParentsCorner::OnReset() {
+    if (!is_open()) return;
+    ButtonClick();
+    if (resetConfirm) resetConfirm->set_active(true);
+}
+
+void ParentsCorner::OnResetYes() {
+    if (!is_open() || !resetConfirm || !resetConfirm->active_self()) return;
+    ButtonClick();
+    GameManager::ResetProgress(engine().store());
+    engine().log().info("Parents' corner: progress reset");
+    if (resetConfirm) resetConfirm->set_active(false);
+    refresh_switches();
+}
+
+void ParentsCorner::OnResetNo() {
+    ButtonClick();
+    if (resetConfirm) resetConfirm->set_active(false);
+}
+
+void ParentsCorner::OnClose() {
+    if (!is_open()) return;
+    ButtonClick();
+    if (resetConfirm) resetConfirm->set_active(false);
+    panel->set_active(false);
+}
+
+bool ParentsCorner::holds_back_key() const {
+    return is_open() || closed_by_back_ == engine().time().frame;
+}
+
+bool ParentsCorner::any_holds_back_key(tt::Engine& e) {
+    const ParentsCorner* c = e.find_first<ParentsCorner>();
+    return c && c->holds_back_key();
+}
+
+void ParentsCorner::update() {
+    if (!is_open() || !engine().input().back_key_down() || page_gate_holds_back_key(engine()))
+        return;
+    // The back key closes the question first, then the corner.
+    if (resetConfirm && resetConfirm->active_self())
+        OnResetNo();
+    else
+        OnClose();
+    closed_by_back_ = engine().time().frame;
+}
+
+void ParentsCorner::refresh_switches() {
+    const auto& keys = switch_keys();
+    for (size_t i = 0; i < switches.size() && i < keys.size(); ++i) {
+        tt::Object* s = switches[i].get();
+        if (!s) continue;
+        const bool on = GameManager::stored(engine().store(), keys[i]) != 0;
+        if (auto* im = s->get_component<tt::Image>()) im->sprite = on ? onSprite : offSprite;
+        if (tt::Object* l = s->find("Label"))
+            if (auto* t = l->get_component<tt::Text>()) {
+                // Keyed, so a change of language keeps the state it shows.
+                t->key = on ? "corner.on" : "corner.off";
+                t->read_words(engine().strings());
+            }
+    }
+}
+
+void ParentsCorner::refresh_report() {
+    if (reportView) draw_report(engine(), *reportView.get());
+}
+
+void ParentsCorner::describe(tt::Describer& d) {
+    d("panel", panel)("switches", switches)("languageRow", languageRow);
+    d("resetConfirm", resetConfirm)("reportView", reportView);
+    d("onSprite", onSprite)("offSprite", offSprite);
+}
+
+void ParentsCorner::operations(tt::Ops& ops) {
+    ops.add("Open", [this] { Open(); });
+    ops.add_string("OnSwitch", [this](const std::string& k) { OnSwitch(k); });
+    ops.add("OnReset", [this] { OnReset(); });
+    ops.add("OnResetYes", [this] { OnResetYes(); });
+    ops.add("OnResetNo", [this] { OnResetNo(); });
+    ops.add("OnClose", [this] { OnClose(); });
+}
+
+void ParentsCorner::validate(tt::Validation& v) const {
+    if (!panel)
+        v.error("panel", "expected the corner's panel, found none");
+    else if (panel->active_self())
+        v.error("panel", "expected the corner's panel hidden until the gate lets a grown-up in");
+    if (switches.size() != switch_keys().size())
+        v.error("switches", "expected " + std::to_string(switch_keys().size()) +
+                                " switches (music, sounds, voice, gentle mode), found " +
+                                std::to_string(switches.size()));
+    if (!languageRow) v.error("languageRow", "expected the row kept for the language, found none");
+    if (!resetConfirm) v.error("resetConfirm", "expected the reset question, found none");
+    if (!reportView) v.error("reportView", "expected the report's picture, found none");
+}
+
+}  // namespace game

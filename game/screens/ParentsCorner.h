@@ -1,0 +1,60 @@
+#pragma once
+// The parents' corner: a panel over the main menu, reached from a small unlabelled button and
+// only through the parental gate. Big switches for music, sounds, the voice and gentle mode
+// (patience never runs out), a row kept for the language, reset progress behind a second
+// question, and the progress report drawn as a picture with a plain list below.
+//
+// Every switch is a progress-store key of the game manager's table ("MusicOn", "SoundOn",
+// "VoiceOn", "GentleMode"), written and flushed at once, and the sound manager obeys it at once.
+#include <string>
+#include <vector>
+
+#include "engine/Fields.h"
+#include "engine/Object.h"
+#include "engine/UI.h"
+
+namespace tt {
+class Engine;
+}
+
+namespace game {
+
+class ParentsCorner : public tt::Component {
+    TT_COMPONENT(ParentsCorner)
+  public:
+    tt::Ref<tt::Object> panel;  // hidden until the gate lets a grown-up in
+    // One switch per key, in the order of `kSwitchKeys`: an object with a Button and an Image
+    // whose sprite shows the state, and a child "Label" saying it in words.
+    std::vector<tt::Ref<tt::Object>> switches;
+    tt::Ref<tt::Object> languageRow;    // kept for the language choice
+    tt::Ref<tt::Object> resetConfirm;   // the second question before progress is reset
+    tt::Ref<tt::Object> reportView;     // the picture of the report; filled when the corner opens
+    tt::SpriteRef onSprite, offSprite;
+
+    void Open();                              // asks the gate first
+    void OnSwitch(const std::string& key);    // flips one setting
+    void OnReset();                           // asks again
+    void OnResetYes();
+    void OnResetNo();
+    void OnClose();
+
+    bool is_open() const { return panel && panel->active_self(); }
+    // The back key of this frame is the corner's (the main menu leaves it alone).
+    bool holds_back_key() const;
+    static bool any_holds_back_key(tt::Engine& e);
+
+    void update() override;
+    void describe(tt::Describer& d) override;
+    void operations(tt::Ops& ops) override;
+    void validate(tt::Validation& v) const override;
+
+    static const std::vector<std::string>& switch_keys();
+
+  private:
+    void show();
+    void refresh_switches();
+    void refresh_report();
+    uint64_t closed_by_back_ = 0;
+};
+
+}  // namespace game

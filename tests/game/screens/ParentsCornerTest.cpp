@@ -1,0 +1,220 @@
+#include <filesystem>
+
+#include "FrontFixture.h"
+#include "game/framework/ProgressReport.h"
+#include "game/screens/ParentalGate.h"
+#include "game/screens/ParentsCorner.h"
+#include "game/screens/ReportPicture.h"
+
+namespace game::test {
+namespace {
+
+class Corner : public Front {
+  protected:
+    void SetUp() override {
+        enter_main();
+        seconds(1.2f);
+    }
+    ParentsCorner& corner() { return *find("/ParentsCorner")->get_component<ParentsCorner>(); }
+    ParentalGate& gate() { return *find("/ParentalGate")->get_component<ParentalGate>(); }
+    tt::Object* button() { return shown_child(GameState::MainMenuScene, "ParentsButton"); }
+    tt::Object* in_corner(const std::string& path) { return find("/ParentsCorner/Panel/" + path); }
+    void open() {
+        tap(button());
+        pass_gate();
+        ASSERT_TRUE(corner().is_open());
+    }
+    tt::AudioSource& looper() {
+        return *find("/SoundManager/Looper")->get_component<tt::AudioSource>();
+    }
+    tt::HeadlessAudio& audio() { return static_cast<tt::HeadlessAudio&>(e().audio()); }
+};
+
+TEST_F(Corner, TheSmallButtonOpensTheCornerOnlyThroughTheGate) {
+    float x, y, w, h;
+    ASSERT_TRUE(e().stage_box(*button(), x, y, w, h));
+    EXPECT_GE(std::min(w, h), 120.f) << "big enough for a grown-up's finger";
+    EXPECT_LE(std::max(w, h), 160.f) << "smaller than the child's buttons";
+    EXPECT_TRUE(button()->find("Label") == nullptr) << "an icon, no words";
+
+    tap(button());
+    EXPECT_TRUE(gate().is_open());
+    EXPECT_FALSE(corner().is_open());
+    tap(find("/ParentalGate/Panel/Card/Cancel"));
+    EXPECT_FALSE(corner().is_open()) << "a cancel lets nobody in";
+
+    tap(button());
+    hold(find("/ParentalGate/Panel/Card/Hold"), 3.2f);
+    const auto& a = gate().answers();
+    const auto wrong = std::find_if(a.begin(), a.end(), [&](int v) { return v != gate().right_answer(); });
+    tap(find("/ParentalGate/Panel/Card/Answers/Answer" + std::to_string(wrong - a.begin() + 1)));
+    EXPECT_FALSE(corner().is_open()) << "a wrong answer lets nobody in";
+    EXPECT_TRUE(browser().opened.empty());
+
+    tap(button());
+    pass_gate();
+    EXPECT_TRUE(corner().is_open());
+    EXPECT_TRUE(browser().opened.empty()) << "the corner is no web page";
+
+    // The back key closes the corner, and only the corner.
+    back_key();
+    EXPECT_FALSE(corner().is_open());
+    EXPECT_FALSE(shown_child(GameState::MainMenuScene, "ExitDialog")->active_self());
+}
+
+TEST_F(Corner, EverySwitchIsStoredAtOnceAndTheMusicObeysAtOnce) {
+    open();
+    ASSERT_TRUE(looper().isPlaying());
+    struct Case {
+        const char* row;
+        const char* key;
+        int32_t by_default;
+    };
+    for (const Case c : {Case{"Music", "MusicOn", 1}, Case{"Sounds", "SoundOn", 1},
+                         Case{"Voice", "VoiceOn", 1}, Case{"Gentle", "GentleMode", 0}}) {
+        SCOPED_TRACE(c.key);
+        tt::Object* sw = in_corner(std::string("Card/") + c.row + "Row/Switch");
+        auto label = [&] { return sw->find("Label")->get_component<tt::Text>()->text; };
+        EXPECT_EQ(e().store().get(c.key, -1), c.by_default) << "written by the first start";
+        EXPECT_EQ(label(), c.by_default ? "On" : "Off");
+        tap(sw);
+        EXPECT_EQ(e().store().get(c.key, -1), 1 - c.by_default);
+        EXPECT_EQ(label(), c.by_default ? "Off" : "On");
+    }
+    EXPECT_FALSE(looper().isPlaying()) << "the menu music stops the moment it is turned off";
+
+    const size_t clicks_before = clicks();
+    tap(in_corner("Card/Reset"));
+    EXPECT_EQ(clicks(), clicks_before) << "no click while the sounds are off";
+
+    tap(in_corner("ResetConfirm/Card/Keep"));
+    tap(in_corner("Card/MusicRow/Switch"));
+    EXPECT_TRUE(looper().isPlaying()) << "and the menu's own music comes back when turned on";
+    EXPECT_EQ(audio().played.back(), "menu_music");
+
+    // Stored, so the next launch keeps them.
+    for (auto [k, v] : {std::pair{"MusicOn", 1}, {"SoundOn", 0}, {"VoiceOn", 0}, {"GentleMode", 1}})
+        EXPECT_EQ(e().store().get(k, -1), v) << k;
+}
+
+TEST_F(Corner, NoClipPlaysWhileItsSettingIsOffFromTheFirstFrame) {
+    // A launch with both stored off: the menu, a level's clicks and sounds stay silent.
+    start_engine();
+    for (auto [k, v] : {std::pair{"MusicOn", 0}, {"SoundOn", 0}}) e().store().set(k, v);
+    e().log().keep_in_memory(true);
+    enter_main();
+    seconds(1.2f);
+    tap(shown_child(GameState::MainMenuScene, "PlayButton"));
+    seconds(5);
+    EXPECT_TRUE(audio().played.empty()) << ::testing::PrintToString(audio().played);
+    EXPECT_FALSE(e().log().contains("clip played:"));
+    EXPECT_TRUE(find("/SoundManager/Looper")->get_component<tt::AudioSource>()->clip)
+        << "the music is chosen, only not played";
+}
+
+TEST_F(Corner, ResetAsksTwiceAndLeavesWhatAFirstStartWrites) {
+    std::map<std::string, int32_t> first_start = e().store().snapshot();
+    for (auto [k, v] : {std::pair{"UNLOCKED_LEVELS_BEVERAGE", 7}, {"UNLOCKED_LEVELS_SWEETS", 3},
+                        {"StarB1", 3}, {"BeverageLevelUnlocked2", 0}, {"RateUs", 1},
+                        {"FirstTimeSweets", 2}})
+        e().store().set(k, v);
+    e().store().set("TermsShown", 1);
+    e().store().set("userConsent", 1);
+    open();
+    tap(in_corner("Card/MusicRow/Switch"));
+    const auto before = e().store().snapshot();
+
+    tap(in_corner("Card/Reset"));
+    EXPECT_TRUE(in_corner("ResetConfirm")->active_self());
+    tap(in_corner("ResetConfirm/Card/Keep"));
+    EXPECT_FALSE(in_corner("ResetConfirm")->active_self());
+    EXPECT_EQ(e().store().snapshot(), before) << "keeping changes nothing";
+
+    tap(in_corner("Card/Reset"));
+    back_key();
+    EXPECT_TRUE(corner().is_open()) << "the back key closes the question first";
+    EXPECT_EQ(e().store().snapshot(), before);
+
+    tap(in_corner("Card/Reset"));
+    tap(in_corner("ResetConfirm/Card/Yes"));
+    auto expected = first_start;
+    expected["MusicOn"] = 0;  // a setting, not progress
+    expected["TermsShown"] = expected["userConsent"] = 1;
+    EXPECT_EQ(e().store().snapshot(), expected);
+    EXPECT_GE(static_cast<tt::MemoryStore&>(e().store()).flushes(), 1);
+}
+
+TEST_F(Corner, TheReportIsDrawnAsBarsPerShopATrendAndAList) {
+    ProgressReport& report = report_of(e());
+    auto rec = [](const char* shop, int level, bool passed, int mistakes, int customers) {
+        LevelRecord r;
+        r.shop = shop;
+        r.level = level;
+        r.passed = passed;
+        r.stars = passed ? 3 : 0;
+        r.customers = customers;
+        r.served = passed ? customers : 0;
+        r.wrongKeys = mistakes;
+        r.seconds = 75;
+        return r;
+    };
+    open();
+    EXPECT_TRUE(in_corner("Card/Report/Empty")->active_self()) << "nothing played yet";
+    tap(in_corner("Card/Close"));
+
+    report.add(rec("beverage", 1, true, 6, 2));
+    report.add(rec("beverage", 2, false, 4, 2));
+    report.add(rec("beverage", 2, true, 0, 2));
+    report.add(rec("bakery", 1, false, 1, 2));
+    open();
+    frames(1);
+    EXPECT_FALSE(in_corner("Card/Report/Empty")->active_self());
+    auto bars = [&](const std::string& path) {
+        std::vector<const tt::Object*> out;
+        for (const auto& c : in_corner("Card/Report/" + path)->children())
+            if (!c->destroyed()) out.push_back(c.get());
+        return out;
+    };
+    ASSERT_EQ(bars("Shop0/Bars").size(), 2u) << "one bar a level, the newest play of it";
+    ASSERT_EQ(bars("Shop1/Bars").size(), 1u);
+    EXPECT_TRUE(bars("Shop2/Bars").empty());
+    auto height = [](const tt::Object* o) { return o->get_component<tt::Rect>()->height; };
+    EXPECT_EQ(height(bars("Shop0/Bars")[0]), height(bars("Shop0/Bars")[1]))
+        << "level 2 was passed at last: as tall as level 1";
+    EXPECT_LT(height(bars("Shop1/Bars")[0]), height(bars("Shop0/Bars")[0]));
+    EXPECT_EQ(bars("Trend/Bars").size(), 4u);
+    EXPECT_EQ(in_corner("Card/Report/Trend/Words")->get_component<tt::Text>()->text,
+              "Fewer mistakes");
+    const std::string newest =
+        in_corner("Card/Report/List/Line0")->get_component<tt::Text>()->text;
+    EXPECT_NE(newest.find("Bakery 1: failed, 0 stars, 0/2 paid, 1 mistakes"), std::string::npos)
+        << newest;
+
+    // Opening again draws the same picture, not a second one on top.
+    tap(in_corner("Card/Close"));
+    open();
+    frames(1);
+    EXPECT_EQ(bars("Shop0/Bars").size(), 2u);
+}
+
+TEST(TrendWords, SayWhichWayTheMistakesGo) {
+    auto plays = [](std::vector<int> mistakes) {
+        std::vector<LevelRecord> out;
+        for (int m : mistakes) {
+            LevelRecord r;
+            r.customers = 2;
+            r.refusedNotes = m;
+            out.push_back(r);
+        }
+        return out;
+    };
+    EXPECT_EQ(trend_words(plays({})), "");
+    EXPECT_EQ(trend_words(plays({3})), "First play");
+    EXPECT_EQ(trend_words(plays({0, 0, 0})), "No mistakes");
+    EXPECT_EQ(trend_words(plays({4, 4, 0, 0})), "Fewer mistakes");
+    EXPECT_EQ(trend_words(plays({0, 1, 4})), "More mistakes");
+    EXPECT_EQ(trend_words(plays({1, 2, 1, 2})), "About the same");
+}
+
+}  // namespace
+}  // namespace game::test
