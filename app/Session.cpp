@@ -105,6 +105,11 @@ bool Session::prepare(const char* argv0, std::string& error) {
     tt::SceneLoader loader(e);
     const std::string data = opts_.data_dir.empty() ? default_data_dir(argv0) : opts_.data_dir;
     if (!loader.load_data(data, error)) return false;
+    if (!e.start_language(opts_.language, error)) {
+        error += "\n";
+        error += tt::usage_text();
+        return false;
+    }
     if (!opts_.autoplay.empty()) {
         bot_ = make_bot(opts_);
         if (!bot_) {
@@ -156,7 +161,7 @@ void Session::frame(float dt) {
     captures();
     if (!notice_shown_) {
         const std::string why = e.store().not_saving();
-        if (!why.empty()) notice_shown_ = game::SaveNotice::Show(e, why) != nullptr;
+        if (!why.empty()) notice_shown_ = game::SaveNotice::Show(e, why, e.store().not_saving_key()) != nullptr;
     }
 }
 

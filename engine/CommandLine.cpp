@@ -22,6 +22,7 @@ const char* usage_text() {
            "  --max-seconds S            stop after S seconds of unscaled game time\n"
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
            "  --mute-voice               no spoken prompts (music and sounds play on)\n"
+           "  --lang CODE                the language of this run: en, de, fr or es\n"
            "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
            "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
            "  --version                  the game's version\n"
@@ -160,6 +161,14 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.window_w = static_cast<int>(w);
             o.window_h = static_cast<int>(h);
             o.window_given = true;
+        } else if (a == "--lang") {
+            // Checked against the languages of the data once it is loaded.
+            if (!value(i, v) || v.empty() || v.size() > 8 ||
+                v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+                if (error.empty()) error = "--lang takes a language code such as de, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.language = v;
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {

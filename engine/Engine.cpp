@@ -236,6 +236,37 @@ void Engine::flush_destroyed() {
     }
 }
 
+bool Engine::set_language(const std::string& code) {
+    if (!strings_.select(code)) return false;
+    language = code;
+    each_object([&](Object& o) {
+        if (o.has_kind(Object::kText))
+            for (auto* t : o.get_components<Text>()) t->read_words(strings_);
+        if (o.has_kind(Object::kLinkText))
+            for (auto* t : o.get_components<LinkText>()) t->read_words(strings_);
+    });
+    return true;
+}
+
+bool Engine::start_language(const std::string& code_for_this_run, std::string& error) {
+    if (!code_for_this_run.empty()) {
+        if (set_language(code_for_this_run)) return true;
+        std::string known;
+        for (auto& l : strings_.languages()) known += (known.empty() ? "" : ", ") + l.code;
+        error = "--lang takes one of " + known + ", not \"" + code_for_this_run + "\"";
+        return false;
+    }
+    const int32_t stored = store().get("Language", 0);
+    if (stored < 0 || static_cast<size_t>(stored) >= strings_.languages().size()) {
+        log().warning("Language " + std::to_string(stored) + " is not one of the " +
+                      std::to_string(strings_.languages().size()) + " languages: English instead");
+        set_language("en");
+        return true;
+    }
+    set_language(strings_.languages()[static_cast<size_t>(stored)].code);
+    return true;
+}
+
 void Engine::each_object(const std::function<void(Object&)>& fn) const {
     std::function<void(Object&)> walk = [&](Object& o) {
         if (o.destroy_pending_) return;
@@ -707,6 +738,23 @@ void Engine::build_draw_list(DrawList& out) {
             d.fill = im->fillMethod;
             d.fill_amount = im->fillAmount();
             if (d.color.a > 0.001f) items.push_back({key, d});
+            if (const SpriteDef* def = im->sprite ? &sprites_.at(im->sprite.id) : nullptr;
+                def && !def->label_key.empty() && d.color.a > 0.001f) {
+                // The picture's words, in the language in use, in the picture's own proportions.
+                DrawItem label = d;
+                label.kind = DrawItem::Kind::Text;
+                label.sprite = -1;
+                label.fill = FillMethod::None;
+                label.text = &strings_.text(def->label_key);
+                label.color = def->label_color * Color{1, 1, 1, d.color.a};
+                label.bold = true;
+                const float px = d.h / def->size.y;  // stage pixels per picture pixel
+                const float inset = def->size.y * 0.2f * px;
+                label.font_size = px * fit_font_size(metrics(), *label.text, def->label_size, true,
+                                                     def->size.x - def->size.y * 0.4f, def->size.y);
+                label.x += inset, label.w -= 2 * inset;
+                items.push_back({key, label});
+            }
         }
         if (auto* t = o.has_kind(Object::kText) ? o.get_component<Text>() : nullptr;
             t && t->enabled() && !t->text.empty()) {
@@ -715,7 +763,7 @@ void Engine::build_draw_list(DrawList& out) {
             place(d, lx0, ly0, lw, lh);
             d.text = &t->text;
             d.color = t->color;
-            d.font_size = t->fontSize * m.scale_y() * k;
+            d.font_size = t->fitted_size(lw, lh) * m.scale_y() * k;
             d.align = t->alignment;
             d.bold = t->bold;
             items.push_back({key, d});
@@ -725,10 +773,11 @@ void Engine::build_draw_list(DrawList& out) {
             for (const auto& piece : l->layout(lw)) {
                 DrawItem d;
                 d.kind = DrawItem::Kind::Text;
-                place(d, lx0 + piece.x, ly0 + lh - piece.y - l->fontSize * 1.3f, piece.w, l->fontSize * 1.3f);
+                const float line_h = l->laid_size() * 1.3f;
+                place(d, lx0 + piece.x, ly0 + lh - piece.y - line_h, piece.w, line_h);
                 d.text = &piece.text;
                 d.color = piece.link.empty() ? l->color : l->linkColor;
-                d.font_size = l->fontSize * sc;
+                d.font_size = l->laid_size() * sc;
                 d.align = TextAlign::Left;
                 d.bold = !piece.link.empty();
                 d.wrap = false;

@@ -32,6 +32,7 @@
 #include "Scheduler.h"
 #include "Services.h"
 #include "Sprites.h"
+#include "Strings.h"
 
 namespace tt {
 
@@ -89,8 +90,18 @@ public:
     nlohmann::json& settings() { return settings_; }
     std::string data_dir;
     // The code of the language the game's words and spoken prompts are in ("en", "de", ...).
+    // Set through set_language, which keeps it and the words on screen together.
     std::string language = "en";
     bool voice_muted = false;  // --mute-voice: no spoken prompts, whatever the store says
+    Strings& strings() { return strings_; }
+    const Strings& strings() const { return strings_; }
+    // Makes `code` the language in use and re-reads every label that names a key, in every
+    // loaded scene (screen templates included), at once. False for a code we do not speak.
+    bool set_language(const std::string& code);
+    // The language of a run once the data is loaded: `code_for_this_run` (--lang) when given,
+    // false with `error` when we do not speak it; otherwise the stored "Language" index, and
+    // English with a warning line when that index is not one of the list.
+    bool start_language(const std::string& code_for_this_run, std::string& error);
 
     // ---- scenes ----
     // Scene files in build order, as loaded from build.json (paths relative to data_dir).
@@ -225,6 +236,7 @@ private:
 
     Registry registry_;
     SpriteTable sprites_;
+    Strings strings_;
     ClipTable clips_;
     nlohmann::json settings_ = nlohmann::json::object();
     Services services_;

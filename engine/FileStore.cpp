@@ -364,6 +364,19 @@ std::string FileStore::not_saving() const {
                : "Progress cannot be saved right now: the device may be full or read-only.";
 }
 
+std::string FileStore::not_saving_key() const {
+    switch (saving_) {
+        case Saving::OtherCopy:
+            return "save.other_window";
+        case Saving::Unreadable:
+        case Saving::Unwritable:
+            return "save.unable";
+        case Saving::Yes:
+            break;
+    }
+    return last_failure_.empty() ? std::string{} : "save.failed";
+}
+
 bool FileStore::flush() {
     if (held_) {
         due_ = true;

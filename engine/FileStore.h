@@ -78,6 +78,7 @@ class FileStore : public ProgressStore {
     void release_flushes() override;
     std::map<std::string, int32_t> snapshot() const override { return values_; }
     std::string not_saving() const override;
+    std::string not_saving_key() const override;
 
     enum class Saving {
         Yes,

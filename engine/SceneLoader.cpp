@@ -14,6 +14,7 @@
 #include "Engine.h"
 #include "JsonText.h"
 #include "PngHeader.h"
+#include "UI.h"
 
 namespace tt {
 
@@ -54,6 +55,16 @@ std::string escape_token(const std::string& s) {
         else out.push_back(c);
     }
     return out;
+}
+
+// Labels that name a key take its words in the language in use, so a scene shows them from its
+// first frame on.
+void read_words(Object& o, const Strings& words) {
+    if (o.has_kind(Object::kText))
+        for (auto* t : o.get_components<Text>()) t->read_words(words);
+    if (o.has_kind(Object::kLinkText))
+        for (auto* t : o.get_components<LinkText>()) t->read_words(words);
+    for (size_t i = 0; i < o.child_count(); ++i) read_words(*o.child(i), words);
 }
 
 std::string describe_value(const json& v) {
@@ -822,6 +833,7 @@ struct SceneLoader::Impl {
         }
         if (doc->contains("name") && (*doc)["name"].is_string()) e.active_scene().name = (*doc)["name"].get<std::string>();
         pending.clear();
+        for (auto& r : roots) read_words(*r, e.strings());
         // Every object of the scene exists before the first behaviour wakes up.
         e.attach_roots(std::move(roots));
         roots.clear();
@@ -873,6 +885,9 @@ struct SceneLoader::Impl {
         if (!e.sprites().load(doc, message, &pointer)) return fail(file, pointer, message);
         for (auto& [name, v] : doc["sprites"].items()) {
             const SpriteDef& def = e.sprites().at(*e.sprites().find(name));
+            if (v.contains("labelKey") && (!v["labelKey"].is_string() || !e.strings().has(def.label_key)))
+                fail(file, "/sprites/" + escape_token(name) + "/labelKey",
+                     "expected a key of lang/en.json, found " + describe_value(v["labelKey"]));
             if (def.kind != SpriteDef::Kind::Png) continue;
             const std::string& png = def.file;
             const std::string p = "/sprites/" + escape_token(name) + "/png";
@@ -980,6 +995,8 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
                 else im.fail("build.json", "/scenes/" + std::to_string(i), "expected a file name, found " + describe_value(list[i]));
             }
         }
+        // Before the sprites and scenes, whose labels name its keys.
+        if (std::string why; !engine_.strings().load(data_dir, why)) im.errors.push_back({"", "", why, 0, 0});
         if (im.read_text("sprites.json"))
             if (const json* doc = im.load_doc("sprites.json", "sprites.json", "")) im.load_sprites("sprites.json", *doc);
         // Every file in sprites/ adds its own sprites, so each part of the game keeps its own list.
@@ -1023,6 +1040,8 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
             Built scene = std::move(it->second);
             built->erase(it);
             if (!scene.name.empty()) e.active_scene().name = scene.name;
+            // Built before the run's language was chosen.
+            for (auto& r : scene.roots) read_words(*r, e.strings());
             e.attach_roots(std::move(scene.roots));
             return true;
         }

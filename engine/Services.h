@@ -36,6 +36,8 @@ public:
     virtual void release_flushes() {}
     // Why what is played now will not be kept, in words for a parent; empty while it is.
     virtual std::string not_saving() const { return {}; }
+    // The same as a key of the language files (data/lang), for the words on screen.
+    virtual std::string not_saving_key() const { return {}; }
 };
 
 // In memory only: for tests and for runs without a save folder.

@@ -2,6 +2,30 @@
 
 namespace tt {
 
+namespace {
+
+// "#rrggbb" or "#rrggbbaa"; false for anything else.
+bool hex_colour(const nlohmann::json& v, Color& out) {
+    if (!v.is_string()) return false;
+    const std::string s = v.get<std::string>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    float c[4] = {1, 1, 1, 1};
+    for (size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
+        int byte = 0;
+        for (size_t j = i; j < i + 2; ++j) {
+            const char ch = s[j];
+            const int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+            if (d < 0) return false;
+            byte = byte * 16 + d;
+        }
+        c[k] = static_cast<float>(byte) / 255.f;
+    }
+    out = {c[0], c[1], c[2], c[3]};
+    return true;
+}
+
+}  // namespace
+
 std::optional<int32_t> SpriteTable::find(const std::string& name) const {
     auto it = by_name_.find(name);
     if (it == by_name_.end()) return std::nullopt;
@@ -57,6 +81,17 @@ bool SpriteTable::load(const nlohmann::json& doc, std::string& error, std::strin
                                               s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 40));
             }
             d.size = {s[0].get<float>(), s[1].get<float>()};
+        }
+        if (v.contains("labelKey")) {
+            // Checked against the language files by the loader, which knows them.
+            if (v["labelKey"].is_string()) d.label_key = v["labelKey"].get<std::string>();
+            if (v.contains("labelColor") && !hex_colour(v["labelColor"], d.label_color))
+                return fail(at + "/labelColor", "expected a colour \"#rrggbb\"");
+            if (v.contains("labelSize")) {
+                if (!v["labelSize"].is_number() || !(v["labelSize"].get<double>() > 0 && v["labelSize"].get<double>() <= 1000))
+                    return fail(at + "/labelSize", "expected a size above 0 and at most 1000");
+                d.label_size = v["labelSize"].get<float>();
+            }
         }
         d.params = v;
         add(std::move(d));

@@ -20,6 +20,11 @@ struct SpriteDef {
     std::string shape;     // Shape: "panel", "circle", "note", "coin", "star", "hand", "belt", ...
     std::string file;      // Png: path relative to the data folder
     nlohmann::json params; // shape parameters: colours, radius, label, border...
+    // "labelKey": words drawn over the picture by the engine, in the language in use, so the
+    // picture itself stays the same in every language ("labelColor", "labelSize" as for "label").
+    std::string label_key;
+    Color label_color{1, 1, 1, 1};
+    float label_size = 48;  // pixels of the picture's natural size
 };
 
 class SpriteTable {

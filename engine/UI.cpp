@@ -1,5 +1,6 @@
 #include "UI.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Engine.h"
@@ -57,13 +58,74 @@ void Rect::validate(Validation& v) const {
             v.error(name, "expected 0.." + number(kMaxRectSide) + ", found " + number(side));
 }
 
-void Text::validate(Validation& v) const { check_label(v, fontSize, text); }
-void LinkText::validate(Validation& v) const { check_label(v, fontSize, text); }
 
 void Text::describe(Describer& d) {
-    d("text", text)("fontSize", fontSize)("color", color);
+    d("text", text)("key", key)("fontSize", fontSize)("color", color);
     d.enumeration("alignment", alignment, kAligns);
     d("bold", bold)("raycastTarget", raycastTarget);
+}
+
+namespace {
+
+void check_key(const Engine& e, const std::string& key, Validation& v) {
+    if (!key.empty() && !e.strings().has(key))
+        v.error("key", "expected a key of lang/en.json, found \"" + key + "\"");
+}
+
+}  // namespace
+
+void Text::validate(Validation& v) const {
+    check_label(v, fontSize, text);
+    check_key(engine(), key, v);
+}
+
+void Text::read_words(const Strings& strings) {
+    if (!key.empty()) text = strings.text(key);
+}
+
+float fit_font_size(const TextMetrics& m, const std::string& text, float size, bool bold, float w, float h) {
+    if (size <= 0 || w <= 0 || h <= 0) return size;
+    // Wrapped as the platform wraps: greedily at spaces, each line measured whole (a lone
+    // space may measure nothing).
+    auto fits = [&](float s) {
+        float lines = 0;
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t nl = std::min(text.find('\n', start), text.size());
+            const std::string para = text.substr(start, nl - start);
+            std::string line;
+            size_t pos = 0;
+            ++lines;
+            while (pos < para.size()) {
+                const size_t sp = std::min(para.find(' ', pos), para.size());
+                const std::string word = para.substr(pos, sp - pos);
+                if (m.width(word, s, bold) > w) return false;
+                const std::string longer = line.empty() ? word : line + " " + word;
+                if (!line.empty() && m.width(longer, s, bold) > w) {
+                    ++lines;
+                    line = word;
+                } else {
+                    line = longer;
+                }
+                pos = sp + 1;
+            }
+            start = nl + 1;
+        }
+        // A single line may fill the box: its height is not its line spacing.
+        return lines <= 1 ? s <= h : lines * s * 1.3f <= h;
+    };
+    float s = size;
+    while (s > size * 0.5f && !fits(s)) s *= 0.94f;
+    return std::max(s, size * 0.5f);
+}
+
+float Text::fitted_size(float w, float h) const {
+    if (key.empty()) return fontSize;
+    if (fit_text_ != text || fit_w_ != w || fit_h_ != h || fit_in_ != fontSize) {
+        fit_text_ = text, fit_w_ = w, fit_h_ = h, fit_in_ = fontSize;
+        fit_out_ = fit_font_size(engine().metrics(), text, fontSize, bold, w, h);
+    }
+    return fit_out_;
 }
 
 void SpriteRenderer::describe(Describer& d) {
@@ -129,12 +191,25 @@ std::vector<LinkText::Span> LinkText::parse(const std::string& markup) {
 
 const std::vector<LinkText::Piece>& LinkText::layout(float box_width) const {
     if (laid_width_ == box_width && laid_size_ == fontSize && laid_text_ == text) return pieces_;
-    pieces_.clear();
     laid_text_ = text;
     laid_width_ = box_width;
     laid_size_ = fontSize;
+    float size = fontSize;
+    for (int tries = 0; tries < 12; ++tries) {
+        lay_out(box_width, size);
+        float widest = 0;
+        for (const Piece& p : pieces_) widest = std::max(widest, p.x + p.w);
+        if (widest <= box_width || size <= fontSize * 0.5f) break;
+        size = std::max(fontSize * 0.5f, size * std::max(0.5f, box_width / widest) * 0.99f);
+    }
+    return pieces_;
+}
+
+void LinkText::lay_out(float box_width, float size) const {
+    pieces_.clear();
+    laid_font_ = size;
     const TextMetrics& m = engine().metrics();
-    const float line_h = fontSize * 1.3f;
+    const float line_h = size * 1.3f;
     float x = 0, y = 0;
     // Words wrap as whole words; a link keeps its name on every piece it is broken into.
     for (const Span& span : parse(text)) {
@@ -148,7 +223,7 @@ const std::vector<LinkText::Piece>& LinkText::layout(float box_width) const {
                 size_t sp = line.find(' ', wpos);
                 std::string word = line.substr(wpos, sp == std::string::npos ? std::string::npos : sp - wpos + 1);
                 wpos = sp == std::string::npos ? line.size() : sp + 1;
-                const float w = m.width(word, fontSize, link);
+                const float w = m.width(word, size, link);
                 if (x > 0 && x + w > box_width) {
                     x = 0;
                     y += line_h;
@@ -168,12 +243,12 @@ const std::vector<LinkText::Piece>& LinkText::layout(float box_width) const {
             pos = nl + 1;
         }
     }
-    return pieces_;
 }
 
 std::string LinkText::link_at(Vec2 local, float box_width) const {
-    const float line_h = fontSize * 1.3f;
-    for (const Piece& p : layout(box_width))
+    const auto& pieces = layout(box_width);
+    const float line_h = laid_font_ * 1.3f;
+    for (const Piece& p : pieces)
         if (!p.link.empty() && local.x >= p.x && local.x <= p.x + p.w && local.y >= p.y && local.y <= p.y + line_h)
             return p.link;
     return {};
@@ -194,7 +269,16 @@ void LinkText::on_pointer_click(const PointerData& p) {
 }
 
 void LinkText::describe(Describer& d) {
-    d("text", text)("fontSize", fontSize)("color", color)("linkColor", linkColor)("onLinkClick", onLinkClick);
+    d("text", text)("key", key)("fontSize", fontSize)("color", color)("linkColor", linkColor)("onLinkClick", onLinkClick);
+}
+
+void LinkText::validate(Validation& v) const {
+    check_label(v, fontSize, text);
+    check_key(engine(), key, v);
+}
+
+void LinkText::read_words(const Strings& strings) {
+    if (!key.empty()) text = strings.text(key);
 }
 
 }  // namespace tt

@@ -7,6 +7,7 @@
 #include "Fields.h"
 #include "Object.h"
 #include "Render.h"
+#include "Strings.h"
 
 namespace tt {
 
@@ -62,10 +63,14 @@ private:
     float fill_ = 1;
 };
 
+// A label. With a `key` its text is that key's words in the language in use (data/lang/), read
+// when the scene loads and again whenever the language changes; such a label shrinks its font
+// to fit its box, since the same words run longer in one language than in another.
 class Text : public Component {
     TT_COMPONENT(Text)
 public:
     std::string text;
+    std::string key;
     float fontSize = 48;
     Color color{0.2f, 0.2f, 0.25f, 1};
     TextAlign alignment = TextAlign::Center;
@@ -73,7 +78,20 @@ public:
     bool raycastTarget = false;
     void describe(Describer& d) override;
     void validate(Validation& v) const override;
+    // Takes the key's words, when there is a key.
+    void read_words(const Strings& strings);
+    // The font size that fits the text in a box of w x h (as drawn: wrapped at spaces, lines
+    // 1.3 sizes apart); `fontSize` when it fits or there is no key. Kept until something changes.
+    float fitted_size(float w, float h) const;
+
+private:
+    mutable std::string fit_text_;
+    mutable float fit_w_ = -1, fit_h_ = -1, fit_in_ = -1, fit_out_ = 0;
 };
+
+// The largest size up to `size` at which `text`, wrapped at spaces to `w`, fits `w` x `h`; never
+// below half of `size` (a box that small is a layout fault to see, not to hide).
+float fit_font_size(const TextMetrics& m, const std::string& text, float size, bool bold, float w, float h);
 
 // A label whose markup marks named links: <link=name>shown text</link>. A tap on a link raises
 // `link_clicked` with the link's name and calls `onLinkClick` with it.
@@ -81,12 +99,12 @@ class LinkText : public Component {
     TT_COMPONENT(LinkText)
 public:
     std::string text;
+    std::string key;  // as a Text's key; the words keep the link names of the scene
     float fontSize = 36;
     Color color{0.2f, 0.2f, 0.25f, 1};
     Color linkColor{0.1f, 0.4f, 0.9f, 1};
     Binding onLinkClick;
     Signal<const std::string&> link_clicked;
-    void validate(Validation& v) const override;
 
     struct Span {
         std::string text;
@@ -103,18 +121,24 @@ public:
         std::string link;
         float x, y, w;  // within the box, pixels
     };
-    // Cached until the text or the width changes; drawing points into it.
+    // Cached until the text or the width changes; drawing points into it. A line wider than
+    // the box shrinks the whole label (laid_size), so every word of a link stays one piece.
     const std::vector<Piece>& layout(float box_width) const;
+    float laid_size() const { return laid_font_; }
 
     bool handles_pointer() const override { return true; }
     void on_pointer_click(const PointerData& p) override;
     void describe(Describer& d) override;
+    void validate(Validation& v) const override;
+    void read_words(const Strings& strings);
 
 private:
+    void lay_out(float box_width, float size) const;
     mutable std::vector<Piece> pieces_;
     mutable std::string laid_text_;
     mutable float laid_width_ = -1;
     mutable float laid_size_ = -1;
+    mutable float laid_font_ = 0;
 };
 
 class Button : public Component {

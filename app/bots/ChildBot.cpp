@@ -544,7 +544,8 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
         for (size_t i = static_cast<size_t>(&screen - view_.items.data());
              i < static_cast<size_t>(screen.end); ++i) {
             const Seen& s = view_.items[i];
-            if (s.on_stage() && s.text == "Change")
+            // The box a child reads as "Change", in the language on screen.
+            if (s.on_stage() && s.text == e.strings().text("hud.change"))
                 if (const Seen* box = view_.parent_of(s))
                     if (const Seen* amount = view_.child(*box, "Amount"))
                         label_number(amount->text, owed);

@@ -30,7 +30,7 @@ void SaveNotice::describe(tt::Describer& d) {
     d.state("shown", shown_);
 }
 
-tt::Object* SaveNotice::Show(tt::Engine& e, const std::string& text) {
+tt::Object* SaveNotice::Show(tt::Engine& e, const std::string& text, const std::string& key) {
     Shown& shown = e.statics<Shown>();
     if (shown.once || text.empty()) return nullptr;
     shown.once = true;
@@ -57,6 +57,10 @@ tt::Object* SaveNotice::Show(tt::Engine& e, const std::string& text) {
     label->add_component<tt::Rect>()->SetSize(1340, 84);
     auto* t = label->add_component<tt::Text>();
     t->text = text;
+    if (e.strings().has(key)) {
+        t->key = key;
+        t->read_words(e.strings());
+    }
     t->fontSize = 36;
     t->color = {0.35f, 0.24f, 0.05f, 1};
     t->raycastTarget = false;

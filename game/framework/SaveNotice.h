@@ -19,8 +19,9 @@ public:
     void describe(tt::Describer& d) override;
 
     // Shows `text` over every screen, once per game: later calls do nothing. Returns the
-    // notice's object the first time, nullptr after.
-    static tt::Object* Show(tt::Engine& e, const std::string& text);
+    // notice's object the first time, nullptr after. With a `key` of the language files the
+    // screen shows that key's words in the language in use, and the log keeps `text`.
+    static tt::Object* Show(tt::Engine& e, const std::string& text, const std::string& key = {});
 
 private:
     float shown_ = 0;

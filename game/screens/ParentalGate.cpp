@@ -10,9 +10,6 @@ namespace game {
 
 namespace {
 
-const char* const kNumberWords[] = {"zero", "one", "two",   "three", "four",
-                                    "five", "six", "seven", "eight", "nine"};
-
 }  // namespace
 
 void ParentalGate::Ask(const std::string& url) {
@@ -43,7 +40,7 @@ void ParentalGate::show_hold() {
     held_ = 0;
     pressing_ = false;
     shown_.clear();
-    if (question) question->text = "Grown-ups only: hold the button for three seconds";
+    if (question) question->text = engine().strings().text("gate.hold");
     if (holdRing) holdRing->set_fillAmount(0);
     if (holdButton) holdButton->set_active(true);
     if (answerRow) answerRow->set_active(false);
@@ -66,10 +63,12 @@ void ParentalGate::next_question() {
         std::swap(shown_[i - 1],
                   shown_[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(i)))]);
     if (question) {
-        std::string q = std::string("What is ") + kNumberWords[a_] + " times " + kNumberWords[b_] + "?";
+        // Spelt out in the words of the language in use, so a child who reads digits is no nearer.
+        const tt::Strings& words = engine().strings();
+        auto word = [&](int n) { return words.text("number." + std::to_string(std::clamp(n, 0, 9))); };
+        std::string q = words.format("gate.ask", {{"a", word(a_)}, {"b", word(b_)}});
         if (questions > 1)
-            q = "Question " + std::string(kNumberWords[asked_in_row_ + 1]) + " of " +
-                kNumberWords[std::clamp(questions, 0, 9)] + ": " + q;
+            q = words.format("gate.ask_of", {{"n", word(asked_in_row_ + 1)}, {"m", word(questions)}, {"question", q}});
         question->text = q;
     }
     for (size_t i = 0; i < answerLabels.size() && i < shown_.size(); ++i)

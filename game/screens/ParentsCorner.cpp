@@ -106,7 +106,11 @@ void ParentsCorner::refresh_switches() {
         const bool on = GameManager::stored(engine().store(), keys[i]) != 0;
         if (auto* im = s->get_component<tt::Image>()) im->sprite = on ? onSprite : offSprite;
         if (tt::Object* l = s->find("Label"))
-            if (auto* t = l->get_component<tt::Text>()) t->text = on ? "On" : "Off";
+            if (auto* t = l->get_component<tt::Text>()) {
+                // Keyed, so a change of language keeps the state it shows.
+                t->key = on ? "corner.on" : "corner.off";
+                t->read_words(engine().strings());
+            }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/Registry.h"
 #include "game/Game.h"
 #include "game/screens/HrefManager.h"
+#include "game/screens/LanguageChoice.h"
 #include "game/screens/MainMenuScene.h"
 #include "game/screens/ParentalGate.h"
 #include "game/screens/ParentsCorner.h"
@@ -15,6 +16,7 @@ void register_screens(tt::Registry& r) {
     r.add<MainMenuScene>();
     r.add<SelectionScene>();
     r.add<ParentalGate>();
+    r.add<LanguageChoice>();
     r.add<ParentsCorner>();
 }
 

@@ -40,14 +40,20 @@ struct GameRun {
     }
 };
 
+// The folder of the run called `name` (made afresh when the run starts), for arguments that
+// name files inside it.
+inline std::filesystem::path run_dir(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           ("tinytill-bots-" + name + "-" + std::to_string(::getpid()));
+}
+
 // `args` go after the binary; `env` before it ("NAME=value ..."); `stored` is in the progress
 // store before the game starts, as a parent's earlier settings would be.
 inline GameRun run_game(const std::string& name, const std::string& args,
                         const std::string& env = {},
                         const std::map<std::string, int32_t>& stored = {}) {
     GameRun r;
-    r.dir = std::filesystem::temp_directory_path() /
-            ("tinytill-bots-" + name + "-" + std::to_string(::getpid()));
+    r.dir = run_dir(name);
     std::filesystem::remove_all(r.dir);
     std::filesystem::create_directories(r.dir / "save");
     if (!stored.empty())

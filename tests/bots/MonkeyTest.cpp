@@ -43,7 +43,7 @@ TEST(Monkey, BrokenLabelStopsWithStatus3) {
     std::ifstream in(hud);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     in.close();
-    const std::string paid = "\"text\": \"Paid\"";
+    const std::string paid = "\"key\": \"hud.paid\"";
     const size_t at = text.find("\"text\": \"0\"", text.find(paid));
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 11, "\"text\": \"ten\"");

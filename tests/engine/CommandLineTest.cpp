@@ -9,7 +9,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     std::string error;
     auto o = parse_command_line({"--headless", "--fixed-step", "0.02", "--seed", "7", "--level", "bakery:3",
                                  "--dump", "d.json", "--at", "12.5", "--max-seconds", "30", "--autoplay", "child",
-                                 "--window", "1920x1080", "--hands-only", "--mute-voice"},
+                                 "--window", "1920x1080", "--hands-only", "--mute-voice", "--lang", "de"},
                                 error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -23,6 +23,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_EQ(o->window_h, 1080);
     EXPECT_TRUE(o->hands_only);
     EXPECT_TRUE(o->mute_voice);
+    EXPECT_EQ(o->language, "de");
 }
 
 TEST(CommandLine, RefusesBadOptionsAndValues) {
@@ -32,6 +33,7 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--dump", "x.json"}, {"--at", "3"}, {"--max-seconds", "nan"}, {"--data", "--headless"},
         {"--window", "1920"}, {"--window", "100x100"}, {"--window", "1920x-1080"}, {"--window", "wide"},
         {"--hands-only"}, {"--autoplay", "monkey", "--hands-only"},
+        {"--lang"}, {"--lang", "DE"}, {"--lang", "../de"}, {"--lang", ""},
     };
     for (auto& args : bad) {
         std::string error;

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "Recorder.h"
+#include "engine/SceneLoader.h"
+#include "engine/UI.h"
+
+namespace tt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A data folder of its own: a one-scene build list and the language files a case gives.
+struct WordsData : EngineFixture {
+    inline static int made = 0;
+    fs::path dir = fs::temp_directory_path() /
+                   ("tinytill-words-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+    WordsData() {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "lang");
+        write("build.json", R"({"scenes": ["scene.json"]})");
+        write("scene.json", R"({"name": "Empty", "objects": []})");
+        write("sounds.json", R"({"clips": {}})");
+        write("lang/languages.json", R"({"languages": [{"code": "en", "name": "English"},
+                                                      {"code": "de", "name": "Deutsch"}]})");
+        write("lang/en.json", R"({"_": "a comment", "stay": "Stay", "links": "<link=a>A</link> <link=b>B</link>",
+                                  "sum": "{a} times {b}"})");
+        write("lang/de.json", R"({"stay": "Bleiben", "links": "<link=a>Ä</link> <link=b>B</link>",
+                                  "sum": "{a} mal {b}"})");
+    }
+    ~WordsData() { fs::remove_all(dir); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    bool load(std::string& error) { return SceneLoader(engine).load_data(dir.string(), error); }
+};
+struct Words : ::testing::Test, WordsData {};
+
+TEST_F(Words, EveryLanguageHoldsEnglishsKeysOrTheDataIsRefusedNamingFileAndKey) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* text;
+        const char* fragment;  // must appear in the message
+    };
+    const Case cases[] = {
+        {"a key missing", "lang/de.json", R"({"links": "<link=a>A</link> <link=b>B</link>", "sum": "{a} mal {b}"})",
+         "lang/de.json: key \"stay\" is missing (lang/en.json has it)"},
+        {"a key English lacks", "lang/de.json",
+         R"({"stay": "Bleiben", "stai": "x", "links": "<link=a>A</link> <link=b>B</link>", "sum": "{a} mal {b}"})",
+         "lang/de.json: key \"stai\" is not a key of lang/en.json"},
+        {"a link renamed", "lang/de.json",
+         R"({"stay": "Bleiben", "links": "<link=a>A</link> <link=c>B</link>", "sum": "{a} mal {b}"})",
+         "lang/de.json: key \"links\": expected the links of lang/en.json"},
+        {"a placeholder lost", "lang/de.json",
+         R"({"stay": "Bleiben", "links": "<link=a>A</link> <link=b>B</link>", "sum": "{a} mal b"})",
+         "lang/de.json: key \"sum\": expected the placeholders"},
+        {"a number for a text", "lang/de.json", R"({"stay": 3})", "lang/de.json: key \"stay\": expected a text"},
+        {"an empty text", "lang/de.json", R"({"stay": ""})", "lang/de.json: key \"stay\": expected a text"},
+        {"not JSON", "lang/de.json", R"({"stay": )", "lang/de.json: not valid JSON"},
+        {"a listed language without a file", "lang/languages.json",
+         R"({"languages": [{"code": "en", "name": "English"}, {"code": "xx", "name": "X"}]})",
+         "lang/xx.json: expected a readable file"},
+        {"English not first", "lang/languages.json", R"({"languages": [{"code": "de", "name": "Deutsch"}]})",
+         "expected English (\"en\") first"},
+        {"a code that climbs out", "lang/languages.json",
+         R"({"languages": [{"code": "en", "name": "English"}, {"code": "../x", "name": "X"}]})",
+         "/languages/1/code: expected a code of lower-case letters"},
+        {"a language twice", "lang/languages.json",
+         R"({"languages": [{"code": "en", "name": "English"}, {"code": "en", "name": "English"}]})",
+         "\"en\" is listed twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WordsData fresh;
+        fresh.write(c.file, c.text);
+        std::string error;
+        EXPECT_FALSE(fresh.load(error));
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+}
+
+TEST_F(Words, AnUnknownKeyInASceneOrASpriteIsAnErrorWithFileAndPath) {
+    std::string error;
+    ASSERT_TRUE(load(error)) << error;
+    SceneLoader loader(engine);
+    EXPECT_FALSE(loader.build_scene_text(
+        "scene.json", R"({"objects": [{"name": "a", "components": [{"type": "Text", "fields": {"key": "stai"}}]}]})", error));
+    EXPECT_NE(error.find("scene.json:1:"), std::string::npos) << error;
+    EXPECT_NE(error.find("/objects/0/components/0/fields/key: expected a key of lang/en.json, found \"stai\""),
+              std::string::npos)
+        << error;
+
+    WordsData again;
+    fs::create_directories(again.dir / "sprites");
+    again.write("sprites/signs.json", R"({"sprites": {"sign": {"shape": "pill", "labelKey": "opne"}}})");
+    EXPECT_FALSE(again.load(error));
+    EXPECT_NE(error.find("/sign/labelKey: expected a key of lang/en.json, found a string \"opne\""), std::string::npos)
+        << error;
+}
+
+TEST_F(Words, ChangingTheLanguageRereadsEveryKeyedLabelAtOnce) {
+    std::string error;
+    ASSERT_TRUE(load(error)) << error;
+    SceneLoader loader(engine);
+    ASSERT_TRUE(loader.build_scene_text("scene.json", R"({"objects": [
+        {"name": "shown", "components": [{"type": "Text", "fields": {"key": "stay"}}]},
+        {"name": "hidden", "active": false, "components": [{"type": "Text", "fields": {"key": "stay"}}]},
+        {"name": "count", "components": [{"type": "Text", "fields": {"text": "12"}}]},
+        {"name": "terms", "components": [{"type": "LinkText", "fields": {"key": "links"}}]}]})",
+                                        error))
+        << error;
+    auto text = [&](const char* name) { return engine.find_path(name)->get_component<Text>()->text; };
+    EXPECT_EQ(text("shown"), "Stay") << "words from the first frame on";
+    ASSERT_TRUE(engine.set_language("de"));
+    EXPECT_EQ(engine.language, "de");
+    EXPECT_EQ(text("shown"), "Bleiben");
+    EXPECT_EQ(text("hidden"), "Bleiben") << "a screen template is read too";
+    EXPECT_EQ(text("count"), "12") << "a label without a key keeps what the game wrote";
+    EXPECT_EQ(engine.find_path("terms")->get_component<LinkText>()->text, "<link=a>Ä</link> <link=b>B</link>");
+    Object* copy = engine.instantiate(*engine.find_path("hidden"));
+    EXPECT_EQ(copy->get_component<Text>()->text, "Bleiben");
+    EXPECT_EQ(engine.strings().format("sum", {{"a", "drei"}, {"b", "vier"}}), "drei mal vier");
+
+    EXPECT_FALSE(engine.set_language("xx"));
+    EXPECT_EQ(engine.language, "de") << "an unknown code changes nothing";
+    ASSERT_TRUE(engine.set_language("en"));
+    EXPECT_EQ(text("hidden"), "Stay");
+}
+
+TEST_F(Words, TheRunsLanguageComesFromTheCommandLineOrTheStore) {
+    struct Case {
+        const char* what;
+        int32_t stored;  // -100: nothing stored
+        const char* forced;
+        bool ok;
+        const char* language;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"first start", -100, "", true, "en", false},
+        {"stored German", 1, "", true, "de", false},
+        {"stored past the list", 2, "", true, "en", true},
+        {"stored below zero", -1, "", true, "en", true},
+        {"--lang beats the store", 0, "de", true, "de", false},
+        {"--lang we do not speak", 1, "fr", false, "en", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WordsData fresh;
+        std::string error;
+        ASSERT_TRUE(fresh.load(error)) << error;
+        if (c.stored != -100) fresh.engine.store().set("Language", c.stored);
+        EXPECT_EQ(fresh.engine.start_language(c.forced, error), c.ok);
+        EXPECT_EQ(fresh.engine.language, c.language);
+        if (!c.ok) {
+            EXPECT_EQ(error, "--lang takes one of en, de, not \"fr\"");
+        }
+        size_t warnings = 0;
+        for (const auto& l : fresh.engine.log().lines()) warnings += l.kind == LogKind::Warning;
+        EXPECT_EQ(warnings, c.warns ? 1u : 0u);
+    }
+}
+
+TEST(FitFontSize, ShrinksOnlyWhatOverflowsItsBox) {
+    const TextMetrics m;  // the headless estimate: a bold letter is 0.56 of the size wide
+    struct Case {
+        const char* what;
+        const char* text;
+        float w, h;
+        float want_at_most, want_at_least;
+    };
+    const Case cases[] = {
+        {"fits on one line", "OPEN", 240, 96, 50, 50},
+        {"one long word shrinks to the width", "GESCHLOSSEN", 240, 96, 39, 35},
+        {"wraps where the box is tall enough", "Such dir einen Laden aus", 400, 300, 50, 50},
+        {"shrinks where the lines would overflow", "Such dir einen Laden aus", 400, 70, 49, 25},
+        {"never below half", "Datenschutzerklärung", 50, 50, 25, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float s = fit_font_size(m, c.text, 50, true, c.w, c.h);
+        EXPECT_LE(s, c.want_at_most);
+        EXPECT_GE(s, c.want_at_least);
+    }
+}
+
+}  // namespace
+}  // namespace tt::test
