@@ -28,8 +28,10 @@ std::string default_data_dir(const char* argv0) {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0 ? argv0 : "tinytill", ec);
-    // Installed beside the binary (a package), or one level up (the build tree).
-    for (fs::path dir : {exe.parent_path() / "data", exe.parent_path().parent_path() / "data"})
+    // Installed under the prefix's share/ (cmake --install, the .deb), beside the binary, or
+    // one level up (the build tree).
+    const fs::path bin = exe.parent_path();
+    for (fs::path dir : {bin.parent_path() / "share" / "tinytill", bin / "data", bin.parent_path() / "data"})
         if (fs::exists(dir / "build.json", ec)) return dir.string();
     return "data";
 }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/Web.h"
+#endif
+
 namespace app {
 
 WindowLoop::WindowLoop(Session& session, tt::sdl::Platform& platform, float step, bool host_paces)
@@ -38,6 +42,9 @@ bool WindowLoop::frame() {
     if (first_frame_) {
         // Tools driving a real window wait for this line before their first tap.
         engine.log().info("first frame presented");
+#ifdef __EMSCRIPTEN__
+        tt::sdl::web::first_frame();  // the page hides its loading text and times the start
+#endif
         first_frame_ = false;
     }
     // The next pass one refresh after this one was due; after a stall, one refresh from now.

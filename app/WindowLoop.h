@@ -25,6 +25,8 @@ class WindowLoop {
     // frame() until the game is over, sleeping in between.
     void run();
 
+    Session& session() { return session_; }
+
   private:
     using Clock = std::chrono::steady_clock;
     Session& session_;

@@ -29,6 +29,24 @@ bool has_screen() {
 
 }  // namespace
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/FileStore.h"
+#include "platform/sdl/Web.h"
+
+namespace {
+
+// One pass per animation frame of the page, which paces the loop itself.
+void web_frame(void* loop_ptr) {
+    auto* loop = static_cast<app::WindowLoop*>(loop_ptr);
+    if (loop->frame()) return;
+    emscripten_cancel_main_loop();
+    tt::sdl::web::finished(loop->session().finish());
+}
+
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -40,6 +58,10 @@ int main(int argc, char** argv) {
     }
     if (opts->help) {
         std::fputs(tt::usage_text(), stdout);
+        return 0;
+    }
+    if (opts->version) {
+        std::printf("tinytill %s\n", TT_VERSION);
         return 0;
     }
 #if !TT_HAVE_SDL
@@ -54,11 +76,15 @@ int main(int argc, char** argv) {
 #endif
         if (opts->save_dir.empty()) {
             const char* home = std::getenv("HOME");
-            opts->save_dir = std::string(home ? home : ".") + "/.local/share/tinytill";
+            // The folder SDL's pref path gives on Linux, so progress is found either way.
+            opts->save_dir = std::string(home ? home : ".") + "/.local/share/TinyTill/TinyTill";
         }
         opts->save_dir_is_default = true;
     }
-    app::Session session(*opts);  // takes its own copy of the options, save folder included
+    // Takes its own copy of the options, save folder included. On the heap so that a browser's
+    // frame loop can keep it after main has returned.
+    auto session_owner = std::make_unique<app::Session>(*opts);
+    app::Session& session = *session_owner;
     if (!session.prepare(argv[0], error)) {
         std::fprintf(stderr, "tinytill: %s\n", error.c_str());
         return 2;
@@ -96,11 +122,12 @@ int main(int argc, char** argv) {
         }
     }
     if (platform) {
-        session.screenshot = [&](const std::string& file) {
+        // Pointers, not references to locals: in a browser this outlives main.
+        session.screenshot = [s = &session, p = platform.get()](const std::string& file) {
             tt::DrawList list;
-            session.engine().build_draw_list(list);
-            platform->present(list);
-            return platform->save_png(file);
+            s->engine().build_draw_list(list);
+            p->present(list);
+            return p->save_png(file);
         };
     }
 #endif
@@ -109,13 +136,32 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+#ifdef __EMSCRIPTEN__
+    // The browser keeps the save folder in memory: every flush and a hidden page copy it out.
+    if (auto* fs = dynamic_cast<tt::FileStore*>(&session.engine().store()))
+        fs->after_write = [] { tt::sdl::web::sync_saves(); };
+    tt::sdl::web::on_page_hidden([s = &session] { s->engine().store().flush(); });
+#endif
+
     const float step = opts->fixed_step.value_or(1.f / 60.f);
 #if TT_HAVE_SDL
     if (!opts->headless && platform) {
+#ifdef __EMSCRIPTEN__
+        // The page's animation frames drive the loop from here: main returns to the browser,
+        // and the session, the platform and the loop live on with the page.
+        auto* loop = new app::WindowLoop(*session_owner.release(), *platform.release(), step, true);
+        emscripten_set_main_loop_arg(&web_frame, loop, 0, 0);
+        return 0;
+#else
         app::WindowLoop(session, *platform, step).run();
         return session.finish();
+#endif
     }
 #endif
     while (!session.finished()) session.frame(step);
-    return session.finish();
+    const int status = session.finish();
+#ifdef __EMSCRIPTEN__
+    tt::sdl::web::finished(status);
+#endif
+    return status;
 }

@@ -23,6 +23,7 @@ const char* usage_text() {
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
            "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
            "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
+           "  --version                  the game's version\n"
            "  --help                     this text\n";
 }
 
@@ -96,6 +97,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--fixed-step") {
             float f;
             // Shorter steps would take days to reach a few seconds of game time.

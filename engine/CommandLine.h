@@ -31,6 +31,7 @@ struct Options {
     };
     std::vector<Capture> captures;
     bool help = false;
+    bool version = false;
 };
 
 // The shortest --fixed-step taken.

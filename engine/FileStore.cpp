@@ -222,14 +222,11 @@ void FileStore::take_folder() {
     std::filesystem::create_directories(folder_, ec);
     if (ec) return unwritable("cannot make the folder " + folder_ + ": " + ec.message());
 
-    lock_fd_ = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (lock_fd_ < 0) {
-        const int err = errno;
-        // The lock file of an earlier run in a folder that has become read-only: it can still be
-        // locked, so another copy is still told apart.
-        lock_fd_ = ::open(lock_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (lock_fd_ < 0) return unwritable("cannot write in the folder " + folder_ + ": " + errno_text(err));
-    }
+    // Held read-only: flock needs no write access, and a file kept open for writing would stop
+    // the device from taking its storage read-only. An earlier run's lock file in a folder that
+    // has become read-only still opens, so another copy is still told apart.
+    lock_fd_ = ::open(lock_path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (lock_fd_ < 0) return unwritable("cannot write in the folder " + folder_ + ": " + errno_text(errno));
     if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         if (err == EWOULDBLOCK) {
@@ -396,6 +393,7 @@ bool FileStore::flush_now() {
     dirty_ = false;
     report_repeats();
     last_failure_.clear();
+    if (after_write) after_write();
     return true;
 }
 

@@ -24,6 +24,7 @@
 // a single write, so many writes in one frame cost one fsync and are still durable by the
 // frame's end.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -94,6 +95,10 @@ class FileStore : public ProgressStore {
 
     const std::string& path() const { return path_; }
     const std::string& folder() const { return folder_; }
+
+    // Called after every flush that wrote the file: a browser keeps the folder in memory and
+    // copies it to lasting storage from here.
+    std::function<void()> after_write;
 
   private:
     void take_folder();

@@ -13,6 +13,7 @@
 #include "Dump.h"
 #include "Engine.h"
 #include "JsonText.h"
+#include "PngHeader.h"
 
 namespace tt {
 
@@ -237,7 +238,9 @@ struct SceneLoader::Impl {
         int line = 0, column = 0;  // set where the fault is in the text itself (not valid JSON)
     };
 
-    static constexpr size_t kMaxClips = 1024;  // each is decoded into memory when the device opens
+    // Each clip is decoded into memory when the device opens; the music is half a megabyte.
+    static constexpr size_t kMaxClips = 1024;
+    static constexpr uintmax_t kMaxClipBytes = 32u << 20;
 
     SceneLoader& self;
     Engine& e;
@@ -855,8 +858,18 @@ struct SceneLoader::Impl {
         return {out.begin(), out.end()};
     }
 
+    // The first bytes of a file of the folder on disk, or nullopt.
+    std::optional<std::string> read_head(const std::string& path, size_t n) {
+        std::ifstream in(e.data_dir + "/" + path, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::string head(n, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(n));
+        head.resize(static_cast<size_t>(in.gcount()));
+        return head;
+    }
+
     void load_sprites(const std::string& file, const json& doc) {
-        std::string pointer, message;
+        std::string pointer, message, why;
         if (!e.sprites().load(doc, message, &pointer)) return fail(file, pointer, message);
         for (auto& [name, v] : doc["sprites"].items()) {
             const SpriteDef& def = e.sprites().at(*e.sprites().find(name));
@@ -865,8 +878,10 @@ struct SceneLoader::Impl {
             const std::string p = "/sprites/" + escape_token(name) + "/png";
             if (png.find("..") != std::string::npos || png.empty() || png[0] == '/')
                 fail(file, p, "expected a path inside the data folder, found \"" + png + "\"");
-            else if (!std::filesystem::is_regular_file(e.data_dir + "/" + png))
+            else if (auto head = read_head(png, kPngHeaderBytes); !head)
                 fail(file, p, "expected a readable file \"" + png + "\", found none");
+            else if (int w, h; !png_size(*head, w, h, why))
+                fail(file, p, "expected a PNG image the game can show in \"" + png + "\", found " + why);
         }
     }
 
@@ -885,6 +900,13 @@ struct SceneLoader::Impl {
             ClipDef d{name, v.get<std::string>(), 0.5f};
             if (d.file.find("..") != std::string::npos || d.file.empty() || d.file[0] == '/') {
                 fail(file, p, "expected a path inside the data folder, found \"" + d.file + "\"");
+                continue;
+            }
+            std::error_code ec;
+            const auto bytes = std::filesystem::file_size(e.data_dir + "/" + d.file, ec);
+            if (!ec && bytes > kMaxClipBytes) {
+                fail(file, p, "expected a clip of at most " + std::to_string(kMaxClipBytes >> 20) + " MB, found " +
+                                  std::to_string(bytes >> 20) + " MB in \"" + d.file + "\"");
                 continue;
             }
             auto len = wav_length(e.data_dir + "/" + d.file);

@@ -542,6 +542,7 @@ void ShopController::operations(tt::Ops& ops) {
     };
     for (auto& [name, fn] : plain) ops.add(name, [this, fn = fn] { (this->*fn)(); });
     ops.add_object("OnInputCalculator", [this](Object* o) { OnInputCalculator(o); });
+    ops.add_object("OnKeyTouched", [this](Object* o) { OnKeyTouched(o); });
     ops.add_object("OnPointerDownNote", [this](Object* o) { OnPointerDownNote(o); });
     ops.add_object("OnPointerUpNote", [this](Object* o) { OnPointerUpNote(o); });
     ops.add_string("InputMethod", [this](const std::string& s) { InputMethod(s); });

@@ -98,6 +98,8 @@ class ShopController : public BaseMenu {
     // ---- calculator ----
     void CalculatorOn();
     void OnInputCalculator(tt::Object* input);
+    // Any tap on a key, before the key's own button: a key that cannot be pressed now shakes.
+    void OnKeyTouched(tt::Object* key);
     void InputMethod(const std::string& digit);
     void CalculatorOff();
 

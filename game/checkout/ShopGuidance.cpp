@@ -119,6 +119,13 @@ void ShopController::coin_given(int32_t value, int32_t still_owed) {
     im->raycastTarget = false;
 }
 
+void ShopController::OnKeyTouched(Object* key) {
+    auto* b = key ? key->get_component<tt::Button>() : nullptr;
+    Object* calc = calculator.get();
+    if (!b || b->interactable || handOverRunning_ || !calc || !calc->active_in_hierarchy()) return;
+    answer_touch(*key, false);
+}
+
 void ShopController::answer_touch(Object& thing, bool taken) {
     if (taken) {
         TouchCues::Right();

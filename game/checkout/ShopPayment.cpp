@@ -1,9 +1,9 @@
 // Paying: the wallet's notes, the money tray, the change, and the hand-over that clears the
 // counter for the next customer.
-#include <charconv>
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/FloatChars.h"
 #include "engine/Physics.h"
 #include "engine/Tween.h"
 #include "game/checkout/ShopController.h"
@@ -19,9 +19,7 @@ namespace {
 
 // Shortest decimal form of a float, as the log lines write amounts ("40", "0.74").
 std::string shortest(float f) {
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    return ec == std::errc() ? std::string(buf, p) : std::to_string(f);
+    return tt::shortest_text(f);
 }
 
 std::string whole(float f) {

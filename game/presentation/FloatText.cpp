@@ -1,8 +1,9 @@
 #include "game/presentation/FloatText.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include "engine/FloatChars.h"
 
 namespace game {
 
@@ -11,9 +12,7 @@ std::string float_text(float v) {
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     if (v == 0) return std::signbit(v) ? "-0" : "0";
     // Shortest round-trip digits in scientific form: "-d.dddde+XX".
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
+    std::string sci = tt::shortest_scientific(v);
     const bool negative = sci[0] == '-';
     if (negative) sci.erase(0, 1);
     const size_t e = sci.find('e');

@@ -1,5 +1,7 @@
 #include "game/screens/SelectionScene.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/SceneLoader.h"
 #include "engine/Tween.h"
@@ -20,7 +22,6 @@ constexpr ShopEntry kShops[] = {
     {Shop::FastFood, "fastfood", GameState::FastFoodScene, "LevelPropertiesFastFood",
      "PlayFastFood"},
 };
-constexpr int kLevelsPerShop = 10;
 
 bool& selection_flag(GameManager& gm, Shop s) {
     switch (s) {
@@ -56,6 +57,13 @@ tt::Object* find_named(tt::Object* root, const std::string& name, Shop s) {
 int count_levels(const tt::Object& root) {
     int n = root.get_component<LevelProperties>() ? 1 : 0;
     for (auto& ch : root.children()) n += count_levels(*ch);
+    return n;
+}
+
+// How many objects below `root` carry the shop's own level properties: the list's levels.
+int count_shop_levels(const tt::Object& root, Shop s) {
+    int n = properties_of(root, s) ? 1 : 0;
+    for (auto& ch : root.children()) n += count_shop_levels(*ch, s);
     return n;
 }
 
@@ -277,8 +285,9 @@ void SelectionScene::validate(tt::Validation& v) const {
                     "expected a shop button with an Image, a Button and a TweenScale, found " +
                         std::string(o ? "\"" + o->name() + "\" without them" : "none"));
     }
-    // Every list holds the ten level buttons of its shop, each wired to this screen with itself
-    // as the argument: a slip in the wiring is found here and not by a child pressing "7".
+    // Every list holds level buttons "1" to "N" of its shop, N as many as the list's data has,
+    // each wired to this screen with itself as the argument: a slip in the wiring or a gap in
+    // the numbering is found here and not by a child pressing "7".
     const std::pair<const char*, Shop> lists[] = {{"beverageSelection", Shop::Beverage},
                                                   {"bakerySelection", Shop::Bakery},
                                                   {"fastFoodSelection", Shop::FastFood}};
@@ -289,15 +298,17 @@ void SelectionScene::validate(tt::Validation& v) const {
             continue;
         }
         const ShopEntry& entry = shop_entry(s);
-        // Every button starts, reads and writes the store when the list shows: a list holds
-        // what fits on its board, and no more.
-        if (const int found = count_levels(*list); found > kLevelsPerShop) {
-            v.error(field, "expected at most " + std::to_string(kLevelsPerShop) +
+        // Every button starts, reads and writes the store when the list shows: a list holds no
+        // more buttons than there are level numbers.
+        constexpr int kMaxButtons = LevelProperties::kMaxLevel;
+        if (const int found = count_levels(*list); found > kMaxButtons) {
+            v.error(field, "expected at most " + std::to_string(kMaxButtons) +
                                " level buttons in \"" + list->name() + "\", found " +
                                std::to_string(found));
             continue;
         }
-        for (int n = 1; n <= kLevelsPerShop; ++n) {
+        const int levels = std::max(count_shop_levels(*list, s), 1);
+        for (int n = 1; n <= levels; ++n) {
             const std::string name = std::to_string(n);
             tt::Object* button = find_named(list, name, s);
             if (!button) {

@@ -7,6 +7,7 @@
 #include "EmojiText.h"
 #include "Files.h"
 #include "engine/JsonText.h"
+#include "engine/PngHeader.h"
 
 namespace tt::sdl {
 
@@ -23,40 +24,19 @@ void EmojiAtlas::clear() {
 }
 
 bool png_size(const std::string& path, int& w, int& h, std::string& error) {
-    // The signature, then the IHDR chunk: length, "IHDR", width and height, big-endian.
-    unsigned char head[24];
+    char head[kPngHeaderBytes];
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    const size_t got = rw ? SDL_RWread(rw, head, 1, sizeof head) : 0;
-    if (rw) SDL_RWclose(rw);
     if (!rw) {
         error = "cannot be opened";
         return false;
     }
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (got != sizeof head || SDL_memcmp(head, kSignature, 8) != 0 || SDL_memcmp(head + 12, "IHDR", 4) != 0) {
-        error = "not a PNG image";
-        return false;
-    }
-    auto be32 = [&](int at) {
-        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
-    };
-    const uint32_t pw = be32(16), ph = be32(20);
-    if (pw == 0 || ph == 0 || pw > kMaxImageSide || ph > kMaxImageSide ||
-        uint64_t(pw) * ph > kMaxImagePixels) {
-        error = "an image of " + std::to_string(pw) + " x " + std::to_string(ph) +
-                " pixels, more than the game decodes (at most " + std::to_string(kMaxImageSide) +
-                " a side and " + std::to_string(kMaxImagePixels / 1000000) + " million pixels)";
-        return false;
-    }
-    w = static_cast<int>(pw);
-    h = static_cast<int>(ph);
-    return true;
+    const size_t got = SDL_RWread(rw, head, 1, sizeof head);
+    SDL_RWclose(rw);
+    return tt::png_size(std::string_view(head, got), w, h, error);
 }
 
 bool load_argb_png(const std::string& path, ArgbSurface& out) {
     out.reset();
-    // The header's size is checked before decoding: a file of 200 bytes may claim 30000 x 30000
-    // pixels, and the decoder would ask for 3.5 GB before finding the data missing.
     int w = 0, h = 0;
     std::string why;
     if (!png_size(path, w, h, why)) {
@@ -127,7 +107,8 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
     for (auto& [key, r] : doc["glyphs"].items()) {
         // In 64 bits and each against the image: [2147483647, 2, 2, 128] once wrapped past the
         // test and the glyphs vanished.
-        auto at = [&](size_t i) { return r[i].is_number_integer() ? r[i].get<int64_t>() : -1; };
+        // Captured by name: the web build's clang 14 cannot capture a structured binding.
+        auto at = [&r = r](size_t i) { return r[i].is_number_integer() ? r[i].get<int64_t>() : -1; };
         const bool shaped = r.is_array() && r.size() == 4;
         const int64_t x = shaped ? at(0) : -1, y = shaped ? at(1) : -1;
         const int64_t w = shaped ? at(2) : -1, h = shaped ? at(3) : -1;

@@ -4,7 +4,6 @@
 // keys as emoji_key() makes them.
 #include <SDL.h>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,12 +37,8 @@ struct ArgbSurface {
     }
 };
 
-// The largest image the game decodes: the atlas is about 1200 x 1200.
-constexpr uint32_t kMaxImageSide = 8192;
-constexpr uint64_t kMaxImagePixels = 4096ull * 4096;
-
-// A PNG's size as its header says, without decoding it; false with the reason (not a PNG, or
-// larger than the game decodes).
+// A PNG file's size as its header says, without decoding it; false with the reason (cannot be
+// opened, not a PNG, or larger than the game decodes: engine/PngHeader.h).
 bool png_size(const std::string& path, int& w, int& h, std::string& error);
 // A PNG decoded into ARGB8888 without a second copy of its pixels, once its header's size has
 // been checked; false with the reason in SDL's error.

@@ -25,6 +25,16 @@ struct Mixer {
     }
 };
 
+#ifdef __EMSCRIPTEN__
+// A page cannot open libraries at run time: the web build links SDL2_mixer.
+Mixer load_mixer() {
+    Mixer m;
+#define TT_MIXER_LINKED(name) m.name = &Mix_##name;
+    TT_MIXER_FUNCTIONS(TT_MIXER_LINKED)
+#undef TT_MIXER_LINKED
+    return m;
+}
+#else
 Mixer load_mixer() {
     static const char* const kNames[] = {
 #if defined(_WIN32)
@@ -52,6 +62,7 @@ Mixer load_mixer() {
     if (!all) m.error = std::string("SDL2_mixer without all it should have: ") + SDL_GetError();
     return m;  // the library stays loaded for the life of the process
 }
+#endif
 
 // Loaded once, by whichever thread first opens a device.
 const Mixer& mix() {

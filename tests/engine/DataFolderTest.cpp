@@ -26,6 +26,13 @@ struct DataFolder : ::testing::Test, EngineFixture {
         write("sounds.json", R"({"clips": {"click": "sounds/click.wav"}})");
         write("sprites.json", R"({"sprites": {"star": {"shape": "star", "size": [64, 64]}}})");
         write("settings.json", R"({"allowedHosts": ["tinytill.example"]})");
+        // 200 bytes whose header claims 30000 x 30000 pixels.
+        std::string big = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x75\x30\0\0\x75\x30", 24);
+        big.resize(200, '\0');
+        write("art/big.png", big);
+        write("art/text.png", "just words");
+        fs::copy_file(dir / "sounds/click.wav", dir / "sounds/huge.wav", fs::copy_options::overwrite_existing);
+        fs::resize_file(dir / "sounds/huge.wav", 40u << 20);  // sparse: no disk is used
         write("scenes/first.json", R"({"name": "First", "objects": [{"name": "a"}]})");
         write("scenes/second.json", R"({"name": "Second", "objects": [
             {"name": "b", "components": [{"type": "Recorder", "fields": {"label": "B"}},
@@ -77,10 +84,19 @@ TEST_F(DataFolder, BadDataIsRefusedAtLoadWithFileLineColumnAndPath) {
          "sounds.json:1:1: not valid JSON"},
         {"a clip that is no WAV file", {{"sounds.json", R"({"clips": {"click": "sounds/none.wav"}})"}},
          "sounds.json:1:21: /clips/click: expected a readable PCM WAV file \"sounds/none.wav\""},
+        {"a clip of 40 MB", {{"sounds.json", R"({"clips": {"click": "sounds/huge.wav"}})"}},
+         "sounds.json:1:21: /clips/click: expected a clip of at most 32 MB, found 40 MB in \"sounds/huge.wav\""},
         {"clips outside the folder", {{"sounds.json", R"({"clips": {"click": "../x.wav"}})"}},
          "sounds.json:1:21: /clips/click: expected a path inside the data folder"},
         {"a sprite of a bad size", {{"sprites.json", R"({"sprites": {"star": {"shape": "star", "size": [64, 1e9]}}})"}},
          "sprites.json:1:48: /sprites/star/size: sprite \"star\": expected two numbers within 0..8192"},
+        {"a picture claiming 30000 x 30000 pixels", {{"sprites.json", R"({"sprites": {"big": {"png": "art/big.png"}}})"}},
+         "sprites.json:1:29: /sprites/big/png: expected a PNG image the game can show in \"art/big.png\", found an image "
+         "of 30000 x 30000 pixels"},
+        {"a picture that is no PNG", {{"sprites.json", R"({"sprites": {"t": {"png": "art/text.png"}}})"}},
+         "sprites.json:1:27: /sprites/t/png: expected a PNG image the game can show in \"art/text.png\", found not a PNG image"},
+        {"a picture that is missing", {{"sprites.json", R"({"sprites": {"t": {"png": "art/none.png"}}})"}},
+         "sprites.json:1:27: /sprites/t/png: expected a readable file \"art/none.png\", found none"},
         {"a broken file among sprites/", {{"sprites/more.json", R"({"sprites": {"x": 3}})"}},
          "sprites/more.json:1:19: /sprites/x: sprite \"x\": expected an object"},
         {"a prefab no scene names yet", {{"prefabs/spare.json", "{\"name\": \"x\",}"}}, "prefabs/spare.json:1:14: not valid JSON"},

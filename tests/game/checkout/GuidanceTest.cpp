@@ -274,8 +274,13 @@ TEST(Guidance, EveryTouchIsAnswered) {
         EXPECT_EQ(d.label("calculator/Display"), "");
         EXPECT_EQ(d.played("refused"), sound_on ? 1u : 0u);
         EXPECT_EQ(d.played("right"), 0u);
+        tt::Object* nine = d.at("calculator/9");
+        d.press(nine);  // a grey key
+        EXPECT_TRUE(shaking(nine));
+        EXPECT_EQ(d.played("refused"), sound_on ? 2u : 0u);
         d.press(d.at("calculator/1"));
         EXPECT_EQ(d.played("right"), sound_on ? 1u : 0u);
+        EXPECT_EQ(d.played("refused"), sound_on ? 2u : 0u) << "a key taken is not also refused";
         EXPECT_FALSE(shaking(d.at("calculator/1")));
 
         ASSERT_TRUE(d.serve_until_wallet());

@@ -229,22 +229,21 @@ TEST_F(LevelList, LoaderRefusesLevelsThatCannotBePlayed) {
 }
 
 // Every button of a shown list starts and writes the store; 10,000 of them froze the list for
-// 24 s. A list holds what its board shows, and the whole data folder is refused at start.
-TEST(LevelListData, AListWithMoreButtonsThanItsBoardIsRefusedAtStart) {
+// 24 s. A list holds no more buttons than there are level numbers, and a data folder with more
+// is refused at start. (How many levels a shop has is the level data's alone.)
+TEST(LevelListData, AListWithMoreButtonsThanLevelNumbersIsRefusedAtStart) {
     tt::Engine e;
     game::register_all(e.registry());
     tt::SceneLoader loader{e};
     std::ifstream in(std::string(TT_DATA_DIR) + "/prefabs/levels/beverage.json");
     json levels = json::parse(in);
-    json extra = levels["children"].back();
-    extra["name"] = "11";
-    for (auto& c : extra["components"])
-        if (c["type"] == "LevelPropertiesBeverage") c["fields"]["levelNumber"] = 11;
-    levels["children"].push_back(extra);
+    const json last = levels["children"].back();
+    while (levels["children"].size() <= static_cast<size_t>(game::LevelProperties::kMaxLevel))
+        levels["children"].push_back(last);  // copies of the last level: each valid alone
     loader.files["prefabs/levels/beverage.json"] = levels.dump(1);
     std::string error;
     EXPECT_FALSE(loader.load_data(TT_DATA_DIR, error));
-    EXPECT_NE(error.find("/fields/beverageSelection: expected at most 10 level buttons in"),
+    EXPECT_NE(error.find("/fields/beverageSelection: expected at most 99 level buttons in"),
               std::string::npos)
         << error;
 }

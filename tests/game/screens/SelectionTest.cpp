@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "FrontFixture.h"
 #include "game/checkout/LevelProperties.h"
 #include "game/screens/SelectionScene.h"
@@ -260,6 +264,108 @@ TEST_F(Selection, ALevelButtonRecordsTheLevelAndPushesTheShopAndTheLevelStaysRea
         EXPECT_EQ(kept->parent()->parent()->name(), list_name)
             << "in the same list as the pressed one";
         EXPECT_EQ(kept->name(), std::to_string(c.level));
+    }
+}
+
+// The game's data with the drinks levels edited: `edit` gets the level list's prefab and the
+// selection's overrides of it, which wire each button.
+bool load_with_drinks_levels(const std::function<void(nlohmann::json&, nlohmann::json&)>& edit,
+                             std::string& error, tt::Engine& e) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "tt_levels_data";
+    fs::remove_all(dir);
+    fs::copy(TT_DATA_DIR, dir, fs::copy_options::recursive);
+    auto read = [](const fs::path& p) { return nlohmann::json::parse(std::ifstream(p)); };
+    const fs::path levels_file = dir / "prefabs/levels/beverage.json";
+    const fs::path selection_file = dir / "prefabs/front/selection.json";
+    nlohmann::json levels = read(levels_file), selection = read(selection_file);
+    nlohmann::json* overrides = nullptr;
+    std::function<void(nlohmann::json&)> seek = [&](nlohmann::json& j) {
+        if (j.is_object() && j.value("prefab", "") == "prefabs/levels/beverage.json")
+            overrides = &j["overrides"];
+        if (j.is_structured())
+            for (auto& v : j) seek(v);
+    };
+    seek(selection);
+    if (!overrides) {
+        error = "no overrides of the drinks levels in the selection";
+        return false;
+    }
+    edit(levels, *overrides);
+    std::ofstream(levels_file) << levels.dump(1);
+    std::ofstream(selection_file) << selection.dump(1);
+    game::register_all(e.registry());
+    tt::SceneLoader loader(e);
+    return loader.load_data(dir.string(), error) && e.load_scene_now(1, error);
+}
+
+nlohmann::json* child_named(nlohmann::json& levels, const std::string& name) {
+    for (auto& c : levels["children"])
+        if (c.value("name", "") == name) return &c;
+    return nullptr;
+}
+
+// Levels live in the level data alone: a list shows as many as its prefab has, numbered from 1.
+TEST(SelectionLevels, ListsHoldAsManyLevelsAsTheirDataAndAGapIsAnError) {
+    using nlohmann::json;
+    struct Case {
+        const char* what;
+        std::function<void(json&, json&)> edit;
+        const char* last_level;  // the highest button found, or nullptr when loading must fail
+        const char* error;
+    };
+    const Case cases[] = {
+        {"as shipped", [](json&, json&) {}, "10", nullptr},
+        {"one level less",
+         [](json& levels, json& overrides) {
+             auto& ch = levels["children"];
+             ch.erase(std::remove_if(ch.begin(), ch.end(),
+                                     [](const json& c) { return c.value("name", "") == "10"; }),
+                      ch.end());
+             overrides.erase(std::remove_if(overrides.begin(), overrides.end(),
+                                            [](const json& o) { return o.value("path", "") == "10"; }),
+                             overrides.end());
+         },
+         "9", nullptr},
+        {"an eleventh level",
+         [](json& levels, json& overrides) {
+             json eleven = *child_named(levels, "10");
+             eleven["name"] = "11";
+             for (auto& c : eleven["components"])
+                 if (c["type"] == "LevelPropertiesBeverage") c["fields"]["levelNumber"] = 11;
+             levels["children"].push_back(eleven);
+             json wire = overrides.back();
+             wire["path"] = "11";
+             overrides.push_back(wire);
+         },
+         "11", nullptr},
+        {"a gap in the numbering",
+         [](json& levels, json& overrides) {
+             (*child_named(levels, "3"))["name"] = "33";
+             for (auto& o : overrides)
+                 if (o["path"] == "3") o["path"] = "33";
+         },
+         nullptr, "expected a level button \"3\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tt::Engine e;
+        std::string error;
+        const bool loaded = load_with_drinks_levels(c.edit, error, e);
+        if (!c.last_level) {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(loaded) << error;
+        tt::Object* list = nullptr;
+        e.each_object([&](tt::Object& o) {
+            if (!list && o.get_component<SelectionScene>())
+                list = o.find("BeverageSelection/Levels");
+        });
+        ASSERT_NE(list, nullptr);
+        EXPECT_NE(list->find(c.last_level), nullptr);
+        EXPECT_EQ(list->find(std::to_string(std::atoi(c.last_level) + 1)), nullptr);
     }
 }
 

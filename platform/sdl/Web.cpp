@@ -1,0 +1,49 @@
+#include "Web.h"
+
+#include <emscripten.h>
+
+#include <utility>
+
+namespace tt::sdl::web {
+
+namespace {
+std::function<void()>& hidden_flush() {
+    static std::function<void()> f;
+    return f;
+}
+}  // namespace
+
+void sync_saves() {
+    EM_ASM({
+        if (typeof IDBFS === 'undefined' || !Module.ttSavesMounted) return;
+        // Counted, so a test (or the page) can tell when the progress has reached IndexedDB.
+        Module.ttSavesPending = (Module.ttSavesPending || 0) + 1;
+        FS.syncfs(false, function(err) {
+            Module.ttSavesPending--;
+            if (err) console.warn('Tiny Till: saving to IndexedDB failed', err);
+            else Module.ttSavesDone = (Module.ttSavesDone || 0) + 1;
+        });
+    });
+}
+
+void on_page_hidden(std::function<void()> flush) {
+    hidden_flush() = std::move(flush);
+}
+
+void first_frame() {
+    EM_ASM({
+        if (Module.ttFirstFrame) Module.ttFirstFrame();
+    });
+}
+
+void finished(int status) {
+    EM_ASM({ if (Module.ttFinished) Module.ttFinished($0); }, status);
+}
+
+}  // namespace tt::sdl::web
+
+// Called by the page on visibilitychange (hidden) and pagehide.
+extern "C" EMSCRIPTEN_KEEPALIVE void tt_page_hidden() {
+    if (auto& f = tt::sdl::web::hidden_flush()) f();
+    tt::sdl::web::sync_saves();
+}

@@ -1,0 +1,154 @@
+// The web build in headless Chromium, as a child meets it: the page loads and shows the consent
+// panel; real clicks (consent, Play, the drinks shop, level 1, the briefing's Play) reach a
+// running shop; a reload keeps the progress and skips the consent; and the child bot run inside
+// the page writes the same analytics events as the native game for the same seed. Every step
+// waits for what the game writes (its log, events and dumps inside the page), never a fixed time.
+//
+//   node --test web/test.mjs        (after scripts/web; web/test.sh does both and installs)
+// Environment: TT_WEB_DIR (default build/web), TT_NATIVE (default build/release/app/tinytill),
+// TT_WEB_SHOTS (where the screenshots go, default build/web-shots).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launch, openGame, readGameFile, serve, tapStage, waitForFile } from './harness.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const webDir = resolve(process.env.TT_WEB_DIR || join(root, 'build/web'));
+const native = resolve(process.env.TT_NATIVE || join(root, 'build/release/app/tinytill'));
+const shots = resolve(process.env.TT_WEB_SHOTS || join(root, 'build/web-shots'));
+mkdirSync(shots, { recursive: true });
+
+let server, browser, context, tab;
+before(async () => {
+  server = await serve(webDir);
+  browser = await launch();
+  context = await browser.createBrowserContext();  // a fresh profile: an empty IndexedDB
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const LOG = '/tmp/log.txt', EVENTS = '/tmp/events.txt';
+const windowArgs = (dump) => ['--seed', '4', '--log', LOG, '--events', EVENTS, '--dump', dump, '--at', '1.5'];
+
+function findObject(dump, name) {
+  const walk = (objs) => {
+    for (const o of objs || []) {
+      if (o.name === name) return o;
+      const hit = walk(o.children);
+      if (hit) return hit;
+    }
+    return null;
+  };
+  for (const s of dump.scenes) {
+    const hit = walk(s.objects);
+    if (hit) return hit;
+  }
+  return null;
+}
+
+// Taps every 2 s until `text` is written: a tap that came before its screen was ready is
+// tried again, as a child would.
+async function tapUntil(x, y, file, text, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    await tapStage(tab, x, y);
+    try {
+      return await waitForFile(tab, file, (t) => t.includes(text), 2, text);
+    } catch (e) {
+      if (Date.now() > end) throw e;
+    }
+  }
+}
+
+test('the page loads and shows the consent panel', async () => {
+  tab = await openGame(context, server.url, windowArgs('/tmp/consent.json'));
+  await waitForFile(tab, LOG, (t) => t.includes('first frame presented'), 90, 'the first frame');
+  const dump = JSON.parse(await waitForFile(tab, '/tmp/consent.json', (t) => t.endsWith('\n'), 60, 'the dump'));
+  assert.equal(findObject(dump, 'TermsPanel')?.active, true, 'the consent panel is shown');
+  await tab.screenshot({ path: join(shots, 'web_consent.png') });
+});
+
+test('real clicks reach a running shop', async () => {
+  await tapUntil(646, 857, EVENTS, 'ads init', 30);                     // "Yes, I agree"
+  await waitForFile(tab, EVENTS, (t) => t.includes('banner top-centre'), 60, 'the main menu');
+  await tapUntil(960, 712, EVENTS, 'interstitial', 30);                 // Play
+  await waitForFile(tab, LOG, (t) => t.includes('In switch'), 30, 'the shop selection');
+  // The drinks shop, then level 1 of its list; both again if the list was still sliding in.
+  const end = Date.now() + 40000;
+  for (;;) {
+    const events = await readGameFile(tab, EVENTS);
+    if (events.includes('Level_1_Started')) break;
+    assert.ok(Date.now() < end, 'level 1 never started');
+    await tapStage(tab, 400, 580);
+    await waitForFile(tab, EVENTS, (t) => t.includes('Level_1_Started'), 1, 'level 1').catch(() => {});
+    await tapStage(tab, 400, 510);
+    await waitForFile(tab, EVENTS, (t) => t.includes('Level_1_Started'), 2, 'level 1').catch(() => {});
+  }
+  await tapUntil(960, 738, LOG, 'CURRENT CUSTOMER', 30);                // the briefing's Play
+  // The first customer at the counter, the first item scanned on the belt.
+  await waitForFile(tab, LOG, (t) => t.includes('clip played: scan'), 60, 'the first scan');
+  const png = await tab.screenshot({ path: join(shots, 'web_shop.png') });
+  // A blank or one-colour canvas packs into a few kilobytes; a shop with its art does not.
+  assert.ok(png.length > 40000, `the shop's screenshot is only ${png.length} bytes`);
+});
+
+test('a reload keeps the progress and skips the consent', async () => {
+  // The progress reaches IndexedDB after each flush; the shop's start flushed it.
+  await tab.waitForFunction(() => Module.ttSavesDone >= 1 && Module.ttSavesPending === 0,
+                            { timeout: 30000 });
+  await tab.goto(tab.url().replace(encodeURIComponent('/tmp/consent.json'), encodeURIComponent('/tmp/again.json')));
+  const dump = JSON.parse(await waitForFile(tab, '/tmp/again.json', (t) => t.endsWith('\n'), 90, 'the dump'));
+  const panel = findObject(dump, 'TermsPanel');
+  assert.ok(panel, 'the splash has its consent panel');
+  assert.equal(panel.active, false, 'the consent panel stays hidden after a reload');
+  await waitForFile(tab, EVENTS, (t) => t.includes('ads init'), 30, 'the ads starting without a tap');
+  await tab.close();
+});
+
+test('a phone-shaped window shows the whole stage', async () => {
+  const phone = await openGame(await browser.createBrowserContext(), server.url,
+                               windowArgs('/tmp/phone.json'), 'index.html',
+                               { width: 1200, height: 540, deviceScaleFactor: 2, hasTouch: true });
+  await waitForFile(phone, '/tmp/phone.json', (t) => t.endsWith('\n'), 90, 'the dump');
+  const box = await phone.$eval('#canvas', (c) => c.getBoundingClientRect().toJSON());
+  assert.ok(Math.abs(box.width / box.height - 16 / 9) < 0.01, `canvas ${box.width} x ${box.height}`);
+  await phone.screenshot({ path: join(shots, 'web_phone.png') });
+  await phone.close();
+});
+
+test('the child bot in the page writes the events the native game writes', async () => {
+  // Two levels and the start of a third: scans, payments, change, stars and unlocks.
+  const args = ['--headless', '--autoplay', 'child', '--seed', '5', '--max-seconds', '150'];
+  const page = await openGame(await browser.createBrowserContext(), server.url,
+                              [...args, '--save-dir', '/tmp/bot', '--events', '/tmp/bot_events.txt',
+                               '--log', '/tmp/bot_log.txt']);
+  await page.waitForFunction(() => Module.exitStatus !== undefined, { timeout: 240000 });
+  assert.equal(await page.evaluate(() => Module.exitStatus), 0, 'the page run ends well');
+  const inPage = await readGameFile(page, '/tmp/bot_events.txt');
+  const pageLog = await readGameFile(page, '/tmp/bot_log.txt');
+  await page.close();
+
+  const work = mkdtempSync(join(tmpdir(), 'tt-web-native-'));
+  try {
+    execFileSync(native, [...args, '--save-dir', join(work, 'save'), '--events', join(work, 'events.txt'),
+                          '--log', join(work, 'log.txt')], { stdio: 'inherit', timeout: 240000 });
+    const nativeEvents = readFileSync(join(work, 'events.txt'), 'utf8');
+    writeFileSync(join(shots, 'bot_events_page.txt'), inPage);
+    writeFileSync(join(shots, 'bot_log_page.txt'), pageLog);
+    const nativeLog = readFileSync(join(work, 'log.txt'), 'utf8');
+    writeFileSync(join(shots, 'bot_log_native.txt'), nativeLog);
+    assert.ok(nativeEvents.includes('Level_2_Started'), 'the bot finished a level and began the next');
+    assert.equal(inPage, nativeEvents);
+    // The log too, line for line: its amounts ("bill/50 : 0.4") are the float text that the
+    // browser's library writes through the fallback.
+    assert.equal(pageLog, nativeLog);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+});
