@@ -31,7 +31,8 @@ std::string default_data_dir(const char* argv0) {
     // Installed under the prefix's share/ (cmake --install, the .deb), beside the binary, or
     // one level up (the build tree).
     const fs::path bin = exe.parent_path();
-    for (fs::path dir : {bin.parent_path() / "share" / "tinytill", bin / "data", bin.parent_path() / "data"})
+    for (fs::path dir :
+         {bin.parent_path() / "share" / "tinytill", bin / "data", bin.parent_path() / "data"})
         if (fs::exists(dir / "build.json", ec)) return dir.string();
     return "data";
 }
@@ -68,9 +69,11 @@ bool Session::prepare(const char* argv0, std::string& error) {
     // Errors, and what the store warns about (a damaged file set aside, another game on the
     // folder), also go to standard error: someone starting the game by hand should see them.
     log.add_sink([](const tt::LogLine& l) {
-        const bool store_warning = l.kind == tt::LogKind::Warning && l.text.starts_with("progress store: ");
+        const bool store_warning =
+            l.kind == tt::LogKind::Warning && l.text.starts_with("progress store: ");
         if (l.kind == tt::LogKind::Error || store_warning)
-            std::fprintf(stderr, "%s", tt::format_line(l.time, tt::to_string(l.kind), l.text).c_str());
+            std::fprintf(stderr, "%s",
+                         tt::format_line(l.time, tt::to_string(l.kind), l.text).c_str());
     });
     // Outputs asked for that cannot be written are refused now, not found out at the end.
     if (!opts_.events_file.empty() && !e.services().events.open_file(opts_.events_file)) {
@@ -82,13 +85,15 @@ bool Session::prepare(const char* argv0, std::string& error) {
         std::string why;
         if (!can_write(c.file, why)) {
             error = std::string("cannot write the ") +
-                    (c.kind == tt::Options::Capture::Kind::Dump ? "dump " : "screenshot ") + c.file + ": " + why;
+                    (c.kind == tt::Options::Capture::Kind::Dump ? "dump " : "screenshot ") +
+                    c.file + ": " + why;
             return false;
         }
     }
-    const uint64_t seed = opts_.seed_given
-                              ? opts_.seed
-                              : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const uint64_t seed =
+        opts_.seed_given
+            ? opts_.seed
+            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     e.random().reseed(seed);
     e.voice_muted = opts_.mute_voice;
     if (!opts_.save_dir.empty()) {
@@ -161,7 +166,8 @@ void Session::frame(float dt) {
     captures();
     if (!notice_shown_) {
         const std::string why = e.store().not_saving();
-        if (!why.empty()) notice_shown_ = game::SaveNotice::Show(e, why, e.store().not_saving_key()) != nullptr;
+        if (!why.empty())
+            notice_shown_ = game::SaveNotice::Show(e, why, e.store().not_saving_key()) != nullptr;
     }
 }
 

@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
             platform.reset();
         } else if (!opts->headless && !has_screen()) {
             std::fprintf(stderr,
-                         "tinytill: no screen: no display was found (DISPLAY and WAYLAND_DISPLAY are not set); "
+                         "tinytill: no screen: no display was found (DISPLAY and WAYLAND_DISPLAY "
+                         "are not set); "
                          "--headless runs without one\n");
             return 1;
         } else if (!opts->headless) {

@@ -9,23 +9,27 @@
 namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (auto& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times_[r.benchmark_name()] = r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
+                times_[r.benchmark_name()] =
+                    r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto base = times_.find("BM_Baseline");
         if (base == times_.end() || base->second <= 0) return;
-        std::printf("\nratios to BM_Baseline (%.1f ns, a fixed loop of 1,000 virtual calls):\n", base->second);
+        std::printf("\nratios to BM_Baseline (%.1f ns, a fixed loop of 1,000 virtual calls):\n",
+                    base->second);
         for (auto& [name, t] : times_)
-            if (name != "BM_Baseline") std::printf("  %-40s %12.2f x  (%.1f us)\n", name.c_str(), t / base->second, t / 1000);
+            if (name != "BM_Baseline")
+                std::printf("  %-40s %12.2f x  (%.1f us)\n", name.c_str(), t / base->second,
+                            t / 1000);
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 class Spinner : public tt::Component {
     TT_COMPONENT(Spinner)
-public:
+  public:
     float speed = 1;
     tt::Ref<tt::Object> target;
     void describe(tt::Describer& d) override { d("speed", speed)("target", target); }

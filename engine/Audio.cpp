@@ -26,7 +26,8 @@ std::optional<float> wav_length(const std::string& path) {
     if (!f) return std::nullopt;
     unsigned char h[12];
     std::optional<float> out;
-    if (std::fread(h, 1, 12, f) == 12 && std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0) {
+    if (std::fread(h, 1, 12, f) == 12 && std::memcmp(h, "RIFF", 4) == 0 &&
+        std::memcmp(h + 8, "WAVE", 4) == 0) {
         uint32_t byte_rate = 0;
         for (int guard = 0; guard < 64; ++guard) {
             unsigned char ch[8];
@@ -98,16 +99,19 @@ std::optional<float> clip_length(const std::string& path) {
 
 uint32_t HeadlessAudio::play(int32_t clip, bool loop, float, bool music) {
     if (clip < 0 || static_cast<size_t>(clip) >= clips_.size()) return 0;
-    if (music)
-        std::erase_if(voices_, [](const auto& kv) { return kv.second.music; });
+    if (music) std::erase_if(voices_, [](const auto& kv) { return kv.second.music; });
     played.push_back(clips_.at(clip).name);
     const uint32_t id = next_++;
     voices_[id] = {clip, clips_.at(clip).length, loop, music};
     return id;
 }
 
-void HeadlessAudio::stop(uint32_t voice) { voices_.erase(voice); }
-bool HeadlessAudio::playing(uint32_t voice) const { return voices_.count(voice) != 0; }
+void HeadlessAudio::stop(uint32_t voice) {
+    voices_.erase(voice);
+}
+bool HeadlessAudio::playing(uint32_t voice) const {
+    return voices_.count(voice) != 0;
+}
 
 void HeadlessAudio::speak(std::vector<SpokenClip> parts, float) {
     speech_.assign(parts.begin(), parts.end());
@@ -149,7 +153,9 @@ void AudioSource::Stop() {
     voice_ = 0;
 }
 
-bool AudioSource::isPlaying() const { return voice_ && engine().audio().playing(voice_); }
+bool AudioSource::isPlaying() const {
+    return voice_ && engine().audio().playing(voice_);
+}
 
 void AudioSource::PlayOneShot(ClipRef c) {
     if (!c) return;

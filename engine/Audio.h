@@ -11,19 +11,19 @@ namespace tt {
 
 struct ClipDef {
     std::string name;
-    std::string file;      // relative to the data folder
-    float length = 0.5f;   // seconds, read from the file's header when it can be
+    std::string file;     // relative to the data folder
+    float length = 0.5f;  // seconds, read from the file's header when it can be
 };
 
 class ClipTable {
-public:
+  public:
     std::optional<int32_t> find(const std::string& name) const;
     const ClipDef& at(int32_t id) const { return defs_.at(static_cast<size_t>(id)); }
     int32_t add(ClipDef def);
     size_t size() const { return defs_.size(); }
     const std::vector<ClipDef>& all() const { return defs_; }
 
-private:
+  private:
     std::vector<ClipDef> defs_;
     std::unordered_map<std::string, int32_t> by_name_;
 };
@@ -43,7 +43,7 @@ struct SpokenClip {
 
 // The device. Voices are numbered by the device; 0 is never a voice.
 class AudioOut {
-public:
+  public:
     virtual ~AudioOut() = default;
     // `music` voices share the one music channel: starting one stops the other.
     virtual uint32_t play(int32_t clip, bool loop, float volume, bool music) = 0;
@@ -60,7 +60,7 @@ public:
 // No device: voices last as long as their clip, looping ones until stopped. Keeps a record of
 // what was played, for tests.
 class HeadlessAudio : public AudioOut {
-public:
+  public:
     explicit HeadlessAudio(const ClipTable& clips) : clips_(clips) {}
     uint32_t play(int32_t clip, bool loop, float volume, bool music) override;
     void stop(uint32_t voice) override;
@@ -74,8 +74,13 @@ public:
     size_t count(const std::string& clip) const;
     size_t voices_playing() const { return voices_.size(); }
 
-private:
-    struct Voice { int32_t clip; float left; bool loop; bool music; };
+  private:
+    struct Voice {
+        int32_t clip;
+        float left;
+        bool loop;
+        bool music;
+    };
     const ClipTable& clips_;
     std::unordered_map<uint32_t, Voice> voices_;
     uint32_t next_ = 1;

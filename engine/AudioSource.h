@@ -7,7 +7,7 @@ namespace tt {
 
 class AudioSource : public Component {
     TT_COMPONENT(AudioSource)
-public:
+  public:
     ClipRef clip;
     bool loop = false;
     bool music = false;  // plays on the one music channel
@@ -23,7 +23,7 @@ public:
     void on_disable() override { Stop(); }
     void describe(Describer& d) override;
 
-private:
+  private:
     uint32_t voice_ = 0;
 };
 

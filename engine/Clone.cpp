@@ -16,11 +16,11 @@ struct RefValue {
 struct ListMark {
     size_t size;
 };
-using TapeValue = std::variant<int32_t, float, bool, std::string, Vec2, Vec3, Color, RefValue, SpriteRef, ClipRef,
-                               Binding, ListMark>;
+using TapeValue = std::variant<int32_t, float, bool, std::string, Vec2, Vec3, Color, RefValue,
+                               SpriteRef, ClipRef, Binding, ListMark>;
 
 class TapeWriter : public FieldVisitor {
-public:
+  public:
     explicit TapeWriter(std::vector<TapeValue>& t) : tape_(t) {}
     void on_int(const FieldInfo& f, int32_t& v) override { put(f, v); }
     void on_float(const FieldInfo& f, float& v) override { put(f, v); }
@@ -29,8 +29,12 @@ public:
     void on_vec2(const FieldInfo& f, Vec2& v) override { put(f, v); }
     void on_vec3(const FieldInfo& f, Vec3& v) override { put(f, v); }
     void on_color(const FieldInfo& f, Color& v) override { put(f, v); }
-    void on_enum(const FieldInfo& f, int32_t& v, std::span<const char* const>) override { put(f, v); }
-    void on_ref(const FieldInfo& f, RefBase& r) override { put(f, RefValue{r.object(), r.component()}); }
+    void on_enum(const FieldInfo& f, int32_t& v, std::span<const char* const>) override {
+        put(f, v);
+    }
+    void on_ref(const FieldInfo& f, RefBase& r) override {
+        put(f, RefValue{r.object(), r.component()});
+    }
     void on_sprite(const FieldInfo& f, SpriteRef& v) override { put(f, v); }
     void on_clip(const FieldInfo& f, ClipRef& v) override { put(f, v); }
     void on_binding(const FieldInfo& f, Binding& v) override { put(f, v); }
@@ -46,7 +50,7 @@ public:
         r.describe(d);
     }
 
-private:
+  private:
     template <class T>
     void put(const FieldInfo& f, const T& v) {
         if (f.persistent) tape_.emplace_back(v);
@@ -55,8 +59,9 @@ private:
 };
 
 class TapeReader : public FieldVisitor {
-public:
-    TapeReader(const std::vector<TapeValue>& t, const std::unordered_map<const Object*, Object*>& map)
+  public:
+    TapeReader(const std::vector<TapeValue>& t,
+               const std::unordered_map<const Object*, Object*>& map)
         : tape_(t), map_(map) {}
     void on_int(const FieldInfo& f, int32_t& v) override { take(f, v); }
     void on_float(const FieldInfo& f, float& v) override { take(f, v); }
@@ -65,7 +70,9 @@ public:
     void on_vec2(const FieldInfo& f, Vec2& v) override { take(f, v); }
     void on_vec3(const FieldInfo& f, Vec3& v) override { take(f, v); }
     void on_color(const FieldInfo& f, Color& v) override { take(f, v); }
-    void on_enum(const FieldInfo& f, int32_t& v, std::span<const char* const>) override { take(f, v); }
+    void on_enum(const FieldInfo& f, int32_t& v, std::span<const char* const>) override {
+        take(f, v);
+    }
     void on_sprite(const FieldInfo& f, SpriteRef& v) override { take(f, v); }
     void on_clip(const FieldInfo& f, ClipRef& v) override { take(f, v); }
     void on_ref(const FieldInfo& f, RefBase& r) override {
@@ -93,7 +100,7 @@ public:
         r.describe(d);
     }
 
-private:
+  private:
     template <class T>
     void take(const FieldInfo& f, T& v) {
         if (f.persistent) v = std::get<T>(tape_[pos_++]);
@@ -127,7 +134,8 @@ private:
     size_t pos_ = 0;
 };
 
-std::unique_ptr<Object> copy_tree(Engine& e, const Object& src, std::unordered_map<const Object*, Object*>& map,
+std::unique_ptr<Object> copy_tree(Engine& e, const Object& src,
+                                  std::unordered_map<const Object*, Object*>& map,
                                   std::vector<std::pair<Component*, Component*>>& pairs) {
     auto dst = std::make_unique<Object>(e, src.name());
     map[&src] = dst.get();

@@ -17,7 +17,8 @@ const char* usage_text() {
            "  --events FILE              every analytics event and advertising request\n"
            "  --level SHOP:N             start level N of beverage | bakery | fastfood\n"
            "  --autoplay MODE            child | idle | monkey | parent\n"
-           "  --hands-only               with --autoplay child: in a level it follows the hands only\n"
+           "  --hands-only               with --autoplay child: in a level it follows the hands "
+           "only\n"
            "  --events-per-second N      the monkey's rate (default 8)\n"
            "  --max-seconds S            stop after S seconds of unscaled game time\n"
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
@@ -60,7 +61,8 @@ namespace {
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
 }
 
-std::optional<Options> parse_command_line(const std::vector<std::string>& args, std::string& error) {
+std::optional<Options> parse_command_line(const std::vector<std::string>& args,
+                                          std::string& error) {
     error.clear();
     auto o = parse(args, error);
     // Every refusal says why; a path that forgot to is still not a bare "tinytill: ".
@@ -81,7 +83,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
         return true;
     };
     // A number option within [lo, hi] (above lo when `above` says so); `what` says what it takes.
-    auto number = [&](size_t& i, float lo, bool above, float hi, const std::string& what, float& out) {
+    auto number = [&](size_t& i, float lo, bool above, float hi, const std::string& what,
+                      float& out) {
         const std::string name = args[i];
         std::string v;
         float f;
@@ -106,7 +109,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
         } else if (a == "--fixed-step") {
             float f;
             // Shorter steps would take days to reach a few seconds of game time.
-            if (!number(i, min_fixed_step, false, 1, "seconds from 0.001 to 1", f)) return std::nullopt;
+            if (!number(i, min_fixed_step, false, 1, "seconds from 0.001 to 1", f))
+                return std::nullopt;
             o.fixed_step = f;
         } else if (a == "--seed") {
             if (!value(i, v) || !to_u64(v, o.seed)) {
@@ -117,17 +121,22 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
         } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {
-                error = a + (a == "--data" || a == "--save-dir" ? " takes a folder" : " takes a file") +
+                error = a +
+                        (a == "--data" || a == "--save-dir" ? " takes a folder" : " takes a file") +
                         ", not an empty name";
                 return std::nullopt;
             }
-            (a == "--data" ? o.data_dir : a == "--save-dir" ? o.save_dir : a == "--log" ? o.log_file : o.events_file) = v;
+            (a == "--data"       ? o.data_dir
+             : a == "--save-dir" ? o.save_dir
+             : a == "--log"      ? o.log_file
+                                 : o.events_file) = v;
         } else if (a == "--level") {
             if (!value(i, v)) return std::nullopt;
             const size_t colon = v.find(':');
             uint64_t n = 0;
             const std::string shop = v.substr(0, colon);
-            if (colon == std::string::npos || (shop != "beverage" && shop != "bakery" && shop != "fastfood") ||
+            if (colon == std::string::npos ||
+                (shop != "beverage" && shop != "bakery" && shop != "fastfood") ||
                 !to_u64(v.substr(colon + 1), n) || n < 1 || n > 1000) {
                 error = "--level takes beverage:N, bakery:N or fastfood:N, not \"" + v + "\"";
                 return std::nullopt;
@@ -144,7 +153,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
         } else if (a == "--hands-only") {
             o.hands_only = true;
         } else if (a == "--events-per-second") {
-            if (!number(i, 0, true, 10000, "a rate above 0", o.events_per_second)) return std::nullopt;
+            if (!number(i, 0, true, 10000, "a rate above 0", o.events_per_second))
+                return std::nullopt;
         } else if (a == "--max-seconds") {
             float f;
             if (!number(i, 0, false, 1e9f, "seconds", f)) return std::nullopt;
@@ -153,8 +163,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             if (!value(i, v)) return std::nullopt;
             const size_t x = v.find('x');
             uint64_t w = 0, h = 0;
-            if (x == std::string::npos || !to_u64(v.substr(0, x), w) || !to_u64(v.substr(x + 1), h) ||
-                w < 320 || h < 180 || w > 16384 || h > 16384) {
+            if (x == std::string::npos || !to_u64(v.substr(0, x), w) ||
+                !to_u64(v.substr(x + 1), h) || w < 320 || h < 180 || w > 16384 || h > 16384) {
                 error = "--window takes a size from 320x180 to 16384x16384, not \"" + v + "\"";
                 return std::nullopt;
             }
@@ -165,7 +175,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             // Checked against the languages of the data once it is loaded.
             if (!value(i, v) || v.empty() || v.size() > 8 ||
                 v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
-                if (error.empty()) error = "--lang takes a language code such as de, not \"" + v + "\"";
+                if (error.empty())
+                    error = "--lang takes a language code such as de, not \"" + v + "\"";
                 return std::nullopt;
             }
             o.language = v;
@@ -175,7 +186,9 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                 error = a + " takes a file, not an empty name";
                 return std::nullopt;
             }
-            o.captures.push_back({a == "--dump" ? Options::Capture::Kind::Dump : Options::Capture::Kind::Screenshot, v, -1});
+            o.captures.push_back(
+                {a == "--dump" ? Options::Capture::Kind::Dump : Options::Capture::Kind::Screenshot,
+                 v, -1});
         } else if (a == "--at") {
             float f;
             if (o.captures.empty() || o.captures.back().at >= 0) {
@@ -195,7 +208,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
     }
     for (auto& c : o.captures)
         if (c.at < 0) {
-            error = (c.kind == Options::Capture::Kind::Dump ? "--dump " : "--screenshot ") + c.file + " needs --at S";
+            error = (c.kind == Options::Capture::Kind::Dump ? "--dump " : "--screenshot ") +
+                    c.file + " needs --at S";
             return std::nullopt;
         }
     return o;

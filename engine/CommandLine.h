@@ -18,14 +18,14 @@ struct Options {
     std::string events_file;
     std::string level_shop;  // beverage | bakery | fastfood
     int level_number = 0;
-    std::string autoplay;    // child | idle | monkey
+    std::string autoplay;     // child | idle | monkey
     bool hands_only = false;  // the child plays a level by the pointing hands alone
     float events_per_second = 8;
     std::optional<float> max_seconds;
     int window_w = 1280, window_h = 720;  // the window's first size, in pixels
     bool window_given = false;            // --window was on the command line
     bool mute_voice = false;              // no spoken prompts
-    std::string language;    // --lang: this run's language code; empty: the stored choice
+    std::string language;  // --lang: this run's language code; empty: the stored choice
     struct Capture {
         enum class Kind { Dump, Screenshot } kind;
         std::string file;

@@ -14,10 +14,12 @@ std::string path_of(const Object* o) {
 
 namespace {
 
-nlohmann::json color_json(Color c) { return {c.r, c.g, c.b, c.a}; }
+nlohmann::json color_json(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 class DumpVisitor : public FieldVisitor {
-public:
+  public:
     DumpVisitor(const Engine& e, nlohmann::json& out) : e_(e), out_(out) {}
     void on_int(const FieldInfo& f, int32_t& v) override { put(f, v); }
     void on_float(const FieldInfo& f, float& v) override { put(f, v); }
@@ -33,16 +35,22 @@ public:
             put(f, v);
     }
     void on_ref(const FieldInfo& f, RefBase& r) override {
-        if (Object* o = r.object()) put(f, path_of(o));
-        else put(f, nullptr);
+        if (Object* o = r.object())
+            put(f, path_of(o));
+        else
+            put(f, nullptr);
     }
     void on_sprite(const FieldInfo& f, SpriteRef& s) override {
-        if (s && static_cast<size_t>(s.id) < e_.sprites_size()) put(f, e_.sprite_name(s.id));
-        else put(f, nullptr);
+        if (s && static_cast<size_t>(s.id) < e_.sprites_size())
+            put(f, e_.sprite_name(s.id));
+        else
+            put(f, nullptr);
     }
     void on_clip(const FieldInfo& f, ClipRef& c) override {
-        if (c && static_cast<size_t>(c.id) < e_.clips_size()) put(f, e_.clip_name(c.id));
-        else put(f, nullptr);
+        if (c && static_cast<size_t>(c.id) < e_.clips_size())
+            put(f, e_.clip_name(c.id));
+        else
+            put(f, nullptr);
     }
     void on_binding(const FieldInfo& f, Binding& b) override {
         nlohmann::json arr = nlohmann::json::array();
@@ -74,7 +82,7 @@ public:
         put(f, rec);
     }
 
-private:
+  private:
     template <class T>
     void put(const FieldInfo& f, T&& v) {
         if (!out_.is_object()) out_ = nlohmann::json::object();

@@ -19,7 +19,9 @@ Engine& Engine::current() {
     assert(g_current && "no engine on this thread");
     return *g_current;
 }
-Engine* Engine::current_or_null() { return g_current; }
+Engine* Engine::current_or_null() {
+    return g_current;
+}
 
 void register_builtin_components(Registry& r);
 
@@ -43,7 +45,8 @@ Engine::~Engine() {
     // The builder may hold scenes built but never loaded.
     scene_builder = nullptr;
     unload_active_scene();
-    for (auto it = persistent_.roots.rbegin(); it != persistent_.roots.rend(); ++it) destroy_now(it->get());
+    for (auto it = persistent_.roots.rbegin(); it != persistent_.roots.rend(); ++it)
+        destroy_now(it->get());
     persistent_.roots.clear();
     scheduler_.clear();
     g_current = previous_current_;
@@ -138,7 +141,9 @@ void Engine::attach_roots(std::vector<std::unique_ptr<Object>> roots) {
         if (!alive.expired() && o->parent() == nullptr) o->refresh_active(true);
 }
 
-Scene& Engine::scene_of_root(Object* o) { return o->scene_slot_ == 2 ? persistent_ : scene_; }
+Scene& Engine::scene_of_root(Object* o) {
+    return o->scene_slot_ == 2 ? persistent_ : scene_;
+}
 
 std::unique_ptr<Object> Engine::release_root(Object* o) {
     Scene& s = scene_of_root(o);
@@ -297,10 +302,12 @@ Object* Engine::find_path(std::string_view path) const {
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
     const size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (const Scene* s : {&scene_, &persistent_})
         for (auto& r : s->roots)
-            if (r->name() == head && !r->destroy_pending_) return rest.empty() ? r.get() : r->find(rest);
+            if (r->name() == head && !r->destroy_pending_)
+                return rest.empty() ? r.get() : r->find(rest);
     return nullptr;
 }
 
@@ -317,7 +324,8 @@ void Engine::unload_active_scene() {
 }
 
 bool Engine::load_scene_now(int32_t build_index, std::string& error) {
-    if (build_index < 0 || build_index >= static_cast<int32_t>(build_list.size()) || !scene_builder) {
+    if (build_index < 0 || build_index >= static_cast<int32_t>(build_list.size()) ||
+        !scene_builder) {
         error = "no scene with build index " + std::to_string(build_index);
         return false;
     }
@@ -326,7 +334,9 @@ bool Engine::load_scene_now(int32_t build_index, std::string& error) {
     return scene_builder(*this, build_index, error);
 }
 
-void Engine::load_scene(int32_t build_index) { pending_load_ = build_index; }
+void Engine::load_scene(int32_t build_index) {
+    pending_load_ = build_index;
+}
 
 // ---- the frame ---------------------------------------------------------------------------
 
@@ -392,7 +402,8 @@ void Engine::run_tweens() {
     for (Component* c : tweeners_)
         if (c->is_active_and_enabled()) now.emplace_back(c, c->token());
     for (auto& [c, alive] : now)
-        if (!alive.expired() && c->is_active_and_enabled()) c->tween_step(time_.delta, time_.unscaled_delta);
+        if (!alive.expired() && c->is_active_and_enabled())
+            c->tween_step(time_.delta, time_.unscaled_delta);
 }
 
 void Engine::run_contacts() {
@@ -405,7 +416,8 @@ void Engine::run_contacts() {
     for (BoxCollider2D* box : colliders_) {
         if (!box->is_active_and_enabled()) continue;
         box->track(time_.delta);
-        Entry e{box, 0, 0, 0, 0, (box->object().id() << 8) | (box->object().component_index(box) & 0xff)};
+        Entry e{box, 0, 0,
+                0,   0, (box->object().id() << 8) | (box->object().component_index(box) & 0xff)};
         box->world_box(e.x0, e.y0, e.x1, e.y1);
         live.push_back(e);
     }
@@ -436,7 +448,8 @@ void Engine::run_contacts() {
             std::vector<std::pair<Component*, std::weak_ptr<char>>> comps;
             for (auto& c : self->object().components()) comps.emplace_back(c.get(), c->token());
             for (auto& [c, alive] : comps) {
-                if (alive.expired() || other_life.expired() || !c->is_active_and_enabled()) continue;
+                if (alive.expired() || other_life.expired() || !c->is_active_and_enabled())
+                    continue;
                 if (trigger)
                     c->on_trigger_enter(*other);
                 else
@@ -505,7 +518,8 @@ void Engine::layout_canvases() {
 namespace {
 
 // The world box of an object's rectangle, collider or sprite.
-bool world_box_of(const Object& o, float& x0, float& y0, float& x1, float& y1, bool prefer_collider) {
+bool world_box_of(const Object& o, float& x0, float& y0, float& x1, float& y1,
+                  bool prefer_collider) {
     auto corners = [&](const Affine& m, float lx0, float ly0, float lx1, float ly1) {
         const Vec3 p[4] = {m.apply({lx0, ly0, 0}), m.apply({lx1, ly0, 0}), m.apply({lx0, ly1, 0}),
                            m.apply({lx1, ly1, 0})};
@@ -554,18 +568,18 @@ struct OrderKey {
 template <class Fn>
 void walk_visible(const Engine& e, Fn&& fn) {
     uint32_t index = 0;
-    std::function<void(Object&, bool, int32_t, const Affine&)> walk = [&](Object& o, bool ui, int32_t order,
-                                                                         const Affine& parent) {
-        if (!o.active_in_hierarchy() || o.destroy_pending_) return;
-        const Affine world = parent * o.local_matrix();
-        if (o.has_kind(Object::kCanvas))
-            if (auto* c = o.get_component<Canvas>(); c && c->enabled()) {
-                ui = true;
-                order = c->sortingOrder;
-            }
-        fn(o, OrderKey{ui ? 1 : 0, order, index++}, ui, world);
-        for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i), ui, order, world);
-    };
+    std::function<void(Object&, bool, int32_t, const Affine&)> walk =
+        [&](Object& o, bool ui, int32_t order, const Affine& parent) {
+            if (!o.active_in_hierarchy() || o.destroy_pending_) return;
+            const Affine world = parent * o.local_matrix();
+            if (o.has_kind(Object::kCanvas))
+                if (auto* c = o.get_component<Canvas>(); c && c->enabled()) {
+                    ui = true;
+                    order = c->sortingOrder;
+                }
+            fn(o, OrderKey{ui ? 1 : 0, order, index++}, ui, world);
+            for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i), ui, order, world);
+        };
     const Affine identity;
     for (auto& r : e.active_scene().roots) walk(*r, false, 0, identity);
     for (auto& r : e.persistent_scene().roots) walk(*r, false, 0, identity);
@@ -582,7 +596,8 @@ Object* handler_for(Object* hit) {
 }
 
 bool takes_hits(const Object& o) {
-    if (!o.has_kind(Object::kImage | Object::kText | Object::kLinkText | Object::kCollider)) return false;
+    if (!o.has_kind(Object::kImage | Object::kText | Object::kLinkText | Object::kCollider))
+        return false;
     if (auto* im = o.get_component<Image>(); im && im->enabled() && im->raycastTarget) return true;
     if (auto* t = o.get_component<Text>(); t && t->enabled() && t->raycastTarget) return true;
     if (auto* l = o.get_component<LinkText>(); l && l->enabled()) return true;
@@ -672,7 +687,8 @@ void Engine::route_input() {
                 if (!target) break;
                 send(target, pd, &Component::on_pointer_up);
                 // A click is a press and a release on the same object.
-                if (pressed.get() && pointer_target(ev.stage) == target && target->active_in_hierarchy())
+                if (pressed.get() && pointer_target(ev.stage) == target &&
+                    target->active_in_hierarchy())
                     send(target, pd, &Component::on_pointer_click);
                 break;
             }
@@ -711,11 +727,16 @@ void Engine::build_draw_list(DrawList& out) {
             d.rotation = -m.rotation_deg();
             d.scale = ui ? m.scale_y() * k : 1;
         };
-        if (!o.has_kind(Object::kImage | Object::kText | Object::kLinkText | Object::kSpriteRenderer)) return;
+        if (!o.has_kind(Object::kImage | Object::kText | Object::kLinkText |
+                        Object::kSpriteRenderer))
+            return;
         Rect* r = o.has_kind(Object::kRect) ? o.get_component<Rect>() : nullptr;
         float lx0 = -50, ly0 = -50, lw = 100, lh = 100;
-        if (r) lx0 = -r->pivot.x * r->width, ly0 = -r->pivot.y * r->height, lw = r->width, lh = r->height;
-        if (auto* sr = o.has_kind(Object::kSpriteRenderer) ? o.get_component<SpriteRenderer>() : nullptr;
+        if (r)
+            lx0 = -r->pivot.x * r->width, ly0 = -r->pivot.y * r->height, lw = r->width,
+            lh = r->height;
+        if (auto* sr =
+                o.has_kind(Object::kSpriteRenderer) ? o.get_component<SpriteRenderer>() : nullptr;
             sr && sr->enabled()) {
             DrawItem d;
             const Vec2 b = sr->bounds_size();
@@ -724,7 +745,8 @@ void Engine::build_draw_list(DrawList& out) {
             d.color = sr->color;
             items.push_back({ui ? key : OrderKey{0, sr->sortingOrder, key.index}, d});
         }
-        if (auto* im = o.has_kind(Object::kImage) ? o.get_component<Image>() : nullptr; im && im->enabled()) {
+        if (auto* im = o.has_kind(Object::kImage) ? o.get_component<Image>() : nullptr;
+            im && im->enabled()) {
             DrawItem d;
             if (!r && im->sprite) {
                 const Vec2 sz = sprites_.at(im->sprite.id).size;
@@ -734,7 +756,8 @@ void Engine::build_draw_list(DrawList& out) {
             d.sprite = im->sprite.id;
             d.color = im->color;
             if (o.has_kind(Object::kButton))
-                if (auto* b = o.get_component<Button>(); b && b->enabled()) d.color = d.color * b->tint();
+                if (auto* b = o.get_component<Button>(); b && b->enabled())
+                    d.color = d.color * b->tint();
             d.fill = im->fillMethod;
             d.fill_amount = im->fillAmount();
             if (d.color.a > 0.001f) items.push_back({key, d});
@@ -768,7 +791,8 @@ void Engine::build_draw_list(DrawList& out) {
             d.bold = t->bold;
             items.push_back({key, d});
         }
-        if (auto* l = o.has_kind(Object::kLinkText) ? o.get_component<LinkText>() : nullptr; l && l->enabled()) {
+        if (auto* l = o.has_kind(Object::kLinkText) ? o.get_component<LinkText>() : nullptr;
+            l && l->enabled()) {
             const float sc = m.scale_y() * k;
             for (const auto& piece : l->layout(lw)) {
                 DrawItem d;
@@ -785,7 +809,8 @@ void Engine::build_draw_list(DrawList& out) {
             }
         }
     });
-    std::stable_sort(items.begin(), items.end(), [](const Pending& a, const Pending& b) { return a.key < b.key; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Pending& a, const Pending& b) { return a.key < b.key; });
     out.items.reserve(items.size());
     for (auto& p : items) out.items.push_back(p.item);
 }

@@ -40,9 +40,9 @@ class Camera;
 class BoxCollider2D;
 
 struct Time {
-    double time = 0;           // scaled seconds since start
+    double time = 0;  // scaled seconds since start
     double unscaled_time = 0;
-    float delta = 0;           // scaled seconds of this frame
+    float delta = 0;  // scaled seconds of this frame
     float unscaled_delta = 0;
     float scale = 1;
     uint64_t frame = 0;
@@ -68,7 +68,7 @@ struct Services {
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -140,7 +140,10 @@ public:
         each_object([&](Object& o) {
             if (found || !o.active_in_scene()) return;
             for (auto* t : o.get_components<T>())
-                if (t->enabled()) { found = t; return; }
+                if (t->enabled()) {
+                    found = t;
+                    return;
+                }
         });
         return found;
     }
@@ -192,7 +195,8 @@ public:
     template <class T>
     T& statics() {
         auto& slot = statics_[std::type_index(typeid(T))];
-        if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+        if (!slot)
+            slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
         return *static_cast<T*>(slot.get());
     }
 
@@ -201,8 +205,8 @@ public:
     Object* pointer_target(Vec2 stage, Object** hit = nullptr) const;
     // Objects that could be touched, topmost first (for bots and debugging).
     struct Touchable {
-        Object* object;  // the object drawn under the point
-        Object* handler; // where the press goes
+        Object* object;   // the object drawn under the point
+        Object* handler;  // where the press goes
         float x, y, w, h;
     };
     std::vector<Touchable> touchables() const;
@@ -223,7 +227,7 @@ public:
     std::unique_ptr<Object> release_root(Object* o);
     Scene& scene_of_root(Object* o);
 
-private:
+  private:
     void route_input();
     void run_starts();
     void run_updates();

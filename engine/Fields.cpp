@@ -16,10 +16,18 @@ void Binding::invoke(const std::string* forwarded) const {
             if (!call.component.empty() && call.component != c->type_name()) continue;
             if (!c->ops().find(call.op)) continue;
             switch (call.arg) {
-                case BoundCall::Arg::None: c->call(call.op); break;
-                case BoundCall::Arg::Object: c->call(call.op, call.object_arg.get()); break;
-                case BoundCall::Arg::String: c->call(call.op, call.string_arg); break;
-                case BoundCall::Arg::Forwarded: c->call(call.op, forwarded ? *forwarded : std::string{}); break;
+                case BoundCall::Arg::None:
+                    c->call(call.op);
+                    break;
+                case BoundCall::Arg::Object:
+                    c->call(call.op, call.object_arg.get());
+                    break;
+                case BoundCall::Arg::String:
+                    c->call(call.op, call.string_arg);
+                    break;
+                case BoundCall::Arg::Forwarded:
+                    c->call(call.op, forwarded ? *forwarded : std::string{});
+                    break;
             }
             break;
         }

@@ -19,20 +19,20 @@ class Describer;
 
 // Liveness token: a Ref holds a weak copy and sees the target die.
 class Lifetime {
-public:
+  public:
     Lifetime() : token_(std::make_shared<char>(0)) {}
     Lifetime(const Lifetime&) : token_(std::make_shared<char>(0)) {}
     Lifetime& operator=(const Lifetime&) { return *this; }
     std::weak_ptr<char> token() const { return token_; }
 
-private:
+  private:
     std::shared_ptr<char> token_;
 };
 
 // A reference to an object, or to a component found on an object, that knows when its target
 // has been destroyed.
 class RefBase {
-public:
+  public:
     virtual ~RefBase() = default;
     Object* object() const { return life_.expired() ? nullptr : obj_; }
     // For component references: the component itself (nullptr for object references).
@@ -43,10 +43,13 @@ public:
     // Points at exactly this component (used by cloning to keep the same component index).
     virtual bool assign_component(Component* c) { return false; }
     virtual const char* wanted_type() const = 0;
-    void reset() { obj_ = nullptr; life_.reset(); }
+    void reset() {
+        obj_ = nullptr;
+        life_.reset();
+    }
     explicit operator bool() const { return object() != nullptr; }
 
-protected:
+  protected:
     Object* obj_ = nullptr;
     std::weak_ptr<char> life_;
 };
@@ -61,7 +64,7 @@ class Ref;
 
 template <>
 class Ref<Object> : public RefBase {
-public:
+  public:
     Ref() = default;
     Ref(Object* o) { assign(o); }  // NOLINT: a Ref stands in for a pointer
     bool assign(Object* o) override {
@@ -77,7 +80,7 @@ public:
 
 template <class T>
 class Ref : public RefBase {
-public:
+  public:
     Ref() = default;
     Ref(T* c) { set(c); }  // NOLINT
     void set(T* c) {
@@ -98,7 +101,7 @@ public:
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
-private:
+  private:
     T* comp_ = nullptr;
     std::weak_ptr<char> comp_life_;
 };
@@ -129,7 +132,7 @@ struct BoundCall {
 };
 
 class Binding {
-public:
+  public:
     std::vector<BoundCall> calls;
     // Calls every bound operation; a call whose target died is skipped. `forwarded` fills the
     // argument of calls whose argument comes from the event (a link name).
@@ -140,7 +143,7 @@ public:
 // Code-side subscriptions. A listener may disconnect itself or others while the signal is raised.
 template <class... Args>
 class Signal {
-public:
+  public:
     using Id = uint64_t;
     Id connect(std::function<void(Args...)> fn) {
         slots_.push_back({++next_, std::make_shared<std::function<void(Args...)>>(std::move(fn))});
@@ -159,7 +162,7 @@ public:
     }
     size_t size() const { return slots_.size(); }
 
-private:
+  private:
     struct Slot {
         Id id;
         std::shared_ptr<std::function<void(Args...)>> fn;
@@ -176,7 +179,7 @@ struct FieldInfo {
 };
 
 class ListAccess {
-public:
+  public:
     virtual ~ListAccess() = default;
     virtual size_t size() const = 0;
     virtual void resize(size_t n) = 0;
@@ -184,13 +187,13 @@ public:
 };
 
 class RecordAccess {
-public:
+  public:
     virtual ~RecordAccess() = default;
     virtual void describe(Describer& d) = 0;
 };
 
 class FieldVisitor {
-public:
+  public:
     virtual ~FieldVisitor() = default;
     virtual void on_int(const FieldInfo&, int32_t&) = 0;
     virtual void on_float(const FieldInfo&, float&) = 0;
@@ -210,10 +213,12 @@ public:
 
 // Records (plain structs in lists, such as a link's name and address) describe themselves too.
 template <class T>
-concept Describable = requires(T t, Describer& d) { t.describe(d); };
+concept Describable = requires(T t, Describer& d) {
+    t.describe(d);
+};
 
 class Describer {
-public:
+  public:
     explicit Describer(FieldVisitor& v, bool persistent = true) : v_(v), persistent_(persistent) {}
 
     // Scene data: loaded, cloned and dumped.
@@ -248,7 +253,7 @@ public:
     void visit(const FieldInfo& f, ClipRef& v) { v_.on_clip(f, v); }
     void visit(const FieldInfo& f, Binding& v) { v_.on_binding(f, v); }
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void visit(const FieldInfo& f, E& v) {
         static_assert(sizeof(E) == sizeof(int32_t));
         v_.on_enum(f, reinterpret_cast<int32_t&>(v), {});
@@ -287,7 +292,7 @@ public:
         v_.on_list(f, a);
     }
 
-private:
+  private:
     FieldVisitor& v_;
     bool persistent_;
 };

@@ -225,8 +225,10 @@ void FileStore::take_folder() {
     // Held read-only: flock needs no write access, and a file kept open for writing would stop
     // the device from taking its storage read-only. An earlier run's lock file in a folder that
     // has become read-only still opens, so another copy is still told apart.
-    lock_fd_ = ::open(lock_path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (lock_fd_ < 0) return unwritable("cannot write in the folder " + folder_ + ": " + errno_text(errno));
+    lock_fd_ =
+        ::open(lock_path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (lock_fd_ < 0)
+        return unwritable("cannot write in the folder " + folder_ + ": " + errno_text(errno));
     if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         if (err == EWOULDBLOCK) {
@@ -245,12 +247,15 @@ void FileStore::take_folder() {
     // errno is read at once: building the message may allocate and change it.
     bool removed = false;
     if (const int err = remove_leftover(tmp_path_, &removed))
-        log_.warning("progress store: cannot remove the leftover " + tmp_path_ + ": " + errno_text(err));
+        log_.warning("progress store: cannot remove the leftover " + tmp_path_ + ": " +
+                     errno_text(err));
     else if (removed)
         log_.info("progress store: removed " + tmp_path_ + " left by an unfinished flush");
     // Finding out now that nothing can be written beats finding out at the end of a session.
-    const int probe = ::open(tmp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (probe < 0) return unwritable("cannot write in the folder " + folder_ + ": " + errno_text(errno));
+    const int probe =
+        ::open(tmp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (probe < 0)
+        return unwritable("cannot write in the folder " + folder_ + ": " + errno_text(errno));
     ::close(probe);
     ::unlink(tmp_path_.c_str());
 }
@@ -352,10 +357,12 @@ void FileStore::set_aside_damaged(const std::string& why) {
 std::string FileStore::not_saving() const {
     switch (saving_) {
         case Saving::OtherCopy:
-            return "Tiny Till is open in another window too. What is played here will not be saved.";
+            return "Tiny Till is open in another window too. What is played here will not be "
+                   "saved.";
         case Saving::Unreadable:
         case Saving::Unwritable:
-            return "Progress cannot be saved on this device, so what is played now will not be kept.";
+            return "Progress cannot be saved on this device, so what is played now will not be "
+                   "kept.";
         case Saving::Yes:
             break;
     }
@@ -437,8 +444,8 @@ bool FileStore::write_durably(const std::string& bytes) {
     return ok;
 }
 
-bool write_file_durably(const std::string& folder, const std::string& path,
-                        std::string_view bytes, std::string* why, bool* opened) {
+bool write_file_durably(const std::string& folder, const std::string& path, std::string_view bytes,
+                        std::string* why, bool* opened) {
     const std::string tmp_path = path + ".tmp";
     auto fail = [&](const std::string& step, int err) {
         if (why) *why = step + ": " + errno_text(err);
@@ -450,8 +457,10 @@ bool write_file_durably(const std::string& folder, const std::string& path,
 
     // Made afresh: whatever stands under the name (a crash's leftover, or a link planted to
     // make us write elsewhere) goes first, and O_EXCL | O_NOFOLLOW never open through a link.
-    if (const int err = remove_leftover(tmp_path)) return fail("removing the leftover " + tmp_path, err);
-    const int fd = ::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (const int err = remove_leftover(tmp_path))
+        return fail("removing the leftover " + tmp_path, err);
+    const int fd =
+        ::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int err = errno;
         return fail("opening " + tmp_path + " for writing", err);

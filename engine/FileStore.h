@@ -54,9 +54,8 @@ inline constexpr int kept_damaged_copies = 4;
 // `path`.tmp (never opened through a link), which is synced and renamed over `path`, and the
 // folder is synced. False, with the failed step and its reason in `why`, when any step fails;
 // `path` then still holds its old bytes. `opened` says whether the tmp file was made.
-bool write_file_durably(const std::string& folder, const std::string& path,
-                        std::string_view bytes, std::string* why = nullptr,
-                        bool* opened = nullptr);
+bool write_file_durably(const std::string& folder, const std::string& path, std::string_view bytes,
+                        std::string* why = nullptr, bool* opened = nullptr);
 
 class FileStore : public ProgressStore {
   public:

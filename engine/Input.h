@@ -10,12 +10,12 @@ namespace tt {
 
 struct PointerEvent {
     enum class Type : uint8_t { Down, Move, Up } type = Type::Down;
-    int32_t id = 0;   // finger or mouse; the game treats every id as the same kind of pointer
-    Vec2 stage;       // stage pixels
+    int32_t id = 0;  // finger or mouse; the game treats every id as the same kind of pointer
+    Vec2 stage;      // stage pixels
 };
 
 class Input {
-public:
+  public:
     void push_pointer(PointerEvent e) { queue_.push_back(e); }
     void push_back_key() { back_pending_ = true; }
     // Whether anything was pushed since the last frame took it.
@@ -37,9 +37,12 @@ public:
         back_this_frame_ = back_pending_;
         back_pending_ = false;
     }
-    void note_position(Vec2 p, bool held) { position_ = p; held_ = held; }
+    void note_position(Vec2 p, bool held) {
+        position_ = p;
+        held_ = held;
+    }
 
-private:
+  private:
     std::vector<PointerEvent> queue_;
     bool back_pending_ = false;
     bool back_this_frame_ = false;

@@ -6,9 +6,12 @@ namespace tt {
 
 const char* to_string(LogKind k) {
     switch (k) {
-        case LogKind::Info: return "info";
-        case LogKind::Warning: return "warning";
-        case LogKind::Error: return "error";
+        case LogKind::Info:
+            return "info";
+        case LogKind::Warning:
+            return "warning";
+        case LogKind::Error:
+            return "error";
     }
     return "info";
 }
@@ -50,7 +53,9 @@ void Log::close_file() {
     file_ = nullptr;
 }
 
-Log::~Log() { close_file(); }
+Log::~Log() {
+    close_file();
+}
 
 bool Log::contains(std::string_view text, LogKind kind) const {
     for (auto& l : memory_)

@@ -18,7 +18,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(const LogLine&)>;
 
     void info(std::string_view text) { write(LogKind::Info, text); }
@@ -43,7 +43,7 @@ public:
     void set_clock(std::function<double()> clock) { clock_ = std::move(clock); }
     ~Log();
 
-private:
+  private:
     std::vector<Sink> sinks_;
     std::vector<LogLine> memory_;
     std::function<double()> clock_;

@@ -15,7 +15,9 @@ std::vector<std::string> Ops::names() const {
 
 // ---- Component ---------------------------------------------------------------------------
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 bool Component::is_active_and_enabled() const {
     return enabled_ && !destroy_pending_ && object_ && object_->active_in_hierarchy();
@@ -72,7 +74,9 @@ void Component::invoke(const std::string& op, float delay) {
     e.scheduler().invoke(*this, op, delay, e.scheduler().clock(e.time().time));
 }
 
-void Component::cancel_invoke(const std::string& op) { engine().scheduler().cancel(*this, op); }
+void Component::cancel_invoke(const std::string& op) {
+    engine().scheduler().cancel(*this, op);
+}
 
 bool Component::is_invoking(const std::string& op) const {
     return engine().scheduler().pending(*this, op);

@@ -4,11 +4,11 @@
 // Lifecycle, in the order the engine calls it (tests/engine/LifecycleTest.cpp records it):
 //   awake      once, when the component first finds its object active (at creation, or at the
 //              first activation of an object created inactive); parents before children
-//   on_enable  each time the component becomes active and enabled (right after awake the first time)
-//   start      once, before the component's first update (in the frame's start phase)
-//   update     every frame while active and enabled
-//   on_disable each time it stops being active and enabled (also just before destruction)
-//   on_destroy once, when its object (or the component alone) is removed at the end of a frame
+//   on_enable  each time the component becomes active and enabled (right after awake the first
+//   time) start      once, before the component's first update (in the frame's start phase) update
+//   every frame while active and enabled on_disable each time it stops being active and enabled
+//   (also just before destruction) on_destroy once, when its object (or the component alone) is
+//   removed at the end of a frame
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,14 +29,14 @@ class BoxCollider2D;
 struct Collision2D;
 
 struct PointerData {
-    Vec2 stage;       // stage pixels, origin top-left
-    Vec3 world;       // the same point in world units through the main camera
+    Vec2 stage;  // stage pixels, origin top-left
+    Vec3 world;  // the same point in world units through the main camera
     int32_t id = 0;
 };
 
 // Operations a component publishes by name, for bindings and delayed calls.
 class Ops {
-public:
+  public:
     using Plain = std::function<void()>;
     using WithObject = std::function<void(Object*)>;
     using WithString = std::function<void(const std::string&)>;
@@ -47,7 +47,9 @@ public:
         WithObject with_object;
         WithString with_string;
     };
-    void add(std::string name, Plain f) { ops_[std::move(name)] = {Kind::Plain, std::move(f), {}, {}}; }
+    void add(std::string name, Plain f) {
+        ops_[std::move(name)] = {Kind::Plain, std::move(f), {}, {}};
+    }
     void add_object(std::string name, WithObject f) {
         ops_[std::move(name)] = {Kind::Object, {}, std::move(f), {}};
     }
@@ -60,14 +62,14 @@ public:
     }
     std::vector<std::string> names() const;
 
-private:
+  private:
     std::unordered_map<std::string, Op> ops_;
 };
 
 class Validation;
 
 class Component : public Lifetime {
-public:
+  public:
     virtual ~Component() = default;
     virtual const char* type_name() const = 0;
 
@@ -133,19 +135,21 @@ public:
     bool enabled_ = true;
     uint32_t index_in_engine_ = UINT32_MAX;
 
-private:
+  private:
     Object* object_ = nullptr;
     std::unique_ptr<Ops> ops_;
 };
 
 // Declares a component's type name for the registry, the dump and component references.
-#define TT_COMPONENT(Class)                                    \
-public:                                                        \
-    static constexpr const char* kTypeName = #Class;           \
-    const char* type_name() const override { return kTypeName; }
+#define TT_COMPONENT(Class)                          \
+  public:                                            \
+    static constexpr const char* kTypeName = #Class; \
+    const char* type_name() const override {         \
+        return kTypeName;                            \
+    }
 
 class Object : public Lifetime {
-public:
+  public:
     Object(Engine& engine, std::string name);
     ~Object();
     Object(const Object&) = delete;
@@ -230,8 +234,15 @@ public:
     // Which of the engine's own element kinds this object carries (a cache the frame reads
     // instead of searching its components).
     enum Kind : uint32_t {
-        kCanvas = 1, kRect = 2, kImage = 4, kText = 8, kLinkText = 16, kSpriteRenderer = 32, kCollider = 64,
-        kButton = 128, kCamera = 256,
+        kCanvas = 1,
+        kRect = 2,
+        kImage = 4,
+        kText = 8,
+        kLinkText = 16,
+        kSpriteRenderer = 32,
+        kCollider = 64,
+        kButton = 128,
+        kCamera = 256,
     };
     bool has_kind(uint32_t k) const { return (kinds_ & k) != 0; }
     uint32_t kinds_ = 0;
@@ -245,7 +256,7 @@ public:
     bool dont_destroy_ = false;
     int32_t scene_slot_ = 0;
 
-private:
+  private:
     Engine* engine_;
     uint64_t id_;
     std::string name_;
@@ -260,9 +271,15 @@ private:
     Vec3 rotation_{};
 };
 
-inline std::weak_ptr<char> lifetime_of(const Object* o) { return o->token(); }
-inline std::weak_ptr<char> lifetime_of(const Component* c) { return c->token(); }
-inline Object* object_of(const Component* c) { return &c->object(); }
+inline std::weak_ptr<char> lifetime_of(const Object* o) {
+    return o->token();
+}
+inline std::weak_ptr<char> lifetime_of(const Component* c) {
+    return c->token();
+}
+inline Object* object_of(const Component* c) {
+    return &c->object();
+}
 
 template <class T>
 bool Ref<T>::assign(Object* o) {

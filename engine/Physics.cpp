@@ -11,8 +11,10 @@ void BoxCollider2D::world_box(float& x0, float& y0, float& x1, float& y1) const 
     if (s.x == 0 && s.y == 0)
         if (auto* r = object().get_component<Rect>()) s = {r->width, r->height};
     const Affine m = object().world_matrix();
-    const Vec3 p[4] = {m.apply({offset.x - s.x / 2, offset.y - s.y / 2, 0}), m.apply({offset.x + s.x / 2, offset.y - s.y / 2, 0}),
-                       m.apply({offset.x - s.x / 2, offset.y + s.y / 2, 0}), m.apply({offset.x + s.x / 2, offset.y + s.y / 2, 0})};
+    const Vec3 p[4] = {m.apply({offset.x - s.x / 2, offset.y - s.y / 2, 0}),
+                       m.apply({offset.x + s.x / 2, offset.y - s.y / 2, 0}),
+                       m.apply({offset.x - s.x / 2, offset.y + s.y / 2, 0}),
+                       m.apply({offset.x + s.x / 2, offset.y + s.y / 2, 0})};
     x0 = x1 = p[0].x;
     y0 = y1 = p[0].y;
     for (auto& q : p) {

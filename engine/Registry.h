@@ -9,9 +9,8 @@
 
 namespace tt {
 
-
 class Registry {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Component>()>;
     template <class T>
     void add() {
@@ -25,7 +24,7 @@ public:
     bool has(const std::string& name) const { return factories_.count(name) != 0; }
     const std::map<std::string, Factory>& all() const { return factories_; }
 
-private:
+  private:
     std::map<std::string, Factory> factories_;
 };
 

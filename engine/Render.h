@@ -48,7 +48,7 @@ struct DrawList {
 
 // Measures text for layout (link hit areas, label fitting). The headless one estimates.
 class TextMetrics {
-public:
+  public:
     virtual ~TextMetrics() = default;
     // Width in stage pixels of `text` at `font_size`.
     virtual float width(const std::string& text, float font_size, bool bold) const;

@@ -35,7 +35,8 @@ const Object* Validation::find_tagged(const std::string& tag) const {
     return found;
 }
 
-bool Validation::require_child(const Object* parent, const std::string& path, const std::string& field) {
+bool Validation::require_child(const Object* parent, const std::string& path,
+                               const std::string& field) {
     if (!parent) {
         error(field, "expected an object, found none");
         return false;
@@ -50,9 +51,12 @@ namespace {
 std::string escape_token(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out.push_back(c);
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -70,15 +74,27 @@ void read_words(Object& o, const Strings& words) {
 std::string describe_value(const json& v) {
     std::string kind;
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: kind = "a boolean"; break;
-        case json::value_t::string: kind = "a string"; break;
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            kind = "a boolean";
+            break;
+        case json::value_t::string:
+            kind = "a string";
+            break;
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: kind = "an integer"; break;
-        case json::value_t::number_float: kind = "a number"; break;
-        case json::value_t::array: return "an array of " + std::to_string(v.size());
-        case json::value_t::object: return "an object";
-        default: return "something else";
+        case json::value_t::number_unsigned:
+            kind = "an integer";
+            break;
+        case json::value_t::number_float:
+            kind = "a number";
+            break;
+        case json::value_t::array:
+            return "an array of " + std::to_string(v.size());
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
     std::string text = v.dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() > 40) text = text.substr(0, 37) + "...";
@@ -275,11 +291,12 @@ struct SceneLoader::Impl {
             if (er.file.empty()) {
                 out += er.message + "\n";
             } else if (er.line > 0) {
-                out += shown_prefix + er.file + ":" + std::to_string(er.line) + ":" + std::to_string(er.column) + ": " +
-                       er.message + "\n";
+                out += shown_prefix + er.file + ":" + std::to_string(er.line) + ":" +
+                       std::to_string(er.column) + ": " + er.message + "\n";
             } else {
                 auto it = texts.find(er.file);
-                auto [line, col] = it == texts.end() ? std::pair<int, int>{1, 1} : locate(it->second, er.pointer);
+                auto [line, col] =
+                    it == texts.end() ? std::pair<int, int>{1, 1} : locate(it->second, er.pointer);
                 out += located(shown_prefix + er.file, line, col, er.pointer, er.message) + "\n";
             }
             if (out.size() > 8000) break;
@@ -287,16 +304,20 @@ struct SceneLoader::Impl {
         return out;
     }
 
-    const json* load_doc(const std::string& path, const std::string& from_file, const std::string& from_ptr) {
+    const json* load_doc(const std::string& path, const std::string& from_file,
+                         const std::string& from_ptr) {
         if (auto it = docs.find(path); it != docs.end()) return it->second.get();
-        if (!self.files.count(path) && (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/'))) {
-            fail(from_file, from_ptr, "expected a path inside the data folder, found \"" + path + "\"");
+        if (!self.files.count(path) &&
+            (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/'))) {
+            fail(from_file, from_ptr,
+                 "expected a path inside the data folder, found \"" + path + "\"");
             return nullptr;
         }
         auto read = read_text(path);
         if (!read) {
             if (from_file == path)  // a file of the folder itself: nothing names it
-                errors.push_back({"", "", shown_prefix + path + ": expected a readable file, found none"});
+                errors.push_back(
+                    {"", "", shown_prefix + path + ": expected a readable file, found none"});
             else
                 fail(from_file, from_ptr, "expected a readable file \"" + path + "\", found none");
             docs[path] = nullptr;
@@ -330,35 +351,51 @@ struct SceneLoader::Impl {
         return true;
     }
 
-    void apply_common(Object& o, const json& node, const std::string& file, const std::string& ptr) {
+    void apply_common(Object& o, const json& node, const std::string& file,
+                      const std::string& ptr) {
         for (auto& [key, v] : node.items()) {
             const std::string p = ptr + "/" + escape_token(key);
             if (key == "name") {
-                if (v.is_string() && !v.get<std::string>().empty()) o.set_name(v.get<std::string>());
-                else fail(file, p, "expected a non-empty string, found " + describe_value(v));
+                if (v.is_string() && !v.get<std::string>().empty())
+                    o.set_name(v.get<std::string>());
+                else
+                    fail(file, p, "expected a non-empty string, found " + describe_value(v));
             } else if (key == "tag") {
-                if (v.is_string()) o.set_tag(v.get<std::string>());
-                else fail(file, p, "expected a string, found " + describe_value(v));
+                if (v.is_string())
+                    o.set_tag(v.get<std::string>());
+                else
+                    fail(file, p, "expected a string, found " + describe_value(v));
             } else if (key == "active") {
-                if (v.is_boolean()) o.set_active(v.get<bool>());
-                else fail(file, p, "expected a boolean, found " + describe_value(v));
+                if (v.is_boolean())
+                    o.set_active(v.get<bool>());
+                else
+                    fail(file, p, "expected a boolean, found " + describe_value(v));
             } else if (key == "position") {
                 Vec3 x;
-                if (read_vec3(v, x, 0) && !v.is_number()) o.set_local_position(x);
-                else fail(file, p, "expected [x, y] or [x, y, z], found " + describe_value(v));
+                if (read_vec3(v, x, 0) && !v.is_number())
+                    o.set_local_position(x);
+                else
+                    fail(file, p, "expected [x, y] or [x, y, z], found " + describe_value(v));
             } else if (key == "scale") {
                 Vec3 x;
-                if (read_vec3(v, x, 1)) o.set_local_scale(x);
-                else fail(file, p, "expected a number, [x, y] or [x, y, z], found " + describe_value(v));
+                if (read_vec3(v, x, 1))
+                    o.set_local_scale(x);
+                else
+                    fail(file, p,
+                         "expected a number, [x, y] or [x, y, z], found " + describe_value(v));
             } else if (key == "rotation") {
-                if (v.is_number()) o.set_local_rotation({0, 0, v.get<float>()});
-                else if (Vec3 x; read_vec3(v, x, 0) && !v.is_number()) o.set_local_rotation(x);
-                else fail(file, p, "expected degrees or [x, y, z], found " + describe_value(v));
+                if (v.is_number())
+                    o.set_local_rotation({0, 0, v.get<float>()});
+                else if (Vec3 x; read_vec3(v, x, 0) && !v.is_number())
+                    o.set_local_rotation(x);
+                else
+                    fail(file, p, "expected degrees or [x, y, z], found " + describe_value(v));
             }
         }
     }
 
-    void add_components(Object& o, const json& list, const std::string& file, const std::string& ptr) {
+    void add_components(Object& o, const json& list, const std::string& file,
+                        const std::string& ptr) {
         if (!list.is_array()) {
             fail(file, ptr, "expected an array of components, found " + describe_value(list));
             return;
@@ -367,7 +404,9 @@ struct SceneLoader::Impl {
             const json& c = list[i];
             const std::string p = ptr + "/" + std::to_string(i);
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                fail(file, p, "expected a component {\"type\": ..., \"fields\": {...}}, found " + describe_value(c));
+                fail(file, p,
+                     "expected a component {\"type\": ..., \"fields\": {...}}, found " +
+                         describe_value(c));
                 continue;
             }
             const std::string type = c["type"].get<std::string>();
@@ -380,12 +419,17 @@ struct SceneLoader::Impl {
             for (auto& [key, v] : c.items()) {
                 if (key == "type" || comment(key)) continue;
                 if (key == "enabled") {
-                    if (v.is_boolean()) enabled = v.get<bool>();
-                    else fail(file, p + "/enabled", "expected a boolean, found " + describe_value(v));
+                    if (v.is_boolean())
+                        enabled = v.get<bool>();
+                    else
+                        fail(file, p + "/enabled",
+                             "expected a boolean, found " + describe_value(v));
                 } else if (key == "fields") {
-                    if (!v.is_object()) fail(file, p + "/fields", "expected an object, found " + describe_value(v));
+                    if (!v.is_object())
+                        fail(file, p + "/fields", "expected an object, found " + describe_value(v));
                 } else {
-                    fail(file, p + "/" + escape_token(key), "expected \"type\", \"enabled\" or \"fields\", found \"" + key + "\"");
+                    fail(file, p + "/" + escape_token(key),
+                         "expected \"type\", \"enabled\" or \"fields\", found \"" + key + "\"");
                 }
             }
             comp->enabled_ = enabled;
@@ -397,7 +441,8 @@ struct SceneLoader::Impl {
         }
     }
 
-    std::unique_ptr<Object> build_object(const json& node, const std::string& file, const std::string& ptr, int depth) {
+    std::unique_ptr<Object> build_object(const json& node, const std::string& file,
+                                         const std::string& ptr, int depth) {
         if (!node.is_object()) {
             fail(file, ptr, "expected an object, found " + describe_value(node));
             return nullptr;
@@ -414,8 +459,10 @@ struct SceneLoader::Impl {
                 return nullptr;
             }
             const std::string path = pf.get<std::string>();
-            if (std::find(prefab_stack.begin(), prefab_stack.end(), path) != prefab_stack.end() || prefab_stack.size() > 16) {
-                fail(file, ptr + "/prefab", "expected a prefab that does not contain itself, found \"" + path + "\"");
+            if (std::find(prefab_stack.begin(), prefab_stack.end(), path) != prefab_stack.end() ||
+                prefab_stack.size() > 16) {
+                fail(file, ptr + "/prefab",
+                     "expected a prefab that does not contain itself, found \"" + path + "\"");
                 return nullptr;
             }
             const json* doc = load_doc(path, file, ptr + "/prefab");
@@ -425,35 +472,43 @@ struct SceneLoader::Impl {
             prefab_stack.pop_back();
             if (!obj) return nullptr;
             for (auto& [key, v] : node.items()) {
-                static const std::set<std::string> known{"prefab", "name", "tag", "active", "position", "scale",
-                                                         "rotation", "overrides", "activeOverrides", "components", "children"};
+                static const std::set<std::string> known{
+                    "prefab",          "name",       "tag",      "active",
+                    "position",        "scale",      "rotation", "overrides",
+                    "activeOverrides", "components", "children"};
                 if (!known.count(key) && !comment(key))
-                    fail(file, ptr + "/" + escape_token(key), "expected a prefab key, found \"" + key + "\"");
+                    fail(file, ptr + "/" + escape_token(key),
+                         "expected a prefab key, found \"" + key + "\"");
             }
         } else {
             if (!node.contains("name") || !node["name"].is_string()) {
                 fail(file, ptr + (node.contains("name") ? "/name" : ""),
                      "expected an object with a \"name\" string" +
-                         (node.contains("name") ? ", found " + describe_value(node["name"]) : std::string{}));
+                         (node.contains("name") ? ", found " + describe_value(node["name"])
+                                                : std::string{}));
                 return nullptr;
             }
             obj = std::make_unique<Object>(e, node["name"].get<std::string>());
             for (auto& [key, v] : node.items()) {
-                static const std::set<std::string> known{"name", "tag", "active", "position", "scale", "rotation",
+                static const std::set<std::string> known{"name",       "tag",     "active",
+                                                         "position",   "scale",   "rotation",
                                                          "components", "children"};
                 if (!known.count(key) && !comment(key))
-                    fail(file, ptr + "/" + escape_token(key), "expected an object key, found \"" + key + "\"");
+                    fail(file, ptr + "/" + escape_token(key),
+                         "expected an object key, found \"" + key + "\"");
             }
         }
         apply_common(*obj, node, file, ptr);
-        if (node.contains("components")) add_components(*obj, node["components"], file, ptr + "/components");
+        if (node.contains("components"))
+            add_components(*obj, node["components"], file, ptr + "/components");
         if (node.contains("children")) {
             const json& kids = node["children"];
             if (!kids.is_array()) {
                 fail(file, ptr + "/children", "expected an array, found " + describe_value(kids));
             } else {
                 for (size_t i = 0; i < kids.size(); ++i)
-                    if (auto ch = build_object(kids[i], file, ptr + "/children/" + std::to_string(i), depth + 1))
+                    if (auto ch = build_object(kids[i], file,
+                                               ptr + "/children/" + std::to_string(i), depth + 1))
                         obj->adopt_child(std::move(ch));
             }
         }
@@ -461,17 +516,24 @@ struct SceneLoader::Impl {
         return obj;
     }
 
-    void apply_overrides(Object& root, const json& node, const std::string& file, const std::string& ptr) {
+    void apply_overrides(Object& root, const json& node, const std::string& file,
+                         const std::string& ptr) {
         if (node.contains("activeOverrides")) {
             const json& ao = node["activeOverrides"];
-            if (!ao.is_object()) fail(file, ptr + "/activeOverrides", "expected an object, found " + describe_value(ao));
+            if (!ao.is_object())
+                fail(file, ptr + "/activeOverrides",
+                     "expected an object, found " + describe_value(ao));
             else
                 for (auto& [path, v] : ao.items()) {
                     const std::string p = ptr + "/activeOverrides/" + escape_token(path);
                     Object* t = root.find(path);
-                    if (!t) fail(file, p, "expected a child \"" + path + "\" of the prefab, found none");
-                    else if (!v.is_boolean()) fail(file, p, "expected a boolean, found " + describe_value(v));
-                    else t->set_active(v.get<bool>());
+                    if (!t)
+                        fail(file, p,
+                             "expected a child \"" + path + "\" of the prefab, found none");
+                    else if (!v.is_boolean())
+                        fail(file, p, "expected a boolean, found " + describe_value(v));
+                    else
+                        t->set_active(v.get<bool>());
                 }
         }
         if (!node.contains("overrides")) return;
@@ -484,24 +546,28 @@ struct SceneLoader::Impl {
             const json& ov = list[i];
             const std::string p = ptr + "/overrides/" + std::to_string(i);
             if (!ov.is_object() || !ov.contains("type") || !ov["type"].is_string()) {
-                fail(file, p, "expected {\"path\", \"type\", \"fields\"}, found " + describe_value(ov));
+                fail(file, p,
+                     "expected {\"path\", \"type\", \"fields\"}, found " + describe_value(ov));
                 continue;
             }
             if (ov.contains("path") && !ov["path"].is_string()) {
-                fail(file, p + "/path", "expected a child path, found " + describe_value(ov["path"]));
+                fail(file, p + "/path",
+                     "expected a child path, found " + describe_value(ov["path"]));
                 continue;
             }
             const std::string path = ov.value("path", std::string{});
             Object* target = path.empty() ? &root : root.find(path);
             if (!target) {
-                fail(file, p + "/path", "expected a child \"" + path + "\" of the prefab, found none");
+                fail(file, p + "/path",
+                     "expected a child \"" + path + "\" of the prefab, found none");
                 continue;
             }
             const std::string type = ov["type"].get<std::string>();
             size_t want = 0;
             if (ov.contains("index")) {
                 if (!ov["index"].is_number_unsigned()) {
-                    fail(file, p + "/index", "expected a component index, found " + describe_value(ov["index"]));
+                    fail(file, p + "/index",
+                         "expected a component index, found " + describe_value(ov["index"]));
                     continue;
                 }
                 want = ov["index"].get<size_t>();
@@ -514,16 +580,23 @@ struct SceneLoader::Impl {
                     break;
                 }
             if (!hit) {
-                fail(file, p + "/type", "expected a " + type + " on \"" + target->name() + "\", found none");
+                fail(file, p + "/type",
+                     "expected a " + type + " on \"" + target->name() + "\", found none");
                 continue;
             }
             if (ov.contains("enabled")) {
-                if (ov["enabled"].is_boolean()) hit->comp->enabled_ = ov["enabled"].get<bool>();
-                else fail(file, p + "/enabled", "expected a boolean, found " + describe_value(ov["enabled"]));
+                if (ov["enabled"].is_boolean())
+                    hit->comp->enabled_ = ov["enabled"].get<bool>();
+                else
+                    fail(file, p + "/enabled",
+                         "expected a boolean, found " + describe_value(ov["enabled"]));
             }
             if (ov.contains("fields")) {
-                if (ov["fields"].is_object()) hit->sources.push_back({file, p + "/fields", &ov["fields"]});
-                else fail(file, p + "/fields", "expected an object, found " + describe_value(ov["fields"]));
+                if (ov["fields"].is_object())
+                    hit->sources.push_back({file, p + "/fields", &ov["fields"]});
+                else
+                    fail(file, p + "/fields",
+                         "expected an object, found " + describe_value(ov["fields"]));
             }
         }
     }
@@ -543,53 +616,71 @@ struct SceneLoader::Impl {
     }
 
     class Reader : public FieldVisitor {
-    public:
-        Reader(Impl& im, Object* owner, const json* obj, const json* value, std::string file, std::string ptr)
-            : im_(im), owner_(owner), obj_(obj), value_(value), file_(std::move(file)), ptr_(std::move(ptr)) {}
+      public:
+        Reader(Impl& im, Object* owner, const json* obj, const json* value, std::string file,
+               std::string ptr)
+            : im_(im),
+              owner_(owner),
+              obj_(obj),
+              value_(value),
+              file_(std::move(file)),
+              ptr_(std::move(ptr)) {}
         std::set<std::string> used;
 
         void on_int(const FieldInfo& f, int32_t& v) override {
             with(f, [&](const json& j, const std::string& p) {
-                if (j.is_number_integer() && j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX)
+                if (j.is_number_integer() && j.get<int64_t>() >= INT32_MIN &&
+                    j.get<int64_t>() <= INT32_MAX)
                     v = static_cast<int32_t>(j.get<int64_t>());
-                else bad(p, "a 32-bit integer", j);
+                else
+                    bad(p, "a 32-bit integer", j);
             });
         }
         void on_float(const FieldInfo& f, float& v) override {
             with(f, [&](const json& j, const std::string& p) {
-                if (j.is_number() && std::isfinite(j.get<double>())) v = j.get<float>();
-                else bad(p, "a number", j);
+                if (j.is_number() && std::isfinite(j.get<double>()))
+                    v = j.get<float>();
+                else
+                    bad(p, "a number", j);
             });
         }
         void on_bool(const FieldInfo& f, bool& v) override {
             with(f, [&](const json& j, const std::string& p) {
-                if (j.is_boolean()) v = j.get<bool>();
-                else bad(p, "a boolean", j);
+                if (j.is_boolean())
+                    v = j.get<bool>();
+                else
+                    bad(p, "a boolean", j);
             });
         }
         void on_string(const FieldInfo& f, std::string& v) override {
             with(f, [&](const json& j, const std::string& p) {
-                if (j.is_string()) v = j.get<std::string>();
-                else bad(p, "a string", j);
+                if (j.is_string())
+                    v = j.get<std::string>();
+                else
+                    bad(p, "a string", j);
             });
         }
         void on_vec2(const FieldInfo& f, Vec2& v) override {
             with(f, [&](const json& j, const std::string& p) {
                 if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
                     v = {j[0].get<float>(), j[1].get<float>()};
-                else bad(p, "[x, y]", j);
+                else
+                    bad(p, "[x, y]", j);
             });
         }
         void on_vec3(const FieldInfo& f, Vec3& v) override {
             with(f, [&](const json& j, const std::string& p) {
                 Vec3 x;
-                if (!j.is_number() && im_.read_vec3(j, x, 0)) v = x;
-                else bad(p, "[x, y] or [x, y, z]", j);
+                if (!j.is_number() && im_.read_vec3(j, x, 0))
+                    v = x;
+                else
+                    bad(p, "[x, y] or [x, y, z]", j);
             });
         }
         void on_color(const FieldInfo& f, Color& v) override {
             with(f, [&](const json& j, const std::string& p) {
-                if (!read_color(j, v)) bad(p, "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] within 0..1", j);
+                if (!read_color(j, v))
+                    bad(p, "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] within 0..1", j);
             });
         }
         void on_enum(const FieldInfo& f, int32_t& v, std::span<const char* const> names) override {
@@ -604,11 +695,13 @@ struct SceneLoader::Impl {
                     for (auto* n : names) all += std::string(all.empty() ? "" : ", ") + n;
                     bad(p, "one of " + all, j);
                 } else if (j.is_number_integer() && j.get<int64_t>() >= 0 &&
-                           (names.empty() || j.get<int64_t>() < static_cast<int64_t>(names.size())) &&
+                           (names.empty() ||
+                            j.get<int64_t>() < static_cast<int64_t>(names.size())) &&
                            j.get<int64_t>() <= INT32_MAX) {
                     v = static_cast<int32_t>(j.get<int64_t>());
                 } else {
-                    bad(p, names.empty() ? "an enumeration value" : "a name or index within range", j);
+                    bad(p, names.empty() ? "an enumeration value" : "a name or index within range",
+                        j);
                 }
             });
         }
@@ -620,10 +713,14 @@ struct SceneLoader::Impl {
                 }
                 if (!j.is_string()) return bad(p, "a path to an object", j);
                 Object* o = im_.resolve(owner_, j.get<std::string>());
-                if (!o) return im_.fail(file_, p, "expected an object at \"" + j.get<std::string>() + "\", found none");
+                if (!o)
+                    return im_.fail(
+                        file_, p,
+                        "expected an object at \"" + j.get<std::string>() + "\", found none");
                 if (!r.assign(o))
-                    im_.fail(file_, p, std::string("expected an object with a ") + r.wanted_type() + " at \"" +
-                                           j.get<std::string>() + "\", found none");
+                    im_.fail(file_, p,
+                             std::string("expected an object with a ") + r.wanted_type() +
+                                 " at \"" + j.get<std::string>() + "\", found none");
             });
         }
         void on_sprite(const FieldInfo& f, SpriteRef& s) override {
@@ -633,8 +730,10 @@ struct SceneLoader::Impl {
                     return;
                 }
                 auto id = j.is_string() ? im_.e.sprites().find(j.get<std::string>()) : std::nullopt;
-                if (id) s.id = *id;
-                else bad(p, "a sprite named in sprites.json", j);
+                if (id)
+                    s.id = *id;
+                else
+                    bad(p, "a sprite named in sprites.json", j);
             });
         }
         void on_clip(const FieldInfo& f, ClipRef& c) override {
@@ -644,15 +743,18 @@ struct SceneLoader::Impl {
                     return;
                 }
                 auto id = j.is_string() ? im_.e.clips().find(j.get<std::string>()) : std::nullopt;
-                if (id) c.id = *id;
-                else bad(p, "a clip named in sounds.json", j);
+                if (id)
+                    c.id = *id;
+                else
+                    bad(p, "a clip named in sounds.json", j);
             });
         }
         void on_binding(const FieldInfo& f, Binding& b) override {
             with(f, [&](const json& j, const std::string& p) {
                 if (!j.is_array()) return bad(p, "an array of calls", j);
                 b.calls.clear();
-                for (size_t i = 0; i < j.size(); ++i) read_call(j[i], p + "/" + std::to_string(i), b);
+                for (size_t i = 0; i < j.size(); ++i)
+                    read_call(j[i], p + "/" + std::to_string(i), b);
             });
         }
         void on_list(const FieldInfo& f, ListAccess& l) override {
@@ -680,10 +782,11 @@ struct SceneLoader::Impl {
             if (!obj_) return;
             for (auto& [key, v] : obj_->items())
                 if (!used.count(key) && !comment(key))
-                    im_.fail(file_, ptr_ + "/" + escape_token(key), "expected a field of " + what + ", found \"" + key + "\"");
+                    im_.fail(file_, ptr_ + "/" + escape_token(key),
+                             "expected a field of " + what + ", found \"" + key + "\"");
         }
 
-    private:
+      private:
         template <class Fn>
         void with(const FieldInfo& f, Fn fn) {
             if (!f.persistent) return;
@@ -701,7 +804,9 @@ struct SceneLoader::Impl {
                 if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
                 for (size_t i = 1; i < s.size(); ++i)
                     if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-                auto hex = [&](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.f; };
+                auto hex = [&](size_t at) {
+                    return std::stoi(s.substr(at, 2), nullptr, 16) / 255.f;
+                };
                 c = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.f};
                 return true;
             }
@@ -719,16 +824,24 @@ struct SceneLoader::Impl {
             if (!j.is_object() || !j.contains("op") || !j["op"].is_string())
                 return bad(p, "{\"target\": path, \"op\": name}", j);
             for (auto& [key, v] : j.items())
-                if (key != "target" && key != "op" && key != "component" && key != "arg" && key != "forward" && !comment(key))
-                    im_.fail(file_, p + "/" + escape_token(key), "expected target, op, component, arg or forward, found \"" + key + "\"");
+                if (key != "target" && key != "op" && key != "component" && key != "arg" &&
+                    key != "forward" && !comment(key))
+                    im_.fail(
+                        file_, p + "/" + escape_token(key),
+                        "expected target, op, component, arg or forward, found \"" + key + "\"");
             BoundCall call;
             call.op = j["op"].get<std::string>();
-            const std::string target = j.contains("target") && j["target"].is_string() ? j["target"].get<std::string>() : ".";
+            const std::string target = j.contains("target") && j["target"].is_string()
+                                           ? j["target"].get<std::string>()
+                                           : ".";
             Object* t = im_.resolve(owner_, target);
-            if (!t) return im_.fail(file_, p + "/target", "expected an object at \"" + target + "\", found none");
+            if (!t)
+                return im_.fail(file_, p + "/target",
+                                "expected an object at \"" + target + "\", found none");
             call.target.assign(t);
             if (j.contains("component")) {
-                if (!j["component"].is_string()) return bad(p + "/component", "a component type", j["component"]);
+                if (!j["component"].is_string())
+                    return bad(p + "/component", "a component type", j["component"]);
                 call.component = j["component"].get<std::string>();
             }
             const Ops::Op* op = nullptr;
@@ -741,23 +854,31 @@ struct SceneLoader::Impl {
                 for (auto& c : t->components())
                     if (call.component.empty() || call.component == c->type_name())
                         for (auto& n : c->ops().names()) known += (known.empty() ? "" : ", ") + n;
-                return im_.fail(file_, p + "/op", "expected an operation of \"" + t->name() + "\"" +
-                                                      (known.empty() ? std::string(" (it has none)") : " (" + known + ")") +
-                                                      ", found \"" + call.op + "\"");
+                return im_.fail(
+                    file_, p + "/op",
+                    "expected an operation of \"" + t->name() + "\"" +
+                        (known.empty() ? std::string(" (it has none)") : " (" + known + ")") +
+                        ", found \"" + call.op + "\"");
             }
-            if (j.contains("forward") && !j["forward"].is_boolean()) return bad(p + "/forward", "a boolean", j["forward"]);
+            if (j.contains("forward") && !j["forward"].is_boolean())
+                return bad(p + "/forward", "a boolean", j["forward"]);
             const bool forward = j.value("forward", false);
             switch (op->kind) {
                 case Ops::Kind::Plain:
-                    if (j.contains("arg") || forward) return im_.fail(file_, p, "expected no argument for \"" + call.op + "\"");
+                    if (j.contains("arg") || forward)
+                        return im_.fail(file_, p, "expected no argument for \"" + call.op + "\"");
                     call.arg = BoundCall::Arg::None;
                     break;
                 case Ops::Kind::Object:
                     call.arg = BoundCall::Arg::Object;
                     if (j.contains("arg")) {
-                        if (!j["arg"].is_string()) return bad(p + "/arg", "a path to an object", j["arg"]);
+                        if (!j["arg"].is_string())
+                            return bad(p + "/arg", "a path to an object", j["arg"]);
                         Object* a = im_.resolve(owner_, j["arg"].get<std::string>());
-                        if (!a) return im_.fail(file_, p + "/arg", "expected an object at \"" + j["arg"].get<std::string>() + "\", found none");
+                        if (!a)
+                            return im_.fail(file_, p + "/arg",
+                                            "expected an object at \"" +
+                                                j["arg"].get<std::string>() + "\", found none");
                         call.object_arg.assign(a);
                     }
                     break;
@@ -765,7 +886,8 @@ struct SceneLoader::Impl {
                     if (forward) {
                         call.arg = BoundCall::Arg::Forwarded;
                     } else {
-                        if (!j.contains("arg") || !j["arg"].is_string()) return bad(p + "/arg", "a string argument", j.value("arg", json()));
+                        if (!j.contains("arg") || !j["arg"].is_string())
+                            return bad(p + "/arg", "a string argument", j.value("arg", json()));
                         call.arg = BoundCall::Arg::String;
                         call.string_arg = j["arg"].get<std::string>();
                     }
@@ -799,7 +921,9 @@ struct SceneLoader::Impl {
             pd->comp->validate(v);
         }
         for (auto& er : v.errors())
-            fail(er.where.file, er.where.pointer + (er.field.empty() ? "" : "/" + escape_token(er.field)), er.message);
+            fail(er.where.file,
+                 er.where.pointer + (er.field.empty() ? "" : "/" + escape_token(er.field)),
+                 er.message);
     }
 
     // Makes the scene's objects and checks them, leaving them in `roots`; false when anything
@@ -807,13 +931,16 @@ struct SceneLoader::Impl {
     bool make(const std::string& file, const json* doc) {
         if (!doc) return false;
         if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
-            fail(file, "", "expected a scene {\"name\": ..., \"objects\": [...]}, found " + describe_value(*doc));
+            fail(file, "",
+                 "expected a scene {\"name\": ..., \"objects\": [...]}, found " +
+                     describe_value(*doc));
             return false;
         }
         const size_t before = errors.size();
         const json& objs = (*doc)["objects"];
         for (size_t i = 0; i < objs.size(); ++i)
-            if (auto o = build_object(objs[i], file, "/objects/" + std::to_string(i), 0)) roots.push_back(std::move(o));
+            if (auto o = build_object(objs[i], file, "/objects/" + std::to_string(i), 0))
+                roots.push_back(std::move(o));
         if (errors.size() == before) load_fields();
         if (errors.size() == before) validate();
         return errors.size() == before;
@@ -831,7 +958,8 @@ struct SceneLoader::Impl {
             drop();
             return false;
         }
-        if (doc->contains("name") && (*doc)["name"].is_string()) e.active_scene().name = (*doc)["name"].get<std::string>();
+        if (doc->contains("name") && (*doc)["name"].is_string())
+            e.active_scene().name = (*doc)["name"].get<std::string>();
         pending.clear();
         for (auto& r : roots) read_words(*r, e.strings());
         // Every object of the scene exists before the first behaviour wakes up.
@@ -861,12 +989,15 @@ struct SceneLoader::Impl {
         const fs::path root = fs::path(e.data_dir) / below;
         for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::none, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it.depth() > 8) it.disable_recursion_pending();  // a looping link, or a tree no one made by hand
+            if (it.depth() > 8)
+                it.disable_recursion_pending();  // a looping link, or a tree no one made by hand
             if (it->path().extension() == ".json" && it->is_regular_file(ec))
                 out.insert(fs::relative(it->path(), e.data_dir, ec).generic_string());
         }
         for (auto& [path, text] : self.files)
-            if (path.rfind(below, 0) == 0 && path.size() > 5 && path.substr(path.size() - 5) == ".json") out.insert(path);
+            if (path.rfind(below, 0) == 0 && path.size() > 5 &&
+                path.substr(path.size() - 5) == ".json")
+                out.insert(path);
         return {out.begin(), out.end()};
     }
 
@@ -885,7 +1016,8 @@ struct SceneLoader::Impl {
         if (!e.sprites().load(doc, message, &pointer)) return fail(file, pointer, message);
         for (auto& [name, v] : doc["sprites"].items()) {
             const SpriteDef& def = e.sprites().at(*e.sprites().find(name));
-            if (v.contains("labelKey") && (!v["labelKey"].is_string() || !e.strings().has(def.label_key)))
+            if (v.contains("labelKey") &&
+                (!v["labelKey"].is_string() || !e.strings().has(def.label_key)))
                 fail(file, "/sprites/" + escape_token(name) + "/labelKey",
                      "expected a key of lang/en.json, found " + describe_value(v["labelKey"]));
             if (def.kind != SpriteDef::Kind::Png) continue;
@@ -896,16 +1028,20 @@ struct SceneLoader::Impl {
             else if (auto head = read_head(png, kPngHeaderBytes); !head)
                 fail(file, p, "expected a readable file \"" + png + "\", found none");
             else if (int w, h; !png_size(*head, w, h, why))
-                fail(file, p, "expected a PNG image the game can show in \"" + png + "\", found " + why);
+                fail(file, p,
+                     "expected a PNG image the game can show in \"" + png + "\", found " + why);
         }
     }
 
     void load_sounds(const std::string& file, const json& doc) {
         if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_object())
-            return fail(file, "", "expected {\"clips\": {\"name\": \"sounds/file.wav\", ...}}, found " + describe_value(doc));
+            return fail(file, "",
+                        "expected {\"clips\": {\"name\": \"sounds/file.wav\", ...}}, found " +
+                            describe_value(doc));
         if (doc["clips"].size() > kMaxClips)
-            return fail(file, "/clips", "expected at most " + std::to_string(kMaxClips) + " clips, found " +
-                                            std::to_string(doc["clips"].size()));
+            return fail(file, "/clips",
+                        "expected at most " + std::to_string(kMaxClips) + " clips, found " +
+                            std::to_string(doc["clips"].size()));
         for (auto& [name, v] : doc["clips"].items()) {
             const std::string p = "/clips/" + escape_token(name);
             if (!v.is_string()) {
@@ -920,13 +1056,15 @@ struct SceneLoader::Impl {
             std::error_code ec;
             const auto bytes = std::filesystem::file_size(e.data_dir + "/" + d.file, ec);
             if (!ec && bytes > kMaxClipBytes) {
-                fail(file, p, "expected a clip of at most " + std::to_string(kMaxClipBytes >> 20) + " MB, found " +
-                                  std::to_string(bytes >> 20) + " MB in \"" + d.file + "\"");
+                fail(file, p,
+                     "expected a clip of at most " + std::to_string(kMaxClipBytes >> 20) +
+                         " MB, found " + std::to_string(bytes >> 20) + " MB in \"" + d.file + "\"");
                 continue;
             }
             auto len = clip_length(e.data_dir + "/" + d.file);
             if (!len) {
-                fail(file, p, "expected a readable PCM WAV or Ogg file \"" + d.file + "\", found none");
+                fail(file, p,
+                     "expected a readable PCM WAV or Ogg file \"" + d.file + "\", found none");
                 continue;
             }
             d.length = *len;
@@ -935,12 +1073,14 @@ struct SceneLoader::Impl {
     }
 
     void load_settings(const std::string& file, const json& doc) {
-        if (!doc.is_object()) return fail(file, "", "expected an object of settings, found " + describe_value(doc));
+        if (!doc.is_object())
+            return fail(file, "", "expected an object of settings, found " + describe_value(doc));
         // An empty host on the allow-list would let an address without a host through.
         if (doc.contains("allowedHosts")) {
             const json& hosts = doc["allowedHosts"];
             if (!hosts.is_array())
-                return fail(file, "/allowedHosts", "expected an array of host names, found " + describe_value(hosts));
+                return fail(file, "/allowedHosts",
+                            "expected an array of host names, found " + describe_value(hosts));
             for (size_t i = 0; i < hosts.size(); ++i)
                 if (!hosts[i].is_string() || hosts[i].get<std::string>().empty())
                     return fail(file, "/allowedHosts/" + std::to_string(i),
@@ -966,7 +1106,8 @@ bool SceneLoader::build_scene(const std::string& rel_path, std::string& error) {
     }
 }
 
-bool SceneLoader::build_scene_text(const std::string& name, const std::string& text, std::string& error) {
+bool SceneLoader::build_scene_text(const std::string& name, const std::string& text,
+                                   std::string& error) {
     files[name] = text;
     return build_scene(name, error);
 }
@@ -984,28 +1125,37 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
     im.shown_prefix = data_dir + "/";
     try {
         const json* build = im.load_doc("build.json", "build.json", "");
-        if (build && (!build->is_object() || !build->contains("scenes") || !(*build)["scenes"].is_array() ||
-                      (*build)["scenes"].empty())) {
-            im.fail("build.json", "", "expected {\"scenes\": [\"scenes/first.json\", ...]}, found " + describe_value(*build));
+        if (build && (!build->is_object() || !build->contains("scenes") ||
+                      !(*build)["scenes"].is_array() || (*build)["scenes"].empty())) {
+            im.fail("build.json", "",
+                    "expected {\"scenes\": [\"scenes/first.json\", ...]}, found " +
+                        describe_value(*build));
         } else if (build) {
             engine_.build_list.clear();
             const json& list = (*build)["scenes"];
             for (size_t i = 0; i < list.size(); ++i) {
-                if (list[i].is_string()) engine_.build_list.push_back(list[i].get<std::string>());
-                else im.fail("build.json", "/scenes/" + std::to_string(i), "expected a file name, found " + describe_value(list[i]));
+                if (list[i].is_string())
+                    engine_.build_list.push_back(list[i].get<std::string>());
+                else
+                    im.fail("build.json", "/scenes/" + std::to_string(i),
+                            "expected a file name, found " + describe_value(list[i]));
             }
         }
         // Before the sprites and scenes, whose labels name its keys.
-        if (std::string why; !engine_.strings().load(data_dir, why)) im.errors.push_back({"", "", why, 0, 0});
+        if (std::string why; !engine_.strings().load(data_dir, why))
+            im.errors.push_back({"", "", why, 0, 0});
         if (im.read_text("sprites.json"))
-            if (const json* doc = im.load_doc("sprites.json", "sprites.json", "")) im.load_sprites("sprites.json", *doc);
+            if (const json* doc = im.load_doc("sprites.json", "sprites.json", ""))
+                im.load_sprites("sprites.json", *doc);
         // Every file in sprites/ adds its own sprites, so each part of the game keeps its own list.
         for (const std::string& f : im.json_files("sprites/"))
             if (const json* doc = im.load_doc(f, f, "")) im.load_sprites(f, *doc);
         // A game that starts has sound data.
-        if (const json* doc = im.load_doc("sounds.json", "sounds.json", "")) im.load_sounds("sounds.json", *doc);
+        if (const json* doc = im.load_doc("sounds.json", "sounds.json", ""))
+            im.load_sounds("sounds.json", *doc);
         if (im.read_text("settings.json"))
-            if (const json* doc = im.load_doc("settings.json", "settings.json", "")) im.load_settings("settings.json", *doc);
+            if (const json* doc = im.load_doc("settings.json", "settings.json", ""))
+                im.load_settings("settings.json", *doc);
         // Every other file is at least well-formed JSON (prefabs no scene names yet, languages).
         for (const std::string& f : im.json_files("")) im.load_doc(f, f, "");
         // Every scene is built once without waking, so bad data stops the game here, with the
@@ -1016,7 +1166,8 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
                 if (im.make(scene, doc)) {
                     auto& kept = (*built)[scene];
                     kept.roots = std::move(im.roots);
-                    if (doc->contains("name") && (*doc)["name"].is_string()) kept.name = (*doc)["name"].get<std::string>();
+                    if (doc->contains("name") && (*doc)["name"].is_string())
+                        kept.name = (*doc)["name"].get<std::string>();
                 }
                 im.drop();
             }

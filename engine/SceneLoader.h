@@ -4,8 +4,8 @@
 // gives one clear error (file:line:column, the JSON path, expected versus found) and never a
 // half-loaded game.
 //
-// Object:    {"name", "tag"?, "active"?, "position"?, "scale"?, "rotation"?, "components"?, "children"?}
-// Prefab:    {"prefab": "prefabs/x.json", name/tag/active/position/scale/rotation?,
+// Object:    {"name", "tag"?, "active"?, "position"?, "scale"?, "rotation"?, "components"?,
+// "children"?} Prefab:    {"prefab": "prefabs/x.json", name/tag/active/position/scale/rotation?,
 //             "overrides"?: [{"path": "child/grandchild" or "", "type": "Button", "index"?: 0,
 //                             "enabled"?: bool, "fields"?: {...}}],
 //             "activeOverrides"?: {"child/path": bool}, "components"?: [...], "children"?: [...]}
@@ -29,7 +29,7 @@ class Object;
 class Component;
 
 class Validation {
-public:
+  public:
     void error(const std::string& field, const std::string& message);
     // `path` below `parent` must exist; reported against `field`.
     bool require_child(const Object* parent, const std::string& path, const std::string& field);
@@ -51,13 +51,13 @@ public:
     };
     const std::vector<Error>& errors() const { return errors_; }
 
-private:
+  private:
     Where where_;
     std::vector<Error> errors_;
 };
 
 class SceneLoader {
-public:
+  public:
     explicit SceneLoader(Engine& engine);
 
     // Reads build.json, sprites.json, sounds.json and settings.json of a data folder into the
@@ -73,7 +73,7 @@ public:
     // line:column of a JSON pointer inside a JSON text (1-based); {0, 0} when not found.
     static std::pair<int, int> locate(const std::string& text, const std::string& pointer);
 
-private:
+  private:
     struct Impl;
     Engine& engine_;
     std::string data_dir_;

@@ -102,7 +102,8 @@ void Scheduler::run(double now, float dt, uint64_t frame) {
         Component* owner = r.owner;
         auto life = r.life;
         auto alive = [&] {
-            return !life.expired() && !owner->destroy_pending_ && owner->object().active_in_hierarchy();
+            return !life.expired() && !owner->destroy_pending_ &&
+                   owner->object().active_in_hierarchy();
         };
         bool done = !alive();
         if (!done) {

@@ -14,7 +14,7 @@ class Component;
 // A list of steps: wait N scaled seconds, or run an action. Steps hand on their left-over time,
 // so a chain of waits never drifts and a long frame runs every step that fell due.
 class Sequence {
-public:
+  public:
     Sequence& wait(float seconds);
     Sequence& then(std::function<void()> action);
     bool finished() const { return next_ >= steps_.size(); }
@@ -23,7 +23,7 @@ public:
     bool advance(float& dt, const std::function<bool()>& owner_alive);
     size_t step_count() const { return steps_.size(); }
 
-private:
+  private:
     struct Step {
         float wait = 0;
         std::function<void()> action;
@@ -34,7 +34,7 @@ private:
 };
 
 class Scheduler {
-public:
+  public:
     void invoke(Component& owner, const std::string& op, float delay, double now);
     void cancel(const Component& owner, const std::string& op);
     bool pending(const Component& owner, const std::string& op) const;
@@ -49,9 +49,12 @@ public:
     double clock(double frame_now) const { return running_ ? running_due_ : frame_now; }
     size_t calls_pending() const { return calls_.size(); }
     size_t sequences_running() const { return sequences_.size(); }
-    void clear() { calls_.clear(); sequences_.clear(); }
+    void clear() {
+        calls_.clear();
+        sequences_.clear();
+    }
 
-private:
+  private:
     struct Call {
         Component* owner;
         std::weak_ptr<char> life;

@@ -46,7 +46,9 @@ int32_t Random::range(int32_t min, int32_t max_exclusive) {
     return static_cast<int32_t>(min + static_cast<int64_t>(v % span));
 }
 
-float Random::unit() { return (next_u32() >> 8) * (1.0f / 16777216.0f); }
+float Random::unit() {
+    return (next_u32() >> 8) * (1.0f / 16777216.0f);
+}
 
 bool EventSink::open_file(const std::string& path) {
     if (file_) std::fclose(file_);
@@ -67,7 +69,9 @@ void EventSink::write(std::string_view kind, std::string_view text) {
     }
 }
 
-bool EventSink::contains(std::string_view line) const { return count(line) > 0; }
+bool EventSink::contains(std::string_view line) const {
+    return count(line) > 0;
+}
 
 size_t EventSink::count(std::string_view line) const {
     size_t n = 0;

@@ -15,7 +15,7 @@ namespace tt {
 
 // Persistent integers under string keys.
 class ProgressStore {
-public:
+  public:
     virtual ~ProgressStore() = default;
     virtual bool has(const std::string& key) const = 0;
     virtual int32_t get(const std::string& key, int32_t fallback = 0) const = 0;
@@ -42,7 +42,7 @@ public:
 
 // In memory only: for tests and for runs without a save folder.
 class MemoryStore : public ProgressStore {
-public:
+  public:
     explicit MemoryStore(Log* log = nullptr) : log_(log) {}
     bool has(const std::string& key) const override { return values_.count(key) != 0; }
     int32_t get(const std::string& key, int32_t fallback) const override {
@@ -51,11 +51,14 @@ public:
     }
     void set(const std::string& key, int32_t value) override;
     void erase(const std::string& key) override { values_.erase(key); }
-    bool flush() override { ++flushes_; return true; }
+    bool flush() override {
+        ++flushes_;
+        return true;
+    }
     std::map<std::string, int32_t> snapshot() const override { return values_; }
     int flushes() const { return flushes_; }
 
-private:
+  private:
     Log* log_;
     std::map<std::string, int32_t> values_;
     int flushes_ = 0;
@@ -65,7 +68,7 @@ bool valid_store_key(const std::string& key);
 
 // Seedable source of integers; the same seed gives the same game on every platform.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { reseed(seed); }
     void reseed(uint64_t seed) { state_ = seed ? seed : 0x9E3779B97F4A7C15ull; }
     uint32_t next_u32();
@@ -73,13 +76,13 @@ public:
     int32_t range(int32_t min, int32_t max_exclusive);
     float unit();  // [0, 1)
 
-private:
+  private:
     uint64_t state_;
 };
 
 // Where analytics events and advertising requests are written, one a line.
 class EventSink {
-public:
+  public:
     // False when the file cannot be written (errno says why).
     bool open_file(const std::string& path);
     void write(std::string_view kind, std::string_view text);
@@ -90,7 +93,7 @@ public:
     size_t count(std::string_view line) const;
     ~EventSink();
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     std::function<double()> clock_;
     std::vector<std::string> lines_;
@@ -104,7 +107,7 @@ struct AdRequestPolicy {
 };
 
 class Ads {
-public:
+  public:
     virtual ~Ads() = default;
     virtual void initialize(bool agreement) = 0;
     virtual void banner_top_centre() = 0;
@@ -117,7 +120,7 @@ public:
 
 // The desktop build shows no ads: requests are only written to the events sink.
 class EventAds : public Ads {
-public:
+  public:
     explicit EventAds(EventSink& sink) : sink_(sink) {}
     void initialize(bool agreement) override;
     void banner_top_centre() override { sink_.write("ads", "banner top-centre"); }
@@ -128,34 +131,34 @@ public:
     bool instance_exists() const override { return exists; }
     bool exists = true;
 
-private:
+  private:
     EventSink& sink_;
 };
 
 class Analytics {
-public:
+  public:
     virtual ~Analytics() = default;
     virtual void event(const std::string& name) = 0;  // no parameters, no device identifier
 };
 
 class EventAnalytics : public Analytics {
-public:
+  public:
     explicit EventAnalytics(EventSink& sink) : sink_(sink) {}
     void event(const std::string& name) override { sink_.write("analytics", name); }
 
-private:
+  private:
     EventSink& sink_;
 };
 
 // Opens a web address in the system browser. Checking addresses is the caller's job.
 class Browser {
-public:
+  public:
     virtual ~Browser() = default;
     virtual void open(const std::string& url) = 0;
 };
 
 class RecordingBrowser : public Browser {
-public:
+  public:
     void open(const std::string& url) override { opened.push_back(url); }
     std::vector<std::string> opened;
 };

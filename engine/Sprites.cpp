@@ -14,7 +14,10 @@ bool hex_colour(const nlohmann::json& v, Color& out) {
         int byte = 0;
         for (size_t j = i; j < i + 2; ++j) {
             const char ch = s[j];
-            const int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+            const int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                          : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                          : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                   : -1;
             if (d < 0) return false;
             byte = byte * 16 + d;
         }
@@ -52,7 +55,8 @@ bool SpriteTable::load(const nlohmann::json& doc, std::string& error, std::strin
     if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object())
         return fail("", "expected an object with \"sprites\"");
     if (doc["sprites"].size() + defs_.size() > kMaxSprites)
-        return fail("/sprites", "expected at most " + std::to_string(kMaxSprites) + " sprites in all, found " +
+        return fail("/sprites", "expected at most " + std::to_string(kMaxSprites) +
+                                    " sprites in all, found " +
                                     std::to_string(doc["sprites"].size() + defs_.size()));
     for (auto& [name, v] : doc["sprites"].items()) {
         std::string at = "/sprites/";
@@ -77,8 +81,11 @@ bool SpriteTable::load(const nlohmann::json& doc, std::string& error, std::strin
             if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number() ||
                 s[0].get<double>() <= 0 || s[1].get<double>() <= 0 || s[0].get<double>() > 8192 ||
                 s[1].get<double>() > 8192) {
-                return fail(at + "/size", "sprite \"" + name + "\": expected two numbers within 0..8192 for \"size\", found " +
-                                              s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 40));
+                return fail(at + "/size",
+                            "sprite \"" + name +
+                                "\": expected two numbers within 0..8192 for \"size\", found " +
+                                s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                                    .substr(0, 40));
             }
             d.size = {s[0].get<float>(), s[1].get<float>()};
         }
@@ -88,7 +95,8 @@ bool SpriteTable::load(const nlohmann::json& doc, std::string& error, std::strin
             if (v.contains("labelColor") && !hex_colour(v["labelColor"], d.label_color))
                 return fail(at + "/labelColor", "expected a colour \"#rrggbb\"");
             if (v.contains("labelSize")) {
-                if (!v["labelSize"].is_number() || !(v["labelSize"].get<double>() > 0 && v["labelSize"].get<double>() <= 1000))
+                if (!v["labelSize"].is_number() ||
+                    !(v["labelSize"].get<double>() > 0 && v["labelSize"].get<double>() <= 1000))
                     return fail(at + "/labelSize", "expected a size above 0 and at most 1000");
                 d.label_size = v["labelSize"].get<float>();
             }

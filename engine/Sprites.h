@@ -15,11 +15,11 @@ namespace tt {
 struct SpriteDef {
     enum class Kind { Emoji, Shape, Png } kind = Kind::Shape;
     std::string name;
-    Vec2 size{100, 100};   // natural size in pixels
-    std::string emoji;     // Emoji: the glyph, UTF-8
-    std::string shape;     // Shape: "panel", "circle", "note", "coin", "star", "hand", "belt", ...
-    std::string file;      // Png: path relative to the data folder
-    nlohmann::json params; // shape parameters: colours, radius, label, border...
+    Vec2 size{100, 100};    // natural size in pixels
+    std::string emoji;      // Emoji: the glyph, UTF-8
+    std::string shape;      // Shape: "panel", "circle", "note", "coin", "star", "hand", "belt", ...
+    std::string file;       // Png: path relative to the data folder
+    nlohmann::json params;  // shape parameters: colours, radius, label, border...
     // "labelKey": words drawn over the picture by the engine, in the language in use, so the
     // picture itself stays the same in every language ("labelColor", "labelSize" as for "label").
     std::string label_key;
@@ -28,7 +28,7 @@ struct SpriteDef {
 };
 
 class SpriteTable {
-public:
+  public:
     static constexpr float kPixelsPerUnit = 100.f;
 
     // More than any screen could use; each is drawn into a texture when first shown.
@@ -42,7 +42,7 @@ public:
     const std::vector<SpriteDef>& all() const { return defs_; }
     int32_t add(SpriteDef def);
 
-private:
+  private:
     std::vector<SpriteDef> defs_;
     std::unordered_map<std::string, int32_t> by_name_;
 };

@@ -30,13 +30,16 @@ bool read_json(const std::string& path, json& out, std::string& error) {
     return true;
 }
 
-bool comment(const std::string& key) { return !key.empty() && key[0] == '_'; }
+bool comment(const std::string& key) {
+    return !key.empty() && key[0] == '_';
+}
 
 }  // namespace
 
 std::vector<std::string> link_names(std::string_view text) {
     std::vector<std::string> out;
-    for (size_t i = text.find("<link="); i != std::string_view::npos; i = text.find("<link=", i + 1)) {
+    for (size_t i = text.find("<link="); i != std::string_view::npos;
+         i = text.find("<link=", i + 1)) {
         const size_t close = text.find('>', i);
         if (close == std::string_view::npos) break;
         out.emplace_back(text.substr(i + 6, close - i - 6));
@@ -71,8 +74,8 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
     for (size_t i = 0; i < list["languages"].size(); ++i) {
         const json& l = list["languages"][i];
         const std::string where = list_file + ": /languages/" + std::to_string(i);
-        if (!l.is_object() || !l.contains("code") || !l["code"].is_string() || !l.contains("name") ||
-            !l["name"].is_string() || l["name"].get<std::string>().empty()) {
+        if (!l.is_object() || !l.contains("code") || !l["code"].is_string() ||
+            !l.contains("name") || !l["name"].is_string() || l["name"].get<std::string>().empty()) {
             error = where + ": expected {\"code\": \"de\", \"name\": \"Deutsch\"}";
             return false;
         }
@@ -91,7 +94,8 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
         languages.push_back({code, l["name"].get<std::string>()});
     }
     if (languages[0].code != "en") {
-        error = list_file + ": /languages/0: expected English (\"en\") first, found \"" + languages[0].code + "\"";
+        error = list_file + ": /languages/0: expected English (\"en\") first, found \"" +
+                languages[0].code + "\"";
         return false;
     }
     std::vector<std::map<std::string, std::string>> tables;
@@ -124,11 +128,13 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
                 return false;
             }
             if (link_names(it->second) != link_names(text)) {
-                error = file + ": key \"" + key + "\": expected the links of " + english_file + " in the same order";
+                error = file + ": key \"" + key + "\": expected the links of " + english_file +
+                        " in the same order";
                 return false;
             }
             if (placeholders(it->second) != placeholders(text)) {
-                error = file + ": key \"" + key + "\": expected the placeholders of " + english_file;
+                error =
+                    file + ": key \"" + key + "\": expected the placeholders of " + english_file;
                 return false;
             }
         }
@@ -142,7 +148,8 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
     return true;
 }
 
-void Strings::set(std::vector<Language> languages, std::vector<std::map<std::string, std::string>> tables) {
+void Strings::set(std::vector<Language> languages,
+                  std::vector<std::map<std::string, std::string>> tables) {
     languages_ = std::move(languages);
     tables_ = std::move(tables);
     tables_.resize(languages_.size());
@@ -162,7 +169,9 @@ bool Strings::select(std::string_view code) {
     return true;
 }
 
-bool Strings::has(const std::string& key) const { return tables_[0].count(key) != 0; }
+bool Strings::has(const std::string& key) const {
+    return tables_[0].count(key) != 0;
+}
 
 const std::string& Strings::text_in(size_t language, const std::string& key) const {
     const auto& table = tables_[language < tables_.size() ? language : 0];
@@ -172,14 +181,17 @@ const std::string& Strings::text_in(size_t language, const std::string& key) con
     return unknown_.emplace(key, key).first->second;
 }
 
-const std::string& Strings::text(const std::string& key) const { return text_in(current_, key); }
+const std::string& Strings::text(const std::string& key) const {
+    return text_in(current_, key);
+}
 
 std::string Strings::format(const std::string& key,
                             const std::vector<std::pair<std::string, std::string>>& values) const {
     std::string out = text(key);
     for (auto& [name, value] : values) {
         const std::string mark = "{" + name + "}";
-        for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + value.size()))
+        for (size_t at = out.find(mark); at != std::string::npos;
+             at = out.find(mark, at + value.size()))
             out.replace(at, mark.size(), value);
     }
     return out;

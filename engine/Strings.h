@@ -29,11 +29,12 @@ struct Language {
 };
 
 class Strings {
-public:
+  public:
     // Reads lang/ of a data folder. A data folder without one has only English and no words.
     bool load(const std::string& data_dir, std::string& error);
     // From texts, for tests: the languages in order, English first, each with its table.
-    void set(std::vector<Language> languages, std::vector<std::map<std::string, std::string>> tables);
+    void set(std::vector<Language> languages,
+             std::vector<std::map<std::string, std::string>> tables);
 
     const std::vector<Language>& languages() const { return languages_; }
     std::optional<size_t> index_of(std::string_view code) const;
@@ -51,9 +52,11 @@ public:
     // text(key) with every "{name}" replaced by its value.
     std::string format(const std::string& key,
                        const std::vector<std::pair<std::string, std::string>>& values) const;
-    const std::map<std::string, std::string>& table(size_t language) const { return tables_[language]; }
+    const std::map<std::string, std::string>& table(size_t language) const {
+        return tables_[language];
+    }
 
-private:
+  private:
     std::vector<Language> languages_{{"en", "English"}};
     std::vector<std::map<std::string, std::string>> tables_{1};
     size_t current_ = 0;

@@ -17,10 +17,14 @@ constexpr float kPi = 3.14159265358979f;
 float apply_curve(Curve c, float t) {
     t = clamp01(t);
     switch (c) {
-        case Curve::Linear: return t;
-        case Curve::EaseInOut: return t * t * (3 - 2 * t);
-        case Curve::EaseOut: return 1 - (1 - t) * (1 - t);
-        case Curve::EaseIn: return t * t;
+        case Curve::Linear:
+            return t;
+        case Curve::EaseInOut:
+            return t * t * (3 - 2 * t);
+        case Curve::EaseOut:
+            return 1 - (1 - t) * (1 - t);
+        case Curve::EaseIn:
+            return t * t;
         case Curve::Back: {
             const float s = 1.70158f, u = t - 1;
             return 1 + u * u * ((s + 1) * u + s);
@@ -64,7 +68,8 @@ void Tween::tween_step(float scaled_dt, float unscaled_dt) {
         case Style::Once:
             // Only the end it is heading for finishes it: a forward tween on a frame with no
             // time (a paused game) stays at its start, still playing.
-            if ((direction_ > 0 && factor_ >= 1) || (direction_ < 0 && factor_ <= 0)) finished = true;
+            if ((direction_ > 0 && factor_ >= 1) || (direction_ < 0 && factor_ <= 0))
+                finished = true;
             factor_ = clamp01(factor_);
             break;
         case Style::Loop:
@@ -161,10 +166,16 @@ void Animation::apply(float off) {
     Object& o = object();
     switch (kind) {
         case Kind::Wiggle:
-        case Kind::Spin: o.set_local_rotation({rest_rotation_.x, rest_rotation_.y, rest_rotation_.z + off}); break;
+        case Kind::Spin:
+            o.set_local_rotation({rest_rotation_.x, rest_rotation_.y, rest_rotation_.z + off});
+            break;
         case Kind::Pulse:
-        case Kind::Burst: o.set_local_scale(rest_scale_ * (1 + off)); break;
-        case Kind::Bob: o.set_local_position({rest_position_.x, rest_position_.y + off, rest_position_.z}); break;
+        case Kind::Burst:
+            o.set_local_scale(rest_scale_ * (1 + off));
+            break;
+        case Kind::Bob:
+            o.set_local_position({rest_position_.x, rest_position_.y + off, rest_position_.z});
+            break;
     }
 }
 
@@ -189,11 +200,21 @@ void Animation::tween_step(float scaled_dt, float) {
     const float u = t_ / len;
     float off = 0;
     switch (kind) {
-        case Kind::Wiggle: off = amplitude * std::sin(u * 2 * kPi) * (loop ? 1 : 1 - u); break;
-        case Kind::Spin: off = -360.f * u; break;
-        case Kind::Pulse: off = amplitude * std::sin(u * kPi); break;
-        case Kind::Burst: off = amplitude * std::sin(u * kPi) * (1 - u); break;
-        case Kind::Bob: off = amplitude * std::sin(u * 2 * kPi); break;
+        case Kind::Wiggle:
+            off = amplitude * std::sin(u * 2 * kPi) * (loop ? 1 : 1 - u);
+            break;
+        case Kind::Spin:
+            off = -360.f * u;
+            break;
+        case Kind::Pulse:
+            off = amplitude * std::sin(u * kPi);
+            break;
+        case Kind::Burst:
+            off = amplitude * std::sin(u * kPi) * (1 - u);
+            break;
+        case Kind::Bob:
+            off = amplitude * std::sin(u * 2 * kPi);
+            break;
     }
     apply(off);
 }
@@ -208,6 +229,8 @@ void Animation::describe(Describer& d) {
     d("duration", duration)("amplitude", amplitude)("loop", loop);
 }
 
-void Animation::operations(Ops& ops) { ops.add("Restart", [this] { Restart(); }); }
+void Animation::operations(Ops& ops) {
+    ops.add("Restart", [this] { Restart(); });
+}
 
 }  // namespace tt

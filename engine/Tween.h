@@ -9,11 +9,18 @@
 
 namespace tt {
 
-enum class Curve : int32_t { Linear = 0, EaseInOut = 1, EaseOut = 2, EaseIn = 3, Back = 4, Bounce = 5 };
+enum class Curve : int32_t {
+    Linear = 0,
+    EaseInOut = 1,
+    EaseOut = 2,
+    EaseIn = 3,
+    Back = 4,
+    Bounce = 5
+};
 float apply_curve(Curve c, float t);
 
 class Tween : public Component {
-public:
+  public:
     enum class Style : int32_t { Once = 0, Loop = 1, PingPong = 2 };
     float duration = 1;
     float delay = 0;
@@ -35,10 +42,10 @@ public:
     void describe(Describer& d) override;
     void operations(Ops& ops) override;
 
-protected:
+  protected:
     virtual void sample(float eased) = 0;
 
-private:
+  private:
     float factor_ = 0;
     float direction_ = 1;
     float delay_left_ = 0;
@@ -46,38 +53,38 @@ private:
 
 class TweenPosition : public Tween {
     TT_COMPONENT(TweenPosition)
-public:
+  public:
     Vec3 from, to;  // local positions
     void describe(Describer& d) override;
 
-protected:
+  protected:
     void sample(float t) override { object().set_local_position(lerp(from, to, t)); }
 };
 
 class TweenScale : public Tween {
     TT_COMPONENT(TweenScale)
-public:
+  public:
     Vec3 from{1, 1, 1}, to{1, 1, 1};
     void describe(Describer& d) override;
 
-protected:
+  protected:
     void sample(float t) override { object().set_local_scale(lerp(from, to, t)); }
 };
 
 class TweenRotation : public Tween {
     TT_COMPONENT(TweenRotation)
-public:
+  public:
     Vec3 from, to;  // euler degrees
     void describe(Describer& d) override;
 
-protected:
+  protected:
     void sample(float t) override { object().set_local_rotation(lerp(from, to, t)); }
 };
 
 // Frames of sprites shown one after another on the object's Image or SpriteRenderer.
 class SpriteAnimation : public Component {
     TT_COMPONENT(SpriteAnimation)
-public:
+  public:
     std::vector<SpriteRef> frames;
     float framesPerSecond = 8;
     bool loop = true;
@@ -88,7 +95,7 @@ public:
     void describe(Describer& d) override;
     void operations(Ops& ops) override;
 
-private:
+  private:
     void show();
     int32_t frame_ = 0;
     float time_ = 0;
@@ -97,11 +104,12 @@ private:
 // A short restartable motion for bursts and wiggles, played on top of the object's rest pose.
 class Animation : public Component {
     TT_COMPONENT(Animation)
-public:
+  public:
     enum class Kind : int32_t { Wiggle = 0, Pulse = 1, Burst = 2, Bob = 3, Spin = 4 };
     Kind kind = Kind::Wiggle;
     float duration = 0.6f;
-    float amplitude = 10;  // degrees for wiggle/spin, scale fraction for pulse/burst, pixels for bob
+    float amplitude =
+        10;  // degrees for wiggle/spin, scale fraction for pulse/burst, pixels for bob
     bool loop = true;
     void Restart();
     float elapsed() const { return t_; }
@@ -111,7 +119,7 @@ public:
     void describe(Describer& d) override;
     void operations(Ops& ops) override;
 
-private:
+  private:
     void apply(float offset);
     float t_ = 0;
     bool have_rest_ = false;

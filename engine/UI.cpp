@@ -45,7 +45,8 @@ std::string number(float f) {
 
 void check_label(Validation& v, float size, const std::string& text) {
     if (!(size > 0 && size <= kMaxFontSize))
-        v.error("fontSize", "expected a size above 0 and at most " + number(kMaxFontSize) + ", found " + number(size));
+        v.error("fontSize", "expected a size above 0 and at most " + number(kMaxFontSize) +
+                                ", found " + number(size));
     if (text.size() > kMaxTextBytes)
         v.error("text", "expected at most " + std::to_string(kMaxTextBytes) + " bytes, found " +
                             std::to_string(text.size()));
@@ -57,7 +58,6 @@ void Rect::validate(Validation& v) const {
         if (!(side >= 0 && side <= kMaxRectSide))
             v.error(name, "expected 0.." + number(kMaxRectSide) + ", found " + number(side));
 }
-
 
 void Text::describe(Describer& d) {
     d("text", text)("key", key)("fontSize", fontSize)("color", color);
@@ -83,7 +83,8 @@ void Text::read_words(const Strings& strings) {
     if (!key.empty()) text = strings.text(key);
 }
 
-float fit_font_size(const TextMetrics& m, const std::string& text, float size, bool bold, float w, float h) {
+float fit_font_size(const TextMetrics& m, const std::string& text, float size, bool bold, float w,
+                    float h) {
     if (size <= 0 || w <= 0 || h <= 0) return size;
     // Wrapped as the platform wraps: greedily at spaces, each line measured whole (a lone
     // space may measure nothing).
@@ -145,8 +146,12 @@ void Button::describe(Describer& d) {
     d("normalColor", normalColor)("pressedColor", pressedColor)("disabledColor", disabledColor);
 }
 
-void Button::on_pointer_down(const PointerData&) { pressed_ = interactable; }
-void Button::on_pointer_up(const PointerData&) { pressed_ = false; }
+void Button::on_pointer_down(const PointerData&) {
+    pressed_ = interactable;
+}
+void Button::on_pointer_up(const PointerData&) {
+    pressed_ = false;
+}
 void Button::on_pointer_click(const PointerData&) {
     if (!is_active_and_enabled()) return;
     if (interactable)
@@ -173,10 +178,12 @@ std::vector<LinkText::Span> LinkText::parse(const std::string& markup) {
     while (i < markup.size()) {
         if (markup.compare(i, 6, "<link=") == 0) {
             const size_t close = markup.find('>', i);
-            const size_t end = close == std::string::npos ? std::string::npos : markup.find("</link>", close);
+            const size_t end =
+                close == std::string::npos ? std::string::npos : markup.find("</link>", close);
             if (close != std::string::npos && end != std::string::npos) {
                 std::string name = markup.substr(i + 6, close - i - 6);
-                if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'')) name = name.substr(1, name.size() - 2);
+                if (name.size() >= 2 && (name.front() == '"' || name.front() == '\''))
+                    name = name.substr(1, name.size() - 2);
                 flush();
                 out.push_back({markup.substr(close + 1, end - close - 1), name});
                 i = end + 7;
@@ -217,11 +224,13 @@ void LinkText::lay_out(float box_width, float size) const {
         const bool link = !span.link.empty();
         while (pos <= span.text.size()) {
             size_t nl = span.text.find('\n', pos);
-            std::string line = span.text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            std::string line =
+                span.text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
             size_t wpos = 0;
             while (wpos < line.size()) {
                 size_t sp = line.find(' ', wpos);
-                std::string word = line.substr(wpos, sp == std::string::npos ? std::string::npos : sp - wpos + 1);
+                std::string word =
+                    line.substr(wpos, sp == std::string::npos ? std::string::npos : sp - wpos + 1);
                 wpos = sp == std::string::npos ? line.size() : sp + 1;
                 const float w = m.width(word, size, link);
                 if (x > 0 && x + w > box_width) {
@@ -249,7 +258,8 @@ std::string LinkText::link_at(Vec2 local, float box_width) const {
     const auto& pieces = layout(box_width);
     const float line_h = laid_font_ * 1.3f;
     for (const Piece& p : pieces)
-        if (!p.link.empty() && local.x >= p.x && local.x <= p.x + p.w && local.y >= p.y && local.y <= p.y + line_h)
+        if (!p.link.empty() && local.x >= p.x && local.x <= p.x + p.w && local.y >= p.y &&
+            local.y <= p.y + line_h)
             return p.link;
     return {};
 }
@@ -269,7 +279,8 @@ void LinkText::on_pointer_click(const PointerData& p) {
 }
 
 void LinkText::describe(Describer& d) {
-    d("text", text)("key", key)("fontSize", fontSize)("color", color)("linkColor", linkColor)("onLinkClick", onLinkClick);
+    d("text", text)("key", key)("fontSize", fontSize)("color", color)("linkColor", linkColor)(
+        "onLinkClick", onLinkClick);
 }
 
 void LinkText::validate(Validation& v) const {

@@ -13,10 +13,12 @@ namespace tt {
 
 class Camera : public Component {
     TT_COMPONENT(Camera)
-public:
+  public:
     float orthographicSize = 5.4f;  // half the view height in world units
     Color background{0.53f, 0.81f, 0.92f, 1};
-    void describe(Describer& d) override { d("orthographicSize", orthographicSize)("background", background); }
+    void describe(Describer& d) override {
+        d("orthographicSize", orthographicSize)("background", background);
+    }
 };
 
 // What data may ask of a label or a box: each label is drawn into one texture, so a giant size
@@ -28,18 +30,25 @@ constexpr float kMaxRectSide = 16384;  // well past any stage of 1920 x 1080 tha
 // A rectangle: the box of an interface element, its hit area, its layout size.
 class Rect : public Component {
     TT_COMPONENT(Rect)
-public:
+  public:
     float width = 100, height = 100;
     Vec2 pivot{0.5f, 0.5f};  // 0..1 within the box; the object's position is the pivot
-    void SetSize(float w, float h) { width = w; height = h; }
+    void SetSize(float w, float h) {
+        width = w;
+        height = h;
+    }
     void describe(Describer& d) override { d("width", width)("height", height)("pivot", pivot); }
     void validate(Validation& v) const override;
 };
 
 class Canvas : public Component {
     TT_COMPONENT(Canvas)
-public:
-    enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+  public:
+    enum class RenderMode : int32_t {
+        ScreenSpaceOverlay = 0,
+        ScreenSpaceCamera = 1,
+        WorldSpace = 2
+    };
     int32_t sortingOrder = 0;
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     bool follows_camera() const { return renderMode != RenderMode::WorldSpace; }
@@ -48,7 +57,7 @@ public:
 
 class Image : public Component {
     TT_COMPONENT(Image)
-public:
+  public:
     SpriteRef sprite;
     Color color;
     FillMethod fillMethod = FillMethod::None;
@@ -59,7 +68,7 @@ public:
     void set_fillAmount(float v) { fill_ = clamp01(v); }  // kept within 0..1
     void describe(Describer& d) override;
 
-private:
+  private:
     float fill_ = 1;
 };
 
@@ -68,7 +77,7 @@ private:
 // to fit its box, since the same words run longer in one language than in another.
 class Text : public Component {
     TT_COMPONENT(Text)
-public:
+  public:
     std::string text;
     std::string key;
     float fontSize = 48;
@@ -84,20 +93,21 @@ public:
     // 1.3 sizes apart); `fontSize` when it fits or there is no key. Kept until something changes.
     float fitted_size(float w, float h) const;
 
-private:
+  private:
     mutable std::string fit_text_;
     mutable float fit_w_ = -1, fit_h_ = -1, fit_in_ = -1, fit_out_ = 0;
 };
 
 // The largest size up to `size` at which `text`, wrapped at spaces to `w`, fits `w` x `h`; never
 // below half of `size` (a box that small is a layout fault to see, not to hide).
-float fit_font_size(const TextMetrics& m, const std::string& text, float size, bool bold, float w, float h);
+float fit_font_size(const TextMetrics& m, const std::string& text, float size, bool bold, float w,
+                    float h);
 
 // A label whose markup marks named links: <link=name>shown text</link>. A tap on a link raises
 // `link_clicked` with the link's name and calls `onLinkClick` with it.
 class LinkText : public Component {
     TT_COMPONENT(LinkText)
-public:
+  public:
     std::string text;
     std::string key;  // as a Text's key; the words keep the link names of the scene
     float fontSize = 36;
@@ -132,7 +142,7 @@ public:
     void validate(Validation& v) const override;
     void read_words(const Strings& strings);
 
-private:
+  private:
     void lay_out(float box_width, float size) const;
     mutable std::vector<Piece> pieces_;
     mutable std::string laid_text_;
@@ -143,7 +153,7 @@ private:
 
 class Button : public Component {
     TT_COMPONENT(Button)
-public:
+  public:
     bool interactable = true;  // pressable
     Binding onClick;
     Binding onRefused;  // a click while not pressable (the game counts wrong presses)
@@ -160,7 +170,7 @@ public:
     // The tint the button gives the image on its own object.
     Color tint() const;
 
-private:
+  private:
     bool pressed_ = false;
 };
 
@@ -168,7 +178,7 @@ private:
 // while held).
 class PointerEvents : public Component {
     TT_COMPONENT(PointerEvents)
-public:
+  public:
     Binding onDown, onUp, onClick;
     bool handles_pointer() const override { return true; }
     void on_pointer_down(const PointerData&) override { onDown.invoke(); }
@@ -179,7 +189,7 @@ public:
 
 class SpriteRenderer : public Component {
     TT_COMPONENT(SpriteRenderer)
-public:
+  public:
     SpriteRef sprite;
     Color color;
     int32_t sortingOrder = 0;

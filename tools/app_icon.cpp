@@ -48,12 +48,14 @@ SDL_Surface* icon(SDL_Surface* glyph, int n) {
     SDL_Rect dst{(n - side) / 2, (n - side) / 2 + n / 40, side, side};
     SDL_SetSurfaceBlendMode(glyph, SDL_BLENDMODE_BLEND);
     // A glyph is wider than tall; it is fitted into the square.
-    const float scale = std::min(static_cast<float>(side) / glyph->w, static_cast<float>(side) / glyph->h);
+    const float scale =
+        std::min(static_cast<float>(side) / glyph->w, static_cast<float>(side) / glyph->h);
     dst.w = static_cast<int>(glyph->w * scale);
     dst.h = static_cast<int>(glyph->h * scale);
     dst.x = (n - dst.w) / 2;
     dst.y = (n - dst.h) / 2 + n / 40;
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* scaled =
+        SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* src = SDL_ConvertSurfaceFormat(glyph, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!scaled || !src || SDL_SoftStretchLinear(src, nullptr, scaled, nullptr) != 0) {
         SDL_FreeSurface(scaled);
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     TTF_Font* f = TTF_OpenFont(font.c_str(), 109);
-    SDL_Surface* glyph = f ? TTF_RenderUTF8_Blended(f, kGlyph, SDL_Color{255, 255, 255, 255}) : nullptr;
+    SDL_Surface* glyph =
+        f ? TTF_RenderUTF8_Blended(f, kGlyph, SDL_Color{255, 255, 255, 255}) : nullptr;
     if (!glyph) {
         std::fprintf(stderr, "app_icon: %s: %s\n", font.c_str(), TTF_GetError());
         return 1;

@@ -17,7 +17,9 @@ void frame() {
     SDL_RenderPresent(renderer);
     if (first) {
         first = false;
-        EM_ASM({ if (Module.ttFirstFrame) Module.ttFirstFrame(); });
+        EM_ASM({
+            if (Module.ttFirstFrame) Module.ttFirstFrame();
+        });
     }
 }
 
@@ -25,8 +27,8 @@ void frame() {
 
 int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* w = SDL_CreateWindow("empty", 0, 0, 1280, 720,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* w =
+        SDL_CreateWindow("empty", 0, 0, 1280, 720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     renderer = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer) return 1;
     emscripten_set_main_loop(frame, 0, 0);

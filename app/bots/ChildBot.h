@@ -141,7 +141,7 @@ class ChildBot : public Bot {
     bool result_counted_ = false;
     bool level_started_ = false;  // idle: the briefing's play was pressed
     int replay_next_ = 0;
-    int chosen_level_ = 0;  // the number of the level button pressed last
+    int chosen_level_ = 0;                         // the number of the level button pressed last
     std::unordered_map<uint64_t, Path> paths_;     // hands already understood, by object
     std::unordered_map<uint64_t, double> tapped_;  // keys pressed recently, by object
     Watch watch_;

@@ -58,8 +58,8 @@ void ParentBot::think(tt::Engine& e) {
         const int want = gate_product(q->text);
         for (const Seen* l : view_.find_all("Panel/Card/Answers"))
             for (const Seen* b : view_.children(*l))
-                if (const Seen* label = view_.child(*b, "Label"); label && want >= 0 &&
-                                                                 label->text == std::to_string(want)) {
+                if (const Seen* label = view_.child(*b, "Label");
+                    label && want >= 0 && label->text == std::to_string(want)) {
                     finger_.tap(b->centre());
                     rest_ = 20;
                     return;

@@ -13,10 +13,10 @@
 #include "game/checkout/ItemPrice.h"
 #include "game/checkout/LevelProperties.h"
 #include "game/checkout/Shops.h"
-#include "game/framework/ProgressReport.h"
 #include "game/checkout/Triggers.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
+#include "game/framework/ProgressReport.h"
 #include "game/framework/SoundManager.h"
 #include "game/framework/Voice.h"
 
@@ -285,8 +285,7 @@ void ShopController::StartCustomerTimer() {
     if (!bar || handOverRunning_) return;
     if (bar->fillAmount() != 0) {
         // Gentle mode: the bar stays full, so nobody leaves unpaid; the ticks go on as usual.
-        if (!GameManager::setting_on("GentleMode"))
-            bar->set_fillAmount(bar->fillAmount() - 0.002f);
+        if (!GameManager::setting_on("GentleMode")) bar->set_fillAmount(bar->fillAmount() - 0.002f);
         invoke("StartCustomerTimer", 0.2f);
         return;
     }
@@ -361,7 +360,7 @@ void ShopController::report_level(bool passed, int32_t stars) {
     LevelRecord r;
     r.shop = traits_.state == GameState::BeverageScene ? "beverage"
              : traits_.state == GameState::BakeryScene ? "bakery"
-                                                         : "fastfood";
+                                                       : "fastfood";
     r.level = std::max(g ? g->currentLevel : 0, 0);
     r.passed = passed;
     r.stars = stars;

@@ -214,7 +214,6 @@ void ShopController::HandGuideWalletOff() {
     show(handGuideForWallet, false);
 }
 
-
 // Shown, the money and change hands run from the note or coin to move next to where it goes.
 void ShopController::HandGuideMoneyTray() {
     if (Object* hand = handGuideForMoney.get(); hand && hand->active_self())

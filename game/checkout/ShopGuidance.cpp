@@ -64,8 +64,7 @@ void ShopController::point_money_hand() {
     // The note's place in the fan is the end of its fan-out, wherever the finger left it.
     tt::Vec3 at = note->local_position();
     if (auto* fan = position_tween(note, 0)) at = fan->to;
-    aim_hand(hand, rest_in_shop(note->parent(), at),
-             rest_in_shop(tray, slot->local_position()));
+    aim_hand(hand, rest_in_shop(note->parent(), at), rest_in_shop(tray, slot->local_position()));
 }
 
 int32_t ShopController::next_coin() const {

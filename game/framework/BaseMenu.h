@@ -5,14 +5,14 @@
 namespace game {
 
 class IBackButtonPress {
-public:
+  public:
     virtual ~IBackButtonPress() = default;
     virtual void OnBackBtnPress() = 0;
 };
 
 // Every screen after the splash. Not registered by itself: screens are its subclasses.
 class BaseMenu : public tt::Component, public IBackButtonPress {
-public:
+  public:
     static constexpr const char* kTypeName = "BaseMenu";
     GameState state = GameState::MainMenuScene;
     bool isPopup = false;

@@ -11,13 +11,13 @@ namespace game {
 
 // Keeps each scene's navigation stack while the scene is unloaded.
 class NavigationManager {
-public:
+  public:
     std::map<std::string, std::vector<GameState>> navigationStacks;
 };
 
 class GameManager : public Singleton<GameManager> {
     TT_COMPONENT(GameManager)
-public:
+  public:
     GameState initialState = GameState::MainMenuScene;
     GameState Stack_Peek = GameState::MainMenuScene;
     NavigationManager navigationManager;
@@ -55,9 +55,10 @@ public:
     // table's defaults are written and the store flushed.
     static void ResetProgress(tt::ProgressStore& store);
 
-private:
+  private:
     tt::Signal<>::Id subscription_ = 0;
-    bool gaveWay_ = false;  // not the serving one: a copy that came with a scene loaded again, or a second in one scene
+    bool gaveWay_ = false;  // not the serving one: a copy that came with a scene loaded again, or a
+                            // second in one scene
     uint64_t wokeFrame_ = 0;  // when and with which scene the serving one woke
     int32_t wokeScene_ = -1;
 };

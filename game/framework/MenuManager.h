@@ -14,7 +14,7 @@ namespace game {
 
 class MenuManager : public Singleton<MenuManager> {
     TT_COMPONENT(MenuManager)
-public:
+  public:
     enum class Mode : int32_t { Prefabs = 0, Objects = 1 };
 
     std::vector<tt::Ref<BaseMenu>> menus;
@@ -37,7 +37,7 @@ public:
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
 
-private:
+  private:
     BaseMenu* GetMenuForState(GameState g) const;
     void ShowMenu(BaseMenu* bm);
     void HideMenu(BaseMenu* bm);

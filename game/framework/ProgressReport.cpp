@@ -50,7 +50,9 @@ bool valid_when(std::string_view s) {
     return true;
 }
 
-bool valid_shop(std::string_view s) { return s == "beverage" || s == "bakery" || s == "fastfood"; }
+bool valid_shop(std::string_view s) {
+    return s == "beverage" || s == "bakery" || s == "fastfood";
+}
 
 std::vector<std::string_view> split_tabs(std::string_view line) {
     std::vector<std::string_view> out;
@@ -112,8 +114,9 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
         if (cols[3] != "passed" && cols[3] != "failed")
             return fail(at + "the result is not passed or failed");
         r.passed = cols[3] == "passed";
-        int32_t* counts[] = {&r.level, &r.stars, &r.served, &r.customers, &r.wrongKeys,
-                             &r.refusedNotes, &r.refusedCoins, &r.leftUnpaid, &r.seconds};
+        int32_t* counts[] = {&r.level,        &r.stars,      &r.served,
+                             &r.customers,    &r.wrongKeys,  &r.refusedNotes,
+                             &r.refusedCoins, &r.leftUnpaid, &r.seconds};
         const size_t where[] = {2, 4, 5, 6, 7, 8, 9, 10, 11};
         for (size_t i = 0; i < std::size(where); ++i)
             if (!parse_count(cols[where[i]], *counts[i]))
@@ -179,8 +182,8 @@ void ProgressReport::load() {
                      ") and cannot be moved to " + damaged + "; starting an empty report");
         return;
     }
-    log_.warning("progress report: " + path_ + " is damaged (" + why + "); moved it to " +
-                 damaged + " and started an empty report");
+    log_.warning("progress report: " + path_ + " is damaged (" + why + "); moved it to " + damaged +
+                 " and started an empty report");
 }
 
 bool ProgressReport::add(LevelRecord r) {

@@ -10,7 +10,7 @@ namespace game {
 
 class SaveNotice : public tt::Component {
     TT_COMPONENT(SaveNotice)
-public:
+  public:
     // Unscaled, so a paused level does not keep it up: long enough to be read over the splash
     // and the menus, gone (fading over the last second) before most children reach a shop.
     float seconds = 20;
@@ -23,7 +23,7 @@ public:
     // screen shows that key's words in the language in use, and the log keeps `text`.
     static tt::Object* Show(tt::Engine& e, const std::string& text, const std::string& key = {});
 
-private:
+  private:
     float shown_ = 0;
 };
 

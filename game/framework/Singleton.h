@@ -15,7 +15,7 @@ inline constexpr const char* kTooManySingletons =
 
 template <class T>
 class Singleton : public tt::Component {
-public:
+  public:
     struct Shared {
         T* _instance = nullptr;
         std::weak_ptr<char> alive;
@@ -57,7 +57,8 @@ public:
     // the splash has no clips, and as the one instance it would silence the whole session.
     static T* InScene() {
         if (T* known = Existing()) return known;
-        if (shared().applicationIsQuitting || !tt::Engine::current().template find_first<T>()) return nullptr;
+        if (shared().applicationIsQuitting || !tt::Engine::current().template find_first<T>())
+            return nullptr;
         return Instance();
     }
 
@@ -69,7 +70,7 @@ public:
 
     void on_destroy() override { shared().applicationIsQuitting = true; }
 
-protected:
+  protected:
     static Shared& shared() { return tt::Engine::current().statics<Shared>(); }
 };
 

@@ -9,7 +9,7 @@ namespace game {
 
 class SoundManager : public Singleton<SoundManager> {
     TT_COMPONENT(SoundManager)
-public:
+  public:
     tt::Ref<tt::AudioSource> Looper;
     tt::Ref<tt::AudioSource> OneShotLooper;
     std::vector<tt::ClipRef> BGz;
@@ -30,7 +30,7 @@ public:
     void describe(tt::Describer& d) override;
     void operations(tt::Ops& ops) override;
 
-private:
+  private:
     tt::AudioSource* own_source();
     int32_t background_ = -1;  // the clip the screen in front asked for
 };
@@ -41,7 +41,7 @@ void ButtonClick();
 
 class SoundControl : public tt::Component {
     TT_COMPONENT(SoundControl)
-public:
+  public:
     tt::Ref<tt::AudioSource> _audio;
     tt::ClipRef _audioClip;
     void on_enable() override;

@@ -21,7 +21,8 @@ struct Spoken {
 const std::optional<float>& length_of(tt::Engine& e, const std::string& file) {
     auto& lengths = e.statics<Spoken>().lengths;
     auto it = lengths.find(file);
-    if (it == lengths.end()) it = lengths.emplace(file, tt::clip_length(e.data_dir + "/" + file)).first;
+    if (it == lengths.end())
+        it = lengths.emplace(file, tt::clip_length(e.data_dir + "/" + file)).first;
     return it->second;
 }
 
@@ -73,7 +74,9 @@ void Say(const std::vector<std::string>& names) {
     if (!parts.empty()) e.audio().speak(std::move(parts), 1);
 }
 
-void SayNumber(int32_t n) { Say(NumberClips(n)); }
+void SayNumber(int32_t n) {
+    Say(NumberClips(n));
+}
 
 void SayWith(const std::string& phrase, const std::vector<int32_t>& numbers) {
     std::vector<std::string> names{phrase};

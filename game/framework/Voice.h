@@ -28,7 +28,7 @@ void SayWith(const std::string& phrase, const std::vector<int32_t>& numbers);
 // On a label showing a number (a price, the bill, the change): a tap says the number again.
 class SayNumberOnTap : public tt::Component {
     TT_COMPONENT(SayNumberOnTap)
-public:
+  public:
     bool handles_pointer() const override { return true; }
     void on_pointer_click(const tt::PointerData&) override;
 };

@@ -22,12 +22,17 @@ void HandPulse::Nudge() {
 
 void HandPulse::on_enable() {
     waited_ = 0;
-    if (auto* path = object().get_component<tt::TweenPosition>()) from_ = path->from, to_ = path->to;
+    if (auto* path = object().get_component<tt::TweenPosition>())
+        from_ = path->from, to_ = path->to;
 }
 
-void HandPulse::on_disable() { rest(); }
+void HandPulse::on_disable() {
+    rest();
+}
 
-void HandPulse::rest() { object().set_local_scale({1, 1, 1}); }
+void HandPulse::rest() {
+    object().set_local_scale({1, 1, 1});
+}
 
 void HandPulse::update() {
     const float before = waited_;

@@ -7,7 +7,7 @@ namespace game {
 
 void TouchCues::describe(tt::Describer& d) {
     d("refused", refused)("right", right)("shakeSeconds", shakeSeconds)("shakeDegrees",
-                                                                         shakeDegrees);
+                                                                        shakeDegrees);
 }
 
 void TouchCues::Refused(tt::Object& thing) {

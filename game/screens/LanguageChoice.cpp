@@ -18,7 +18,9 @@ void LanguageChoice::Choose(const std::string& code) {
     show();
 }
 
-void LanguageChoice::on_enable() { show(); }
+void LanguageChoice::on_enable() {
+    show();
+}
 
 void LanguageChoice::show() {
     const tt::Strings& words = engine().strings();
@@ -28,8 +30,10 @@ void LanguageChoice::show() {
         const auto index = words.index_of(b->name());
         if (!index) continue;
         if (tt::Object* label = b->find("Label"))
-            if (auto* t = label->get_component<tt::Text>()) t->text = words.languages()[*index].name;
-        if (auto* im = b->get_component<tt::Image>()) im->sprite = *index == words.current() ? chosenSprite : otherSprite;
+            if (auto* t = label->get_component<tt::Text>())
+                t->text = words.languages()[*index].name;
+        if (auto* im = b->get_component<tt::Image>())
+            im->sprite = *index == words.current() ? chosenSprite : otherSprite;
     }
 }
 
@@ -45,13 +49,14 @@ void LanguageChoice::validate(tt::Validation& v) const {
     const auto& languages = engine().strings().languages();
     if (buttons.size() != languages.size())
         v.error("buttons", "expected a button for each of the " + std::to_string(languages.size()) +
-                               " languages of lang/languages.json, found " + std::to_string(buttons.size()));
+                               " languages of lang/languages.json, found " +
+                               std::to_string(buttons.size()));
     for (size_t i = 0; i < buttons.size() && i < languages.size(); ++i) {
         const tt::Object* b = buttons[i].get();
         if (!b) continue;
         if (b->name() != languages[i].code)
-            v.error("buttons", "expected button " + std::to_string(i) + " named \"" + languages[i].code +
-                                   "\", found \"" + b->name() + "\"");
+            v.error("buttons", "expected button " + std::to_string(i) + " named \"" +
+                                   languages[i].code + "\", found \"" + b->name() + "\"");
         v.require_child(b, "Label", "buttons");
     }
     if (!chosenSprite) v.error("chosenSprite", "expected the chosen button's picture, found none");

@@ -36,9 +36,15 @@ LevelStart::Step LevelStart::next(tt::Engine&, std::string& error) {
             if (!shown) break;
             // The command line is for developers: the list opens even for a shop still closed.
             switch (entry->shop) {
-                case Shop::Beverage: shown->OnClickBeverage(); break;
-                case Shop::Bakery: shown->OnClickBakery(); break;
-                case Shop::FastFood: shown->OnClickFastFood(); break;
+                case Shop::Beverage:
+                    shown->OnClickBeverage();
+                    break;
+                case Shop::Bakery:
+                    shown->OnClickBakery();
+                    break;
+                case Shop::FastFood:
+                    shown->OnClickFastFood();
+                    break;
             }
             ++stage_;
             return Step::Going;
@@ -46,9 +52,15 @@ LevelStart::Step LevelStart::next(tt::Engine&, std::string& error) {
             tt::Object* button = shown ? shown->level_button(entry->shop, n_) : nullptr;
             if (!button) break;
             switch (entry->shop) {
-                case Shop::Beverage: shown->PlayBeverage(button); break;
-                case Shop::Bakery: shown->PlayBakery(button); break;
-                case Shop::FastFood: shown->PlayFastFood(button); break;
+                case Shop::Beverage:
+                    shown->PlayBeverage(button);
+                    break;
+                case Shop::Bakery:
+                    shown->PlayBakery(button);
+                    break;
+                case Shop::FastFood:
+                    shown->PlayFastFood(button);
+                    break;
             }
             return Step::Done;
         }
@@ -61,9 +73,13 @@ bool start_level(tt::Engine& e, const std::string& shop, int n, std::string& err
     LevelStart start(shop, n);
     for (;;) {
         switch (start.next(e, error)) {
-            case LevelStart::Step::Done: return true;
-            case LevelStart::Step::Failed: return false;
-            case LevelStart::Step::Going: e.step(1.f / 60); break;
+            case LevelStart::Step::Done:
+                return true;
+            case LevelStart::Step::Failed:
+                return false;
+            case LevelStart::Step::Going:
+                e.step(1.f / 60);
+                break;
         }
     }
 }

@@ -8,9 +8,7 @@
 
 namespace game {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void ParentalGate::Ask(const std::string& url) {
     url_ = url;
@@ -65,10 +63,14 @@ void ParentalGate::next_question() {
     if (question) {
         // Spelt out in the words of the language in use, so a child who reads digits is no nearer.
         const tt::Strings& words = engine().strings();
-        auto word = [&](int n) { return words.text("number." + std::to_string(std::clamp(n, 0, 9))); };
+        auto word = [&](int n) {
+            return words.text("number." + std::to_string(std::clamp(n, 0, 9)));
+        };
         std::string q = words.format("gate.ask", {{"a", word(a_)}, {"b", word(b_)}});
         if (questions > 1)
-            q = words.format("gate.ask_of", {{"n", word(asked_in_row_ + 1)}, {"m", word(questions)}, {"question", q}});
+            q = words.format(
+                "gate.ask_of",
+                {{"n", word(asked_in_row_ + 1)}, {"m", word(questions)}, {"question", q}});
         question->text = q;
     }
     for (size_t i = 0; i < answerLabels.size() && i < shown_.size(); ++i)
@@ -171,7 +173,7 @@ void ParentalGate::update() {
 void ParentalGate::describe(tt::Describer& d) {
     d("panel", panel)("question", question)("answerLabels", answerLabels)("answerRow", answerRow);
     d("holdButton", holdButton)("holdRing", holdRing)("holdSeconds", holdSeconds)("questions",
-                                                                                   questions);
+                                                                                  questions);
     d.state("open", open_);
     d.state("held", held_);
     d.state("answers", shown_);

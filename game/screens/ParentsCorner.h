@@ -26,14 +26,14 @@ class ParentsCorner : public tt::Component {
     // One switch per key, in the order of `kSwitchKeys`: an object with a Button and an Image
     // whose sprite shows the state, and a child "Label" saying it in words.
     std::vector<tt::Ref<tt::Object>> switches;
-    tt::Ref<tt::Object> languageRow;    // kept for the language choice
-    tt::Ref<tt::Object> resetConfirm;   // the second question before progress is reset
-    tt::Ref<tt::Object> reportView;     // the picture of the report; filled when the corner opens
+    tt::Ref<tt::Object> languageRow;   // kept for the language choice
+    tt::Ref<tt::Object> resetConfirm;  // the second question before progress is reset
+    tt::Ref<tt::Object> reportView;    // the picture of the report; filled when the corner opens
     tt::SpriteRef onSprite, offSprite;
 
-    void Open();                              // asks the gate first
-    void OnSwitch(const std::string& key);    // flips one setting
-    void OnReset();                           // asks again
+    void Open();                            // asks the gate first
+    void OnSwitch(const std::string& key);  // flips one setting
+    void OnReset();                         // asks again
     void OnResetYes();
     void OnResetNo();
     void OnClose();

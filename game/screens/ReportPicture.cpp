@@ -23,7 +23,9 @@ constexpr tt::Color kTrend{0.30f, 0.55f, 0.85f, 1};
 
 namespace {
 
-tt::Text* label(tt::Object* o) { return o ? o->get_component<tt::Text>() : nullptr; }
+tt::Text* label(tt::Object* o) {
+    return o ? o->get_component<tt::Text>() : nullptr;
+}
 
 void set_text(tt::Object* o, const std::string& s) {
     if (tt::Text* t = label(o)) t->text = s;
@@ -34,8 +36,8 @@ void clear(tt::Engine& e, tt::Object& bars) {
     for (const auto& c : bars.children()) e.destroy(c.get());
 }
 
-tt::Object* add_bar(tt::Engine& e, const tt::Object& templ, tt::Object& bars, float x,
-                    float width, float height, tt::Color colour, const std::string& under) {
+tt::Object* add_bar(tt::Engine& e, const tt::Object& templ, tt::Object& bars, float x, float width,
+                    float height, tt::Color colour, const std::string& under) {
     tt::Object* bar = e.instantiate(templ, &bars);
     bar->set_active(true);
     const float h = std::max(height, 8.f);
@@ -124,8 +126,8 @@ void draw_report(tt::Engine& e, tt::Object& view) {
     }
 
     // Mistakes per customer over the last plays, oldest on the left.
-    std::vector<LevelRecord> recent(all.end() - static_cast<long>(std::min(all.size(), kTrendPlays)),
-                                    all.end());
+    std::vector<LevelRecord> recent(
+        all.end() - static_cast<long>(std::min(all.size(), kTrendPlays)), all.end());
     if (tt::Object* bars = view.find("Trend/Bars")) {
         clear(e, *bars);
         const float step = 560.f / static_cast<float>(kTrendPlays);
@@ -149,10 +151,9 @@ void draw_report(tt::Engine& e, tt::Object& view) {
         const LevelRecord& r = all[all.size() - 1 - i];
         set_text(line, local_when(r.when) + "   " + shop_words(r.shop) + " " +
                            std::to_string(r.level) + ": " + (r.passed ? "passed" : "failed") +
-                           ", " + std::to_string(r.stars) + " stars, " +
-                           std::to_string(r.served) + "/" + std::to_string(r.customers) +
-                           " paid, " + std::to_string(r.mistakes()) + " mistakes, " +
-                           duration(r.seconds));
+                           ", " + std::to_string(r.stars) + " stars, " + std::to_string(r.served) +
+                           "/" + std::to_string(r.customers) + " paid, " +
+                           std::to_string(r.mistakes()) + " mistakes, " + duration(r.seconds));
     }
 }
 

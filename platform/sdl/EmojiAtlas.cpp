@@ -87,8 +87,8 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
     JsonFault fault;
     const auto parsed = parse_json(text, fault);
     if (!parsed) {
-        error = index_path + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " +
-                fault.message;
+        error = index_path + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) +
+                ": " + fault.message;
         return false;
     }
     const nlohmann::json& doc = *parsed;
@@ -108,13 +108,16 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
         // In 64 bits and each against the image: [2147483647, 2, 2, 128] once wrapped past the
         // test and the glyphs vanished.
         // Captured by name: the web build's clang 14 cannot capture a structured binding.
-        auto at = [&r = r](size_t i) { return r[i].is_number_integer() ? r[i].get<int64_t>() : -1; };
+        auto at = [&r = r](size_t i) {
+            return r[i].is_number_integer() ? r[i].get<int64_t>() : -1;
+        };
         const bool shaped = r.is_array() && r.size() == 4;
         const int64_t x = shaped ? at(0) : -1, y = shaped ? at(1) : -1;
         const int64_t w = shaped ? at(2) : -1, h = shaped ? at(3) : -1;
         if (!shaped || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > img_w || y + h > img_h) {
-            error = index_path + ": /glyphs/" + key + ": expected [x, y, w, h] inside the image of " +
-                    std::to_string(img_w) + " x " + std::to_string(img_h) + ", found " +
+            error = index_path + ": /glyphs/" + key +
+                    ": expected [x, y, w, h] inside the image of " + std::to_string(img_w) + " x " +
+                    std::to_string(img_h) + ", found " +
                     r.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 60);
             return false;
         }

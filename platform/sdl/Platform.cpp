@@ -180,8 +180,10 @@ struct Platform::Impl {
 
     void find_fonts() {
         std::string error;
-        if (!fonts.find(options.data_dir, error)) warn(error + "; texts will not be drawn");
-        else if (!error.empty()) warn(error);
+        if (!fonts.find(options.data_dir, error))
+            warn(error + "; texts will not be drawn");
+        else if (!error.empty())
+            warn(error);
     }
 
     void start_art() {

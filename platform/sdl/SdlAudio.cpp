@@ -10,9 +10,10 @@ namespace {
 // thirty shared libraries, which would otherwise all be loaded before the first frame.
 //
 // Every SDL2_mixer function the game calls, named once for the pointers and their lookup.
-#define TT_MIXER_FUNCTIONS(X)                                                                   \
-    X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(ReserveChannels) X(LoadWAV_RW) X(FreeChunk) \
-    X(PlayChannelTimed) X(HaltChannel) X(Volume) X(Playing) X(Pause) X(Resume)
+#define TT_MIXER_FUNCTIONS(X)                                                       \
+    X(OpenAudio)                                                                    \
+    X(CloseAudio) X(AllocateChannels) X(ReserveChannels) X(LoadWAV_RW) X(FreeChunk) \
+        X(PlayChannelTimed) X(HaltChannel) X(Volume) X(Playing) X(Pause) X(Resume)
 
 struct Mixer {
 #define TT_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
@@ -40,9 +41,11 @@ Mixer load_mixer() {
 #if defined(_WIN32)
         "SDL2_mixer.dll",
 #elif defined(__APPLE__)
-        "libSDL2_mixer-2.0.0.dylib", "SDL2_mixer.framework/SDL2_mixer",
+        "libSDL2_mixer-2.0.0.dylib",
+        "SDL2_mixer.framework/SDL2_mixer",
 #else
-        "libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so",
+        "libSDL2_mixer-2.0.so.0",
+        "libSDL2_mixer.so",
 #endif
     };
     Mixer m;
@@ -54,7 +57,7 @@ Mixer load_mixer() {
         return m;
     }
     bool all = true;
-#define TT_MIXER_LOOKUP(name)                                                          \
+#define TT_MIXER_LOOKUP(name)                                                         \
     m.name = reinterpret_cast<decltype(m.name)>(SDL_LoadFunction(lib, "Mix_" #name)); \
     all = all && m.name;
     TT_MIXER_FUNCTIONS(TT_MIXER_LOOKUP)

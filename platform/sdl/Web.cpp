@@ -15,14 +15,17 @@ std::function<void()>& hidden_flush() {
 
 void sync_saves() {
     EM_ASM({
-        if (typeof IDBFS === 'undefined' || !Module.ttSavesMounted) return;
+        if (typeof IDBFS == = 'undefined' || !Module.ttSavesMounted) return;
         // Counted, so a test (or the page) can tell when the progress has reached IndexedDB.
         Module.ttSavesPending = (Module.ttSavesPending || 0) + 1;
-        FS.syncfs(false, function(err) {
-            Module.ttSavesPending--;
-            if (err) console.warn('Tiny Till: saving to IndexedDB failed', err);
-            else Module.ttSavesDone = (Module.ttSavesDone || 0) + 1;
-        });
+        FS.syncfs(
+            false, function(err) {
+                Module.ttSavesPending--;
+                if (err)
+                    console.warn('Tiny Till: saving to IndexedDB failed', err);
+                else
+                    Module.ttSavesDone = (Module.ttSavesDone || 0) + 1;
+            });
     });
 }
 
@@ -37,7 +40,11 @@ void first_frame() {
 }
 
 void finished(int status) {
-    EM_ASM({ if (Module.ttFinished) Module.ttFinished($0); }, status);
+    EM_ASM(
+        {
+            if (Module.ttFinished) Module.ttFinished($0);
+        },
+        status);
 }
 
 }  // namespace tt::sdl::web

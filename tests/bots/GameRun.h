@@ -57,7 +57,8 @@ inline GameRun run_game(const std::string& name, const std::string& args,
     std::filesystem::remove_all(r.dir);
     std::filesystem::create_directories(r.dir / "save");
     if (!stored.empty())
-        std::ofstream(r.dir / "save/progress.txt", std::ios::binary) << tt::serialize_progress(stored);
+        std::ofstream(r.dir / "save/progress.txt", std::ios::binary)
+            << tt::serialize_progress(stored);
     const std::string d = r.dir.string();
     const std::string cmd = env + " '" TT_TINYTILL "' --headless --save-dir '" + d +
                             "/save' --log '" + d + "/log.txt' --events '" + d + "/events.txt' " +

@@ -37,7 +37,8 @@ void labels(const json& o, const std::string& path, bool shown, std::vector<Labe
     shown = shown && o["active"].get<bool>();
     for (const auto& c : o["components"])
         if ((c["type"] == "Text" || c["type"] == "LinkText") && c["fields"].contains("text"))
-            out.push_back({here, c["fields"]["text"].get<std::string>(), shown && c["enabled"].get<bool>()});
+            out.push_back(
+                {here, c["fields"]["text"].get<std::string>(), shown && c["enabled"].get<bool>()});
     for (const auto& child : o["children"]) labels(child, here, shown, out);
 }
 
@@ -59,8 +60,8 @@ TEST(Language, GermanRunShowsNoEnglishOnTheFrontScreensAndTheBriefing) {
     // (The first, after the first frame, is before the bot has answered the consent.)
     std::string args = "--lang de --seed 3 --autoplay child --max-seconds 21";
     for (int t = 0; t <= 20; ++t)
-        args += " --dump '" + (run_dir("lang-de") / ("d" + std::to_string(t) + ".json")).string() + "' --at " +
-                std::to_string(t);
+        args += " --dump '" + (run_dir("lang-de") / ("d" + std::to_string(t) + ".json")).string() +
+                "' --at " + std::to_string(t);
     const GameRun r = run_game("lang-de", args);
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
 
@@ -93,19 +94,22 @@ TEST(Language, GermanRunShowsNoEnglishOnTheFrontScreensAndTheBriefing) {
 TEST(Language, TheStoredChoiceHoldsAndAnUnknownCodeIsAUsageError) {
     GameRun bad = run_game("lang-xx", "--lang xx --max-seconds 1");
     EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.err.find("--lang takes one of en, de, fr, es, not \"xx\""), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("--lang takes one of en, de, fr, es, not \"xx\""), std::string::npos)
+        << bad.err;
     EXPECT_NE(bad.err.find("usage: tinytill"), std::string::npos) << bad.err;
     clean_up(bad);
 
     // A first start in French: "Language" 2 stored by the parents' corner.
     namespace fs = std::filesystem;
-    const fs::path save = fs::temp_directory_path() / ("tinytill-lang-fr-" + std::to_string(::getpid()));
+    const fs::path save =
+        fs::temp_directory_path() / ("tinytill-lang-fr-" + std::to_string(::getpid()));
     fs::remove_all(save);
     fs::create_directories(save);
     std::ofstream(save / "progress.txt") << tt::serialize_progress({{"Language", 2}});
     // The later --save-dir wins over the one every run gets.
-    const GameRun fr = run_game("lang-fr", "--save-dir '" + save.string() + "' --dump '" +
-                                               (run_dir("lang-fr") / "d.json").string() + "' --at 1");
+    const GameRun fr =
+        run_game("lang-fr", "--save-dir '" + save.string() + "' --dump '" +
+                                (run_dir("lang-fr") / "d.json").string() + "' --at 1");
     ASSERT_EQ(fr.status, 0) << fr.err.substr(0, 2000);
     const std::string dump = fr.file("d.json");
     EXPECT_NE(dump.find(words("fr").at("consent.question")), std::string::npos);

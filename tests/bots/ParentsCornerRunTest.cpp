@@ -14,9 +14,9 @@ TEST(ParentsSettings, NoClipIsPlayedWhileItsSettingIsOff) {
     };
     for (const Case& c : {Case{0, {}}, Case{1, {"menu_music", "shop_music", "click", "scan"}}}) {
         SCOPED_TRACE(c.on);
-        const GameRun r = run_game("sound" + std::to_string(c.on),
-                                   "--autoplay child --seed 4 --max-seconds 90", {},
-                                   {{"MusicOn", c.on}, {"SoundOn", c.on}, {"VoiceOn", c.on}});
+        const GameRun r =
+            run_game("sound" + std::to_string(c.on), "--autoplay child --seed 4 --max-seconds 90",
+                     {}, {{"MusicOn", c.on}, {"SoundOn", c.on}, {"VoiceOn", c.on}});
         ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
         const auto log = r.lines("log.txt");
         EXPECT_GT(count_containing(log, "Item onto Tray"), 0) << "the child got into a level";
@@ -32,9 +32,9 @@ TEST(ParentsSettings, NoClipIsPlayedWhileItsSettingIsOff) {
 TEST(ParentsSettings, InGentleModeNobodyLeavesUnpaid) {
     for (const int32_t gentle : {1, 0}) {
         SCOPED_TRACE(gentle);
-        const GameRun r = run_game("gentle" + std::to_string(gentle),
-                                   "--autoplay idle --seed 5 --max-seconds 400", {},
-                                   {{"GentleMode", gentle}});
+        const GameRun r =
+            run_game("gentle" + std::to_string(gentle),
+                     "--autoplay idle --seed 5 --max-seconds 400", {}, {{"GentleMode", gentle}});
         ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
         const auto log = r.lines("log.txt");
         const auto events = r.lines("events.txt");

@@ -86,8 +86,8 @@ TEST(Playthrough, ChildPassesEveryLevel) {
                           " " + m[5].str() + " " + m[6].str());
     for (const game::LevelRecord& l : *report) {
         file.push_back(l.shop + " " + std::to_string(l.level) + " " +
-                       (l.passed ? "passed" : "failed") + " " + std::to_string(l.wrongKeys) +
-                       " " + std::to_string(l.refusedNotes) + " " + std::to_string(l.refusedCoins));
+                       (l.passed ? "passed" : "failed") + " " + std::to_string(l.wrongKeys) + " " +
+                       std::to_string(l.refusedNotes) + " " + std::to_string(l.refusedCoins));
         EXPECT_EQ(l.stars, 3);
         EXPECT_EQ(l.served, l.customers) << "every customer paid";
         EXPECT_EQ(l.leftUnpaid, 0);

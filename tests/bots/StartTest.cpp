@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 struct BrokenData {
     fs::path dir;
     BrokenData(const std::string& name, const std::string& file, void (*edit)(std::string&)) {
-        dir = fs::temp_directory_path() / ("tinytill-data-" + name + "-" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              ("tinytill-data-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::copy(TT_DATA_DIR, dir, fs::copy_options::recursive);
         std::string text;
@@ -52,13 +53,19 @@ TEST(Start, BadDataExitsWithStatus2AndThePlaceOnEveryWayIn) {
     };
     const Case cases[] = {
         {"a broken main scene", "scenes/main.json",
-         [](std::string& t) { replace_once(t, R"({"name": "Main Camera",)", R"({"name": "Main Camera",,)"); },
+         [](std::string& t) {
+             replace_once(t, R"({"name": "Main Camera",)", R"({"name": "Main Camera",,)");
+         },
          "/scenes/main.json:19:28: not valid JSON: syntax error"},
         {"a level of a billion customers", "prefabs/levels/bakery.json",
-         [](std::string& t) { replace_once(t, R"("totalCustomers": 2)", R"("totalCustomers": 1000000000)"); },
-         "/prefabs/levels/bakery.json:19:31: /children/0/components/3/fields/totalCustomers: expected 1..99, found "
+         [](std::string& t) {
+             replace_once(t, R"("totalCustomers": 2)", R"("totalCustomers": 1000000000)");
+         },
+         "/prefabs/levels/bakery.json:19:31: /children/0/components/3/fields/totalCustomers: "
+         "expected 1..99, found "
          "1000000000"},
-        {"no sounds.json", "sounds.json", nullptr, "/sounds.json: expected a readable file, found none"},
+        {"no sounds.json", "sounds.json", nullptr,
+         "/sounds.json: expected a readable file, found none"},
     };
     const char* ways[] = {"", "--autoplay child", "--autoplay idle", "--autoplay monkey --seed 3",
                           "--level bakery:1 --autoplay child"};
@@ -67,16 +74,17 @@ TEST(Start, BadDataExitsWithStatus2AndThePlaceOnEveryWayIn) {
         BrokenData data("start", c.file, c.edit);
         for (const char* way : ways) {
             SCOPED_TRACE(way);
-            const GameRun r =
-                run_game("bad-data", std::string("--max-seconds 20 --data '") + data.dir.string() + "' " + way);
+            const GameRun r = run_game("bad-data", std::string("--max-seconds 20 --data '") +
+                                                       data.dir.string() + "' " + way);
             EXPECT_EQ(r.status, 2);
             EXPECT_NE(r.err.find(data.dir.string() + c.fragment), std::string::npos) << r.err;
             EXPECT_EQ(r.err.find(":0:0:"), std::string::npos) << r.err;
             clean_up(r);
         }
         // With a window: refused before one opens.
-        const std::string cmd = "SDL_VIDEODRIVER=dummy '" TT_TINYTILL "' --save-dir '" + data.dir.string() +
-                                "/save' --max-seconds 20 --data '" + data.dir.string() + "' > /dev/null 2>&1";
+        const std::string cmd = "SDL_VIDEODRIVER=dummy '" TT_TINYTILL "' --save-dir '" +
+                                data.dir.string() + "/save' --max-seconds 20 --data '" +
+                                data.dir.string() + "' > /dev/null 2>&1";
         const int raw = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << "windowed: " << raw;
     }
@@ -86,12 +94,14 @@ TEST(Start, BadDataExitsWithStatus2AndThePlaceOnEveryWayIn) {
 TEST(Start, TheFoundRunsEndWell) {
     {
         // --level skipped the level list's set-up: after level 1 the list showed level 2 locked.
-        const GameRun r = run_game("level", "--level beverage:1 --autoplay child --seed 1 --max-seconds 200");
+        const GameRun r =
+            run_game("level", "--level beverage:1 --autoplay child --seed 1 --max-seconds 200");
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
         EXPECT_EQ(count_containing(r.lines("log.txt"), "child player stuck"), 0);
         std::string why;
         const auto p = r.progress(why);
-        EXPECT_EQ(p.count("StarB2") ? p.at("StarB2") : 0, 3) << why << "level 2 was open and played";
+        EXPECT_EQ(p.count("StarB2") ? p.at("StarB2") : 0, 3)
+            << why << "level 2 was open and played";
         clean_up(r);
     }
     {

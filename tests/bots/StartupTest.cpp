@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Startup, RefusesWhatItCannotDoWithTheReason) {
-    const fs::path scratch = fs::temp_directory_path() / ("tinytill-refusals-" + std::to_string(::getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("tinytill-refusals-" + std::to_string(::getpid()));
     fs::create_directories(scratch / "a folder");
     std::ofstream(scratch / "a file") << "x";
     const std::string s = scratch.string();
@@ -24,7 +25,8 @@ TEST(Startup, RefusesWhatItCannotDoWithTheReason) {
         std::string says;
     } cases[] = {
         // Each once ran on and exited 0, or printed "tinytill: " and nothing more.
-        {"events file in a missing folder", "--events '" + s + "/missing/events.txt' --max-seconds 1",
+        {"events file in a missing folder",
+         "--events '" + s + "/missing/events.txt' --max-seconds 1",
          "cannot write the events file " + s + "/missing/events.txt: No such file or directory"},
         {"log file in a missing folder", "--log '" + s + "/missing/log.txt' --max-seconds 1",
          "cannot write the log file " + s + "/missing/log.txt: No such file or directory"},
@@ -36,8 +38,10 @@ TEST(Startup, RefusesWhatItCannotDoWithTheReason) {
          "cannot write the dump " + s + "/a folder: Is a directory"},
         {"empty data folder name", "--data ''", "--data takes a folder, not an empty name"},
         {"a sign and a space in a seed", "--seed ' -5'", "--seed takes a whole number"},
-        {"a step that would take days", "--fixed-step 1e-12", "--fixed-step takes seconds from 0.001 to 1"},
-        {"the smallest float as a step", "--fixed-step 1.4e-45", "--fixed-step takes seconds from 0.001 to 1"},
+        {"a step that would take days", "--fixed-step 1e-12",
+         "--fixed-step takes seconds from 0.001 to 1"},
+        {"the smallest float as a step", "--fixed-step 1.4e-45",
+         "--fixed-step takes seconds from 0.001 to 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,11 +57,13 @@ TEST(Startup, RefusesWhatItCannotDoWithTheReason) {
 
 TEST(Startup, AWindowWithNoDisplayIsRefused) {
     if (!TT_WITH_SDL) GTEST_SKIP() << "built without a window";
-    const fs::path dir = fs::temp_directory_path() / ("tinytill-nodisplay-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("tinytill-nodisplay-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string d = dir.string();
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" TT_TINYTILL "' --save-dir '" + d +
-                            "/save' --max-seconds 1 > '" + d + "/out.txt' 2>&1";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" TT_TINYTILL
+                            "' --save-dir '" +
+                            d + "/save' --max-seconds 1 > '" + d + "/out.txt' 2>&1";
     const int raw = std::system(cmd.c_str());
     std::ifstream in(dir / "out.txt");
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -79,8 +85,9 @@ TEST(Startup, ADamagedProgressFileIsSaidOnStandardError) {
     const std::string dir = (std::filesystem::temp_directory_path() /
                              ("tinytill-bots-damaged-" + std::to_string(::getpid())))
                                 .string();
-    const GameRun r = run_game("damaged", "--max-seconds 0.5",
-                               "mkdir -p '" + dir + "/save' && echo junk > '" + dir + "/save/progress.txt' &&");
+    const GameRun r =
+        run_game("damaged", "--max-seconds 0.5",
+                 "mkdir -p '" + dir + "/save' && echo junk > '" + dir + "/save/progress.txt' &&");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("warning progress store: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("is damaged"), std::string::npos) << r.err;

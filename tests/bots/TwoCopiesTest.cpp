@@ -29,10 +29,13 @@ std::string read_all(const fs::path& p) {
     return s.str();
 }
 
-pid_t start_game(const fs::path& dir, const std::string& name, const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {TT_TINYTILL, "--headless", "--autoplay", "child", "--seed", "11",
+pid_t start_game(const fs::path& dir, const std::string& name,
+                 const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {TT_TINYTILL,  "--headless",
+                                     "--autoplay", "child",
+                                     "--seed",     "11",
                                      "--save-dir", (dir / "save").string(),
-                                     "--log", (dir / (name + "-log.txt")).string()};
+                                     "--log",      (dir / (name + "-log.txt")).string()};
     args.insert(args.end(), extra.begin(), extra.end());
     const std::string out = (dir / (name + "-out.txt")).string();
     const pid_t pid = ::fork();
@@ -62,7 +65,8 @@ TEST(TwoCopies, TheSecondGameNeverWritesAndNoReadGoesBackwards) {
     fs::create_directories(dir);
     const fs::path file = dir / "save" / "progress.txt";
 
-    const pid_t first = start_game(dir, "first", {"--max-seconds", "600", "--events", (dir / "first-events.txt").string()});
+    const pid_t first = start_game(
+        dir, "first", {"--max-seconds", "600", "--events", (dir / "first-events.txt").string()});
     ASSERT_GT(first, 0);
     int first_status = -1;
     auto stored_stars = [&] {
@@ -70,10 +74,12 @@ TEST(TwoCopies, TheSecondGameNeverWritesAndNoReadGoesBackwards) {
         return values ? stars(*values) : 0;
     };
     bool first_done = false;
-    while (stored_stars() < 6 && !first_done) first_done = ::waitpid(first, &first_status, WNOHANG) == first;
+    while (stored_stars() < 6 && !first_done)
+        first_done = ::waitpid(first, &first_status, WNOHANG) == first;
     ASSERT_GE(stored_stars(), 6) << read_all(dir / "first-out.txt");
-    const pid_t second = start_game(dir, "second", {"--max-seconds", "200", "--fixed-step", "0.004", "--dump",
-                                                    (dir / "second-dump.json").string(), "--at", "1"});
+    const pid_t second = start_game(dir, "second",
+                                    {"--max-seconds", "200", "--fixed-step", "0.004", "--dump",
+                                     (dir / "second-dump.json").string(), "--at", "1"});
     ASSERT_GT(second, 0);
 
     int reads = 0, most = 0, second_status = -1;
@@ -92,23 +98,31 @@ TEST(TwoCopies, TheSecondGameNeverWritesAndNoReadGoesBackwards) {
         // The parents' report only ever grows by the first game's lines: never rewritten.
         if (const auto r = game::parse_report(read_all(dir / "save" / "report.txt"))) {
             std::vector<std::string> lines;
-            for (const game::LevelRecord& l : *r) lines.push_back(l.when + " " + l.shop + " " + std::to_string(l.level) + " " + std::to_string(l.seconds));
+            for (const game::LevelRecord& l : *r)
+                lines.push_back(l.when + " " + l.shop + " " + std::to_string(l.level) + " " +
+                                std::to_string(l.seconds));
             ASSERT_GE(lines.size(), report_lines.size()) << "the report shrank at read " << reads;
             ASSERT_TRUE(std::equal(report_lines.begin(), report_lines.end(), lines.begin()))
                 << "the report was rewritten at read " << reads;
             report_lines = std::move(lines);
         }
     }
-    EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0) << read_all(dir / "first-out.txt");
-    EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0) << read_all(dir / "second-out.txt");
+    EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0)
+        << read_all(dir / "first-out.txt");
+    EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0)
+        << read_all(dir / "second-out.txt");
     EXPECT_GT(most, 0);
     EXPECT_GT(reads, 20);
 
     // The second said so, in its log, on standard error and on the screen, and wrote nothing.
     const std::string log = read_all(dir / "second-log.txt");
-    EXPECT_NE(log.find("warning progress store: another copy of the game is using the save folder"), std::string::npos) << log;
+    EXPECT_NE(log.find("warning progress store: another copy of the game is using the save folder"),
+              std::string::npos)
+        << log;
     EXPECT_NE(read_all(dir / "second-out.txt").find("another copy of the game"), std::string::npos);
-    EXPECT_NE(log.find("warning on screen: Tiny Till is open in another window too"), std::string::npos) << log;
+    EXPECT_NE(log.find("warning on screen: Tiny Till is open in another window too"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("flush failed"), std::string::npos) << log;
     const std::string dump = read_all(dir / "second-dump.json");
     EXPECT_NE(dump.find("\"SaveNotice\""), std::string::npos);

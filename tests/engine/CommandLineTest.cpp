@@ -7,10 +7,12 @@ namespace {
 
 TEST(CommandLine, ParsesTheDocumentedOptions) {
     std::string error;
-    auto o = parse_command_line({"--headless", "--fixed-step", "0.02", "--seed", "7", "--level", "bakery:3",
-                                 "--dump", "d.json", "--at", "12.5", "--max-seconds", "30", "--autoplay", "child",
-                                 "--window", "1920x1080", "--hands-only", "--mute-voice", "--lang", "de"},
-                                error);
+    auto o = parse_command_line(
+        {"--headless",   "--fixed-step", "0.02",   "--seed",   "7",         "--level",
+         "bakery:3",     "--dump",       "d.json", "--at",     "12.5",      "--max-seconds",
+         "30",           "--autoplay",   "child",  "--window", "1920x1080", "--hands-only",
+         "--mute-voice", "--lang",       "de"},
+        error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_FLOAT_EQ(*o->fixed_step, 0.02f);
@@ -28,12 +30,29 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
 
 TEST(CommandLine, RefusesBadOptionsAndValues) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--nope"}, {"--fixed-step"}, {"--fixed-step", "0"}, {"--fixed-step", "abc"}, {"--seed", "-1"},
-        {"--level", "garage:1"}, {"--level", "bakery:0"}, {"--level", "bakery"}, {"--autoplay", "cat"},
-        {"--dump", "x.json"}, {"--at", "3"}, {"--max-seconds", "nan"}, {"--data", "--headless"},
-        {"--window", "1920"}, {"--window", "100x100"}, {"--window", "1920x-1080"}, {"--window", "wide"},
-        {"--hands-only"}, {"--autoplay", "monkey", "--hands-only"},
-        {"--lang"}, {"--lang", "DE"}, {"--lang", "../de"}, {"--lang", ""},
+        {"--nope"},
+        {"--fixed-step"},
+        {"--fixed-step", "0"},
+        {"--fixed-step", "abc"},
+        {"--seed", "-1"},
+        {"--level", "garage:1"},
+        {"--level", "bakery:0"},
+        {"--level", "bakery"},
+        {"--autoplay", "cat"},
+        {"--dump", "x.json"},
+        {"--at", "3"},
+        {"--max-seconds", "nan"},
+        {"--data", "--headless"},
+        {"--window", "1920"},
+        {"--window", "100x100"},
+        {"--window", "1920x-1080"},
+        {"--window", "wide"},
+        {"--hands-only"},
+        {"--autoplay", "monkey", "--hands-only"},
+        {"--lang"},
+        {"--lang", "DE"},
+        {"--lang", "../de"},
+        {"--lang", ""},
     };
     for (auto& args : bad) {
         std::string error;
@@ -50,15 +69,19 @@ TEST(CommandLine, RefusesStepsSignsAndEmptyNamesWithTheReason) {
         const char* error;
     } cases[] = {
         {{"--fixed-step", "1e-12"}, "--fixed-step takes seconds from 0.001 to 1, not \"1e-12\""},
-        {{"--fixed-step", "1.4e-45"}, "--fixed-step takes seconds from 0.001 to 1, not \"1.4e-45\""},
+        {{"--fixed-step", "1.4e-45"},
+         "--fixed-step takes seconds from 0.001 to 1, not \"1.4e-45\""},
         {{"--fixed-step", "0.0009"}, "--fixed-step takes seconds from 0.001 to 1, not \"0.0009\""},
         {{"--fixed-step", "1.5"}, "--fixed-step takes seconds from 0.001 to 1, not \"1.5\""},
         {{"--seed", " -5"}, "--seed takes a whole number, not \" -5\""},
         {{"--seed", "+5"}, "--seed takes a whole number, not \"+5\""},
         {{"--seed", "5 "}, "--seed takes a whole number, not \"5 \""},
-        {{"--seed", "18446744073709551616"}, "--seed takes a whole number, not \"18446744073709551616\""},
-        {{"--level", "bakery: 3"}, "--level takes beverage:N, bakery:N or fastfood:N, not \"bakery: 3\""},
-        {{"--window", " 800x600"}, "--window takes a size from 320x180 to 16384x16384, not \" 800x600\""},
+        {{"--seed", "18446744073709551616"},
+         "--seed takes a whole number, not \"18446744073709551616\""},
+        {{"--level", "bakery: 3"},
+         "--level takes beverage:N, bakery:N or fastfood:N, not \"bakery: 3\""},
+        {{"--window", " 800x600"},
+         "--window takes a size from 320x180 to 16384x16384, not \" 800x600\""},
         {{"--data", ""}, "--data takes a folder, not an empty name"},
         {{"--save-dir", ""}, "--save-dir takes a folder, not an empty name"},
         {{"--log", ""}, "--log takes a file, not an empty name"},
@@ -76,7 +99,8 @@ TEST(CommandLine, RefusesStepsSignsAndEmptyNamesWithTheReason) {
         EXPECT_TRUE(parse_command_line({"--fixed-step", step}, error)) << step << ": " << error;
     }
     std::string error;
-    EXPECT_NE(std::string(usage_text()).find("0.001 to 1"), std::string::npos) << "the usage says so";
+    EXPECT_NE(std::string(usage_text()).find("0.001 to 1"), std::string::npos)
+        << "the usage says so";
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 // A small good folder on disk (the clip must be a real file); each case lays its own texts
 // over it through the loader's in-memory files.
 struct DataFolder : ::testing::Test, EngineFixture {
-    fs::path dir = fs::temp_directory_path() / ("tinytill-datafolder-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("tinytill-datafolder-" + std::to_string(::getpid()));
     DataFolder() {
         fs::create_directories(dir / "sounds");
         fs::create_directories(dir / "scenes");
@@ -27,11 +28,13 @@ struct DataFolder : ::testing::Test, EngineFixture {
         write("sprites.json", R"({"sprites": {"star": {"shape": "star", "size": [64, 64]}}})");
         write("settings.json", R"({"allowedHosts": ["tinytill.example"]})");
         // 200 bytes whose header claims 30000 x 30000 pixels.
-        std::string big = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x75\x30\0\0\x75\x30", 24);
+        std::string big =
+            std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x75\x30\0\0\x75\x30", 24);
         big.resize(200, '\0');
         write("art/big.png", big);
         write("art/text.png", "just words");
-        fs::copy_file(dir / "sounds/click.wav", dir / "sounds/huge.wav", fs::copy_options::overwrite_existing);
+        fs::copy_file(dir / "sounds/click.wav", dir / "sounds/huge.wav",
+                      fs::copy_options::overwrite_existing);
         fs::resize_file(dir / "sounds/huge.wav", 40u << 20);  // sparse: no disk is used
         write("scenes/first.json", R"({"name": "First", "objects": [{"name": "a"}]})");
         write("scenes/second.json", R"({"name": "Second", "objects": [
@@ -57,7 +60,8 @@ TEST_F(DataFolder, AGoodFolderLoadsWithoutWakingAnything) {
         EXPECT_EQ(engine.scene_name(), "Second");
         EXPECT_EQ(engine.find_path("/b")->get_component<Recorder>()->label, "B");
     }
-    EXPECT_EQ(journal(), (List{"awake B", "enable B", "disable B", "destroy B", "awake B", "enable B"}))
+    EXPECT_EQ(journal(),
+              (List{"awake B", "enable B", "disable B", "destroy B", "awake B", "enable B"}))
         << "the kept scene serves the first load, a fresh build the next";
 }
 
@@ -74,42 +78,72 @@ TEST_F(DataFolder, BadDataIsRefusedAtLoadWithFileLineColumnAndPath) {
          {{"scenes/second.json", "{\"name\": \"Second\",\n  \"objects\": [,]}"}},
          "scenes/second.json:2:15: not valid JSON: syntax error"},
         {"a wrong field in the second scene",
-         {{"scenes/second.json", R"({"objects": [{"name": "b", "components": [{"type": "Recorder", "fields": {"counter": "x"}}]}]})"}},
-         "scenes/second.json:1:86: /objects/0/components/0/fields/counter: expected a 32-bit integer"},
+         {{"scenes/second.json",
+           R"({"objects": [{"name": "b", "components": [{"type": "Recorder", "fields": {"counter": "x"}}]}]})"}},
+         "scenes/second.json:1:86: /objects/0/components/0/fields/counter: expected a 32-bit "
+         "integer"},
         {"settings nested 200,000 deep",
          {{"settings.json", "{\"allowedHosts\": " + deep}},
          "settings.json:1:273: expected objects and arrays nested at most 256 deep"},
-        {"a scene nested too deep", {{"scenes/first.json", deep}}, "scenes/first.json:1:257: expected objects"},
-        {"an empty sounds.json", {{"build.json", R"({"scenes": ["scenes/first.json"]})"}, {"sounds.json", ""}},
+        {"a scene nested too deep",
+         {{"scenes/first.json", deep}},
+         "scenes/first.json:1:257: expected objects"},
+        {"an empty sounds.json",
+         {{"build.json", R"({"scenes": ["scenes/first.json"]})"}, {"sounds.json", ""}},
          "sounds.json:1:1: not valid JSON"},
-        {"a clip that is no WAV file", {{"sounds.json", R"({"clips": {"click": "sounds/none.wav"}})"}},
-         "sounds.json:1:21: /clips/click: expected a readable PCM WAV or Ogg file \"sounds/none.wav\""},
-        {"a clip of 40 MB", {{"sounds.json", R"({"clips": {"click": "sounds/huge.wav"}})"}},
-         "sounds.json:1:21: /clips/click: expected a clip of at most 32 MB, found 40 MB in \"sounds/huge.wav\""},
-        {"clips outside the folder", {{"sounds.json", R"({"clips": {"click": "../x.wav"}})"}},
+        {"a clip that is no WAV file",
+         {{"sounds.json", R"({"clips": {"click": "sounds/none.wav"}})"}},
+         "sounds.json:1:21: /clips/click: expected a readable PCM WAV or Ogg file "
+         "\"sounds/none.wav\""},
+        {"a clip of 40 MB",
+         {{"sounds.json", R"({"clips": {"click": "sounds/huge.wav"}})"}},
+         "sounds.json:1:21: /clips/click: expected a clip of at most 32 MB, found 40 MB in "
+         "\"sounds/huge.wav\""},
+        {"clips outside the folder",
+         {{"sounds.json", R"({"clips": {"click": "../x.wav"}})"}},
          "sounds.json:1:21: /clips/click: expected a path inside the data folder"},
-        {"a sprite of a bad size", {{"sprites.json", R"({"sprites": {"star": {"shape": "star", "size": [64, 1e9]}}})"}},
-         "sprites.json:1:48: /sprites/star/size: sprite \"star\": expected two numbers within 0..8192"},
-        {"a picture claiming 30000 x 30000 pixels", {{"sprites.json", R"({"sprites": {"big": {"png": "art/big.png"}}})"}},
-         "sprites.json:1:29: /sprites/big/png: expected a PNG image the game can show in \"art/big.png\", found an image "
+        {"a sprite of a bad size",
+         {{"sprites.json", R"({"sprites": {"star": {"shape": "star", "size": [64, 1e9]}}})"}},
+         "sprites.json:1:48: /sprites/star/size: sprite \"star\": expected two numbers within "
+         "0..8192"},
+        {"a picture claiming 30000 x 30000 pixels",
+         {{"sprites.json", R"({"sprites": {"big": {"png": "art/big.png"}}})"}},
+         "sprites.json:1:29: /sprites/big/png: expected a PNG image the game can show in "
+         "\"art/big.png\", found an image "
          "of 30000 x 30000 pixels"},
-        {"a picture that is no PNG", {{"sprites.json", R"({"sprites": {"t": {"png": "art/text.png"}}})"}},
-         "sprites.json:1:27: /sprites/t/png: expected a PNG image the game can show in \"art/text.png\", found not a PNG image"},
-        {"a picture that is missing", {{"sprites.json", R"({"sprites": {"t": {"png": "art/none.png"}}})"}},
-         "sprites.json:1:27: /sprites/t/png: expected a readable file \"art/none.png\", found none"},
-        {"a broken file among sprites/", {{"sprites/more.json", R"({"sprites": {"x": 3}})"}},
+        {"a picture that is no PNG",
+         {{"sprites.json", R"({"sprites": {"t": {"png": "art/text.png"}}})"}},
+         "sprites.json:1:27: /sprites/t/png: expected a PNG image the game can show in "
+         "\"art/text.png\", found not a PNG image"},
+        {"a picture that is missing",
+         {{"sprites.json", R"({"sprites": {"t": {"png": "art/none.png"}}})"}},
+         "sprites.json:1:27: /sprites/t/png: expected a readable file \"art/none.png\", found "
+         "none"},
+        {"a broken file among sprites/",
+         {{"sprites/more.json", R"({"sprites": {"x": 3}})"}},
          "sprites/more.json:1:19: /sprites/x: sprite \"x\": expected an object"},
-        {"a prefab no scene names yet", {{"prefabs/spare.json", "{\"name\": \"x\",}"}}, "prefabs/spare.json:1:14: not valid JSON"},
-        {"build.json without scenes", {{"build.json", R"({"scenes": []})"}}, "build.json:1:1: /: expected {\"scenes\""},
-        {"a scene build.json names that is missing", {{"build.json", R"({"scenes": ["scenes/none.json"]})"}},
+        {"a prefab no scene names yet",
+         {{"prefabs/spare.json", "{\"name\": \"x\",}"}},
+         "prefabs/spare.json:1:14: not valid JSON"},
+        {"build.json without scenes",
+         {{"build.json", R"({"scenes": []})"}},
+         "build.json:1:1: /: expected {\"scenes\""},
+        {"a scene build.json names that is missing",
+         {{"build.json", R"({"scenes": ["scenes/none.json"]})"}},
          "build.json:1:12: /scenes: expected a readable file \"scenes/none.json\""},
-        {"settings that are no object", {{"settings.json", "[1]"}}, "settings.json:1:1: /: expected an object of settings"},
+        {"settings that are no object",
+         {{"settings.json", "[1]"}},
+         "settings.json:1:1: /: expected an object of settings"},
         {"a label of a giant size",
-         {{"scenes/second.json", R"({"objects": [{"name": "b", "components": [{"type": "Text", "fields": {"fontSize": 1e9}}]}]})"}},
-         "scenes/second.json:1:83: /objects/0/components/0/fields/fontSize: expected a size above 0 and at most 512, found 1e+09"},
+         {{"scenes/second.json",
+           R"({"objects": [{"name": "b", "components": [{"type": "Text", "fields": {"fontSize": 1e9}}]}]})"}},
+         "scenes/second.json:1:83: /objects/0/components/0/fields/fontSize: expected a size above "
+         "0 and at most 512, found 1e+09"},
         {"a box wider than any screen",
-         {{"scenes/second.json", R"({"objects": [{"name": "b", "components": [{"type": "Rect", "fields": {"width": 3e9}}]}]})"}},
-         "scenes/second.json:1:80: /objects/0/components/0/fields/width: expected 0..16384, found 3e+09"},
+         {{"scenes/second.json",
+           R"({"objects": [{"name": "b", "components": [{"type": "Rect", "fields": {"width": 3e9}}]}]})"}},
+         "scenes/second.json:1:80: /objects/0/components/0/fields/width: expected 0..16384, found "
+         "3e+09"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -222,7 +222,8 @@ TEST_F(FileStoreTest, MissingFileAndFolderStartEmptyAndAreMadeOnFlush) {
     EXPECT_TRUE(log_.lines().empty()) << all_lines(log_);
     // Opening makes the folder for its lock, and writes no progress.
     std::vector<std::string> names;
-    for (auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"progress.lock"});
 
     ASSERT_TRUE(store.flush());
@@ -442,7 +443,8 @@ std::string unprivileged(const std::function<std::string()>& fn) {
     ::close(fds[1]);
     std::string out;
     char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -498,7 +500,8 @@ TEST_F(FileStoreTest, FlushesAskedForInOneFrameMakeOneWriteAtItsEnd) {
     auto owned = std::make_unique<tt::FileStore>(dir_, log_);
     tt::FileStore& store = *owned;
     e.services().store = std::move(owned);
-    for (int n = 1; n <= 2000; ++n) e.create_object("Level " + std::to_string(n))->add_component<FlushOnStart>()->n = n;
+    for (int n = 1; n <= 2000; ++n)
+        e.create_object("Level " + std::to_string(n))->add_component<FlushOnStart>()->n = n;
     e.step(1.f / 60);
     EXPECT_EQ(store.disk_writes(), 1);
     // Durable by the end of the frame that asked.
@@ -523,7 +526,8 @@ TEST_F(FileStoreTest, WhatStandsInTheFilesPlaceIsNeitherWaitedOnNorFollowed) {
     };
     const Case cases[] = {
         // A blocking open of a FIFO waited for a writer for ever.
-        {"progress.txt is a FIFO", [&] { ASSERT_EQ(::mkfifo(main_file().c_str(), 0644), 0); }, [] {}},
+        {"progress.txt is a FIFO", [&] { ASSERT_EQ(::mkfifo(main_file().c_str(), 0644), 0); },
+         [] {}},
         {"progress.txt is a folder", [&] { fs::create_directory(main_file()); }, [] {}},
         // Planted while the game runs: the flush wrote through it into the target.
         {"progress.txt.tmp is a link to a file", [] {},
@@ -595,10 +599,10 @@ TEST_F(FileStoreTest, AFileThatCannotBeReadIsKeptAndAReadOnlyFolderSaysWhatItIs)
         const char* line;    // in the log
     };
     const Case cases[] = {
-        {"file without read permission", fs::perms::all, fs::perms::none, "2",
-         "cannot read " },
-        {"read-only folder", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec,
+        {"file without read permission", fs::perms::all, fs::perms::none, "2", "cannot read "},
+        {"read-only folder",
+         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+             fs::perms::others_read | fs::perms::others_exec,
          fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read, "3",
          "cannot write in the folder"},
     };
@@ -614,8 +618,8 @@ TEST_F(FileStoreTest, AFileThatCannotBeReadIsKeptAndAReadOnlyFolderSaysWhatItIs)
             tt::FileStore store(dir_, log);
             store.set("StarB1", 0);
             const bool flushed = store.flush();
-            return std::to_string(static_cast<int>(store.saving())) + (flushed ? " flushed\n" : " kept\n") +
-                   all_lines(log);
+            return std::to_string(static_cast<int>(store.saving())) +
+                   (flushed ? " flushed\n" : " kept\n") + all_lines(log);
         });
         fs::permissions(dir_, fs::perms::owner_all);
         fs::permissions(main_file(), fs::perms::owner_read | fs::perms::owner_write);
@@ -635,7 +639,8 @@ TEST(ProgressStoreAdd, CountersSaturateInsteadOfWrapping) {
         std::optional<int32_t> stored;
         int32_t delta, expected;
     } cases[] = {
-        {std::nullopt, 1, 1}, {5, 1, 6}, {INT32_MAX, 1, INT32_MAX}, {INT32_MAX - 1, 5, INT32_MAX},
+        {std::nullopt, 1, 1},       {5, 1, 6},
+        {INT32_MAX, 1, INT32_MAX},  {INT32_MAX - 1, 5, INT32_MAX},
         {INT32_MIN, -1, INT32_MIN}, {-3, -2, -5},
     };
     for (const auto& c : cases) {

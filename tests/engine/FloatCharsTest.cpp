@@ -20,7 +20,8 @@ std::string std_text(float v) {
 }
 std::string std_scientific(float v) {
     char buf[64];
-    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr);
+    return std::string(buf,
+                       std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr);
 }
 
 // Counts the mismatches and reports the first few.
@@ -33,10 +34,12 @@ struct Compare {
         for (float x : {v, -v}) {
             if (x != v && !both) break;
             const std::string want = std_text(x), got = tt::detail::shortest_text_fallback(x);
-            const std::string want_s = std_scientific(x), got_s = tt::detail::shortest_scientific_fallback(x);
+            const std::string want_s = std_scientific(x),
+                              got_s = tt::detail::shortest_scientific_fallback(x);
             if ((want != got || want_s != got_s) && ++failures <= 10)
-                ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<uint32_t>(x) << ": std gives "
-                              << want << " / " << want_s << ", the fallback " << got << " / " << got_s;
+                ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<uint32_t>(x)
+                              << ": std gives " << want << " / " << want_s << ", the fallback "
+                              << got << " / " << got_s;
         }
     }
 };

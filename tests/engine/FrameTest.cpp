@@ -19,7 +19,7 @@ struct Frame : ::testing::Test, EngineFixture {
 // Reports the phase it is called in.
 class PhaseProbe : public Tween {
     TT_COMPONENT(PhaseProbe)
-public:
+  public:
     void sample(float) override {}
     void tween_step(float, float) override { journal().push_back("tween"); }
 };
@@ -40,9 +40,11 @@ TEST_F(Frame, PhasesRunInTheDocumentedOrder) {
     frames(1);
     journal().clear();
 
-    engine.input().push_pointer({PointerEvent::Type::Down, 0, {1260, 540}});  // beside B, which is on top
+    engine.input().push_pointer(
+        {PointerEvent::Type::Down, 0, {1260, 540}});  // beside B, which is on top
     r->invoke("Ping", 0);
-    engine.scheduler().start(*r, Sequence().wait(0.001f).then([] { journal().push_back("sequence"); }), 0);
+    engine.scheduler().start(
+        *r, Sequence().wait(0.001f).then([] { journal().push_back("sequence"); }), 0);
     other->set_local_position({0, 0, 0});
     frames(1);
     const List expected = {"down A", "update A", "ping A", "sequence", "tween", "trigger B A"};
@@ -54,7 +56,8 @@ TEST_F(Frame, TimeScaleZeroHoldsCallsAndSequencesUntilResumed) {
     auto* r = add("A");
     frames(1);
     r->invoke("Ping", 1.0f);
-    engine.scheduler().start(*r, Sequence().wait(1.0f).then([] { journal().push_back("step"); }), engine.time().frame);
+    engine.scheduler().start(*r, Sequence().wait(1.0f).then([] { journal().push_back("step"); }),
+                             engine.time().frame);
     journal().clear();
     engine.set_time_scale(0);
     seconds(5);
@@ -68,7 +71,7 @@ TEST_F(Frame, TimeScaleZeroHoldsCallsAndSequencesUntilResumed) {
 
 struct Ticker : Component {
     TT_COMPONENT(Ticker)
-public:
+  public:
     int ticks = 0;
     double last = 0;
     void operations(Ops& ops) override {
@@ -96,7 +99,8 @@ TEST_F(Frame, SequenceEndsWhenItsOwnerIsHiddenOrDestroyed) {
     auto* b = add("B");
     frames(1);
     for (auto* r : {a, b})
-        engine.scheduler().start(*r, Sequence().wait(0.5f).then([r] { r->note("late"); }), engine.time().frame);
+        engine.scheduler().start(*r, Sequence().wait(0.5f).then([r] { r->note("late"); }),
+                                 engine.time().frame);
     a->object().set_active(false);
     engine.destroy(&b->object());
     journal().clear();
@@ -192,7 +196,8 @@ TEST_F(Frame, TweenReverseResetAndEndEvent) {
     t->from = {1, 1, 1};
     t->to = {2, 2, 2};
     t->duration = 0.5f;
-    t->onFinished.calls.push_back({Ref<Object>(&r->object()), "Recorder", "Ping", BoundCall::Arg::None, {}, {}});
+    t->onFinished.calls.push_back(
+        {Ref<Object>(&r->object()), "Recorder", "Ping", BoundCall::Arg::None, {}, {}});
     frames(1);
     journal().clear();
     t->PlayForward();

@@ -5,15 +5,17 @@
 namespace tt::test {
 namespace {
 
-
 // Built detached, then attached, as the loader and the cloner do.
-Recorder* make(Engine& engine, const std::string& label, Object* parent = nullptr, bool active = true) {
+Recorder* make(Engine& engine, const std::string& label, Object* parent = nullptr,
+               bool active = true) {
     auto o = std::make_unique<Object>(engine, label);
     if (!active) o->set_active(false);
     auto* r = o->add_component<Recorder>();
     r->label = label;
-    if (parent) parent->adopt_child(std::move(o));
-    else engine.add_root(std::move(o));
+    if (parent)
+        parent->adopt_child(std::move(o));
+    else
+        engine.add_root(std::move(o));
     return r;
 }
 

@@ -95,7 +95,8 @@ TEST_F(Objects, TriggerEnterOncePerNewOverlap) {
         b->add_component<BoxCollider2D>()->size = {2, 2};
         b->set_local_position({c.dx, 0, 0});
         t.frames(3);
-        EXPECT_EQ(std::count(journal().begin(), journal().end(), "trigger b A"), c.overlaps ? 1 : 0);
+        EXPECT_EQ(std::count(journal().begin(), journal().end(), "trigger b A"),
+                  c.overlaps ? 1 : 0);
         (void)rec;
     }
     // Leaving and coming back is a new overlap.
@@ -155,7 +156,8 @@ TEST_F(Pointer, ClickOnlyWhenPressAndReleaseHitTheSameObject) {
     press({560, 540});
     release({1360, 540});
     frames(1);
-    EXPECT_EQ(journal(), (List{"down left", "up left"})) << "released over another object: no click";
+    EXPECT_EQ(journal(), (List{"down left", "up left"}))
+        << "released over another object: no click";
     journal().clear();
     press({960, 100});
     release({960, 100});

@@ -18,7 +18,7 @@ inline std::vector<std::string>& journal() {
 
 class Recorder : public Component {
     TT_COMPONENT(Recorder)
-public:
+  public:
     std::string label = "A";
     Ref<Object> other;
     Ref<Recorder> peer;
@@ -30,10 +30,17 @@ public:
     }
     void operations(Ops& ops) override {
         ops.add("Ping", [this] { note("ping"); });
-        ops.add_object("Take", [this](Object* o) { note(std::string("take ") + (o ? o->name() : "none")); });
+        ops.add_object(
+            "Take", [this](Object* o) { note(std::string("take ") + (o ? o->name() : "none")); });
         ops.add_string("Say", [this](const std::string& s) { note("say " + s); });
-        ops.add("DestroySelf", [this] { engine().destroy(&object()); note("destroy-self"); });
-        ops.add("HideSelf", [this] { object().set_active(false); note("hide-self"); });
+        ops.add("DestroySelf", [this] {
+            engine().destroy(&object());
+            note("destroy-self");
+        });
+        ops.add("HideSelf", [this] {
+            object().set_active(false);
+            note("hide-self");
+        });
     }
     void note(const std::string& what) { journal().push_back(what + " " + label); }
     void awake() override { note("awake"); }
@@ -45,7 +52,9 @@ public:
     void on_disable() override { note("disable"); }
     void on_destroy() override { note("destroy"); }
     void on_trigger_enter(BoxCollider2D& o) override { note("trigger " + o.object().name()); }
-    void on_collision_enter(const Collision2D& c) override { note("collision " + c.collider->object().name()); }
+    void on_collision_enter(const Collision2D& c) override {
+        note("collision " + c.collider->object().name());
+    }
     bool handles_pointer() const override { return pointer; }
     void on_pointer_down(const PointerData&) override { note("down"); }
     void on_pointer_up(const PointerData&) override { note("up"); }

@@ -28,7 +28,8 @@ constexpr int kKeys = 12;
 }
 
 TEST(StoreKill, KilledMidFlushLeavesOldOrNewValues) {
-    const std::string dir = (std::filesystem::temp_directory_path() / ("tt_kill_" + std::to_string(getpid()))).string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("tt_kill_" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(dir);
     std::mt19937 rng(7);
     int32_t seen = 0;

@@ -27,13 +27,16 @@ struct WordsData : EngineFixture {
         write("sounds.json", R"({"clips": {}})");
         write("lang/languages.json", R"({"languages": [{"code": "en", "name": "English"},
                                                       {"code": "de", "name": "Deutsch"}]})");
-        write("lang/en.json", R"({"_": "a comment", "stay": "Stay", "links": "<link=a>A</link> <link=b>B</link>",
+        write("lang/en.json",
+              R"({"_": "a comment", "stay": "Stay", "links": "<link=a>A</link> <link=b>B</link>",
                                   "sum": "{a} times {b}"})");
         write("lang/de.json", R"({"stay": "Bleiben", "links": "<link=a>Ä</link> <link=b>B</link>",
                                   "sum": "{a} mal {b}"})");
     }
     ~WordsData() { fs::remove_all(dir); }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
     bool load(std::string& error) { return SceneLoader(engine).load_data(dir.string(), error); }
 };
 struct Words : ::testing::Test, WordsData {};
@@ -46,7 +49,8 @@ TEST_F(Words, EveryLanguageHoldsEnglishsKeysOrTheDataIsRefusedNamingFileAndKey) 
         const char* fragment;  // must appear in the message
     };
     const Case cases[] = {
-        {"a key missing", "lang/de.json", R"({"links": "<link=a>A</link> <link=b>B</link>", "sum": "{a} mal {b}"})",
+        {"a key missing", "lang/de.json",
+         R"({"links": "<link=a>A</link> <link=b>B</link>", "sum": "{a} mal {b}"})",
          "lang/de.json: key \"stay\" is missing (lang/en.json has it)"},
         {"a key English lacks", "lang/de.json",
          R"({"stay": "Bleiben", "stai": "x", "links": "<link=a>A</link> <link=b>B</link>", "sum": "{a} mal {b}"})",
@@ -57,13 +61,16 @@ TEST_F(Words, EveryLanguageHoldsEnglishsKeysOrTheDataIsRefusedNamingFileAndKey) 
         {"a placeholder lost", "lang/de.json",
          R"({"stay": "Bleiben", "links": "<link=a>A</link> <link=b>B</link>", "sum": "{a} mal b"})",
          "lang/de.json: key \"sum\": expected the placeholders"},
-        {"a number for a text", "lang/de.json", R"({"stay": 3})", "lang/de.json: key \"stay\": expected a text"},
-        {"an empty text", "lang/de.json", R"({"stay": ""})", "lang/de.json: key \"stay\": expected a text"},
+        {"a number for a text", "lang/de.json", R"({"stay": 3})",
+         "lang/de.json: key \"stay\": expected a text"},
+        {"an empty text", "lang/de.json", R"({"stay": ""})",
+         "lang/de.json: key \"stay\": expected a text"},
         {"not JSON", "lang/de.json", R"({"stay": )", "lang/de.json: not valid JSON"},
         {"a listed language without a file", "lang/languages.json",
          R"({"languages": [{"code": "en", "name": "English"}, {"code": "xx", "name": "X"}]})",
          "lang/xx.json: expected a readable file"},
-        {"English not first", "lang/languages.json", R"({"languages": [{"code": "de", "name": "Deutsch"}]})",
+        {"English not first", "lang/languages.json",
+         R"({"languages": [{"code": "de", "name": "Deutsch"}]})",
          "expected English (\"en\") first"},
         {"a code that climbs out", "lang/languages.json",
          R"({"languages": [{"code": "en", "name": "English"}, {"code": "../x", "name": "X"}]})",
@@ -87,17 +94,23 @@ TEST_F(Words, AnUnknownKeyInASceneOrASpriteIsAnErrorWithFileAndPath) {
     ASSERT_TRUE(load(error)) << error;
     SceneLoader loader(engine);
     EXPECT_FALSE(loader.build_scene_text(
-        "scene.json", R"({"objects": [{"name": "a", "components": [{"type": "Text", "fields": {"key": "stai"}}]}]})", error));
+        "scene.json",
+        R"({"objects": [{"name": "a", "components": [{"type": "Text", "fields": {"key": "stai"}}]}]})",
+        error));
     EXPECT_NE(error.find("scene.json:1:"), std::string::npos) << error;
-    EXPECT_NE(error.find("/objects/0/components/0/fields/key: expected a key of lang/en.json, found \"stai\""),
-              std::string::npos)
+    EXPECT_NE(
+        error.find(
+            "/objects/0/components/0/fields/key: expected a key of lang/en.json, found \"stai\""),
+        std::string::npos)
         << error;
 
     WordsData again;
     fs::create_directories(again.dir / "sprites");
-    again.write("sprites/signs.json", R"({"sprites": {"sign": {"shape": "pill", "labelKey": "opne"}}})");
+    again.write("sprites/signs.json",
+                R"({"sprites": {"sign": {"shape": "pill", "labelKey": "opne"}}})");
     EXPECT_FALSE(again.load(error));
-    EXPECT_NE(error.find("/sign/labelKey: expected a key of lang/en.json, found a string \"opne\""), std::string::npos)
+    EXPECT_NE(error.find("/sign/labelKey: expected a key of lang/en.json, found a string \"opne\""),
+              std::string::npos)
         << error;
 }
 
@@ -112,14 +125,17 @@ TEST_F(Words, ChangingTheLanguageRereadsEveryKeyedLabelAtOnce) {
         {"name": "terms", "components": [{"type": "LinkText", "fields": {"key": "links"}}]}]})",
                                         error))
         << error;
-    auto text = [&](const char* name) { return engine.find_path(name)->get_component<Text>()->text; };
+    auto text = [&](const char* name) {
+        return engine.find_path(name)->get_component<Text>()->text;
+    };
     EXPECT_EQ(text("shown"), "Stay") << "words from the first frame on";
     ASSERT_TRUE(engine.set_language("de"));
     EXPECT_EQ(engine.language, "de");
     EXPECT_EQ(text("shown"), "Bleiben");
     EXPECT_EQ(text("hidden"), "Bleiben") << "a screen template is read too";
     EXPECT_EQ(text("count"), "12") << "a label without a key keeps what the game wrote";
-    EXPECT_EQ(engine.find_path("terms")->get_component<LinkText>()->text, "<link=a>Ä</link> <link=b>B</link>");
+    EXPECT_EQ(engine.find_path("terms")->get_component<LinkText>()->text,
+              "<link=a>Ä</link> <link=b>B</link>");
     Object* copy = engine.instantiate(*engine.find_path("hidden"));
     EXPECT_EQ(copy->get_component<Text>()->text, "Bleiben");
     EXPECT_EQ(engine.strings().format("sum", {{"a", "drei"}, {"b", "vier"}}), "drei mal vier");

@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // Each scene in build order for a while, with a few presses where the input says.
-    for (int32_t scene = 0; scene < static_cast<int32_t>(e.build_list.size()) && scene < 2; ++scene) {
+    for (int32_t scene = 0; scene < static_cast<int32_t>(e.build_list.size()) && scene < 2;
+         ++scene) {
         if (!e.load_scene_now(scene, error)) std::abort();  // it was checked whole
         for (int frame = 0; frame < 45; ++frame) {
             if (frame % 9 == 0 && size > 0) {
@@ -69,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tt::DrawList list;
         e.build_draw_list(list);
     }
-    return 0;  // the dump of what loaded is scene_fuzz's to drive: here it would take most of the time
+    return 0;  // the dump of what loaded is scene_fuzz's to drive: here it would take most of the
+               // time
 }

@@ -45,7 +45,8 @@ struct AssetFiles : ::testing::Test {
 };
 
 TEST_F(AssetFiles, AGoodAtlasReads) {
-    write("atlas/emoji.json", R"({"size": 32, "glyphs": {"🍩": [0, 0, 32, 32], "🥤": [32, 0, 32, 32]}})");
+    write("atlas/emoji.json",
+          R"({"size": 32, "glyphs": {"🍩": [0, 0, 32, 32], "🥤": [32, 0, 32, 32]}})");
     AtlasImage img;
     std::string error;
     ASSERT_TRUE(EmojiAtlas::read((dir / "atlas").string(), img, error)) << error;
@@ -64,13 +65,19 @@ TEST_F(AssetFiles, AHostileAtlasIsRefusedWithAReason) {
         const char* fragment;
     };
     const Case cases[] = {
-        {"a huge image", R"({"glyphs": {}})", big, "an image of 30000 x 30000 pixels, more than the game decodes"},
+        {"a huge image", R"({"glyphs": {}})", big,
+         "an image of 30000 x 30000 pixels, more than the game decodes"},
         {"not a PNG", R"({"glyphs": {}})", "GIF89a and more", "not a PNG image"},
-        {"a rectangle that wraps past the check", R"({"glyphs": {"🍩": [2147483647, 2, 2, 128]}})", "",
-         ": /glyphs/🍩: expected [x, y, w, h] inside the image of 64 x 32, found [2147483647,2,2,128]"},
-        {"a rectangle past the edge", R"({"glyphs": {"🍩": [40, 0, 32, 32]}})", "", "inside the image of 64 x 32"},
-        {"a number too big for an int", R"({"glyphs": {"🍩": [0, 0, 4294967328, 32]}})", "", "inside the image"},
-        {"an index nested 100,000 deep", std::string(100000, '['), "", "emoji.json:1:257: expected objects and arrays"},
+        {"a rectangle that wraps past the check", R"({"glyphs": {"🍩": [2147483647, 2, 2, 128]}})",
+         "",
+         ": /glyphs/🍩: expected [x, y, w, h] inside the image of 64 x 32, found "
+         "[2147483647,2,2,128]"},
+        {"a rectangle past the edge", R"({"glyphs": {"🍩": [40, 0, 32, 32]}})", "",
+         "inside the image of 64 x 32"},
+        {"a number too big for an int", R"({"glyphs": {"🍩": [0, 0, 4294967328, 32]}})", "",
+         "inside the image"},
+        {"an index nested 100,000 deep", std::string(100000, '['), "",
+         "emoji.json:1:257: expected objects and arrays"},
         {"an index that is no JSON", "{\"glyphs\": ", "", "emoji.json:1:12: not valid JSON"},
     };
     for (const Case& c : cases) {
@@ -80,7 +87,8 @@ TEST_F(AssetFiles, AHostileAtlasIsRefusedWithAReason) {
         const std::string error = read_atlas();
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
         if (!c.png.empty()) {  // the good picture back for the next case
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* s =
+                SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
             IMG_SavePNG(s, (dir / "atlas/emoji.png").string().c_str());
             SDL_FreeSurface(s);
         }
@@ -99,8 +107,9 @@ TEST_F(AssetFiles, ADamagedPackagedFontSaysSoAndTheSystemsAndikaServes) {
     Fonts fonts;
     std::string note;
     ASSERT_TRUE(fonts.find(dir.string(), note)) << note;
-    EXPECT_NE(note.find("the font " + (dir / "fonts/Andika-Regular.ttf").string() + " cannot be opened"),
-              std::string::npos)
+    EXPECT_NE(
+        note.find("the font " + (dir / "fonts/Andika-Regular.ttf").string() + " cannot be opened"),
+        std::string::npos)
         << note;
     EXPECT_NE(note.find("using " + system_font), std::string::npos) << note;
     EXPECT_NE(fonts.get(false, 40), nullptr) << "texts are drawn";

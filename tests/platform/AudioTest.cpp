@@ -254,7 +254,8 @@ TEST(GameSounds, ClipsAreSmallAndTheTunesLoopWithoutAClick) {
             SDL_AudioSpec wav_format;
             Uint8* buf = nullptr;
             Uint32 len = 0;
-            ASSERT_NE(SDL_LoadWAV(path.c_str(), &wav_format, &buf, &len), nullptr) << SDL_GetError();
+            ASSERT_NE(SDL_LoadWAV(path.c_str(), &wav_format, &buf, &len), nullptr)
+                << SDL_GetError();
             EXPECT_EQ(wav_format.format, AUDIO_S16LSB);
             EXPECT_EQ(wav_format.channels, 1);
             EXPECT_EQ(wav_format.freq, 22050);

@@ -243,7 +243,9 @@ TEST(Guidance, ANoteHeldWhenTheCustomerLeavesSlipsFromTheFinger) {
     };
     move(-60);
     ASSERT_GT((note->local_position() - home).sqr_length(), 100.f) << "it follows the finger";
-    s->CustomersArray[0]->find("ProgressBar/CustomerBar")->get_component<tt::Image>()
+    s->CustomersArray[0]
+        ->find("ProgressBar/CustomerBar")
+        ->get_component<tt::Image>()
         ->set_fillAmount(0.002f);
     ASSERT_TRUE(d.run_until([&] { return s->customer_leaving(); }, 1));
     for (int i = 0; i < 60; ++i) move(-2);
@@ -336,11 +338,11 @@ TEST(Guidance, OneHandAtEveryMoment) {
         else if (wallet_since < 0)
             wallet_since = now;
         const bool wallet_due = wallet_since >= 0 && now - wallet_since > 1.0;
-        const bool move = !s->customer_leaving() &&
-                          (d.key_to_press() || d.item_to_pack() || wallet_due ||
-                           d.note_to_place() ||
-                           (s->noteCount == 0 && s->remainingAmountForTempUse > 0 &&
-                            d.at("MoneyTray")->active_in_hierarchy()));
+        const bool move =
+            !s->customer_leaving() &&
+            (d.key_to_press() || d.item_to_pack() || wallet_due || d.note_to_place() ||
+             (s->noteCount == 0 && s->remainingAmountForTempUse > 0 &&
+              d.at("MoneyTray")->active_in_hierarchy()));
         if (move) {
             ++frames_with_a_move;
             ASSERT_EQ(shown.size(), 1u)

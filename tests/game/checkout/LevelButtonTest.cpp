@@ -166,8 +166,7 @@ TEST_F(LevelList, WithMarkersTheButtonsFollowTheUnlockedKeyAndShowTheirStars) {
 TEST_F(LevelList, OnlyTheNewestOpenLevelBeats) {
     for (int unlocked : {1, 3, 10, 11}) {
         SCOPED_TRACE(unlocked);
-        for (int n = 1; n <= 10; ++n)
-            e.store().set("BeverageLevelUnlocked" + std::to_string(n), 0);
+        for (int n = 1; n <= 10; ++n) e.store().set("BeverageLevelUnlocked" + std::to_string(n), 0);
         e.store().set("UNLOCKED_LEVELS_BEVERAGE", unlocked);
         if (tt::Object* old = e.find_path("/Root")) e.destroy(old);
         e.step(1.f / 60);

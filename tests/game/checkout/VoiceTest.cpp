@@ -46,8 +46,7 @@ TEST(Voice, ALevelSaysThePricesTheBillThePaymentAndCountsUpTheChange) {
     game::ShopController* s = d.start_level(GameState::BeverageScene, 1);
     ASSERT_TRUE(s);
     // The briefing says the level's goal.
-    EXPECT_EQ(joined(said(d.e)),
-              "goal " + joined(game::NumberClips(s->levelObjective)) + " coins");
+    EXPECT_EQ(joined(said(d.e)), "goal " + joined(game::NumberClips(s->levelObjective)) + " coins");
     const size_t goal_words = said(d.e).size();
     static_cast<tt::HeadlessAudio&>(d.e.audio()).said.clear();
     d.force_baskets({{6}, {9, 5}});  // cocoa 11; then tea 10 and lemonade 20
@@ -58,8 +57,7 @@ TEST(Voice, ALevelSaysThePricesTheBillThePaymentAndCountsUpTheChange) {
     ASSERT_TRUE(d.shown("CompleteDialog"));
     // The first customer: 11 scanned, "pay" 11, the tap, 20 handed over, change of 9 counted up
     // from 11 with a 5, a 2 and a 2; the second pays 30 exactly.
-    EXPECT_EQ(joined(said(d.e)),
-              "11 pay 11 11 20 change 9 11 16 18 20 10 20 pay 30 30 well_done");
+    EXPECT_EQ(joined(said(d.e)), "11 pay 11 11 20 change 9 11 16 18 20 10 20 pay 30 30 well_done");
     EXPECT_EQ(d.log_with("clip played: voice/en/").size(), goal_words + said(d.e).size());
 }
 
@@ -150,9 +148,9 @@ TEST(Voice, EveryAmountUpToTheLargestGoalHasItsClipsInEveryLanguage) {
     const struct {
         int32_t n;
         const char* clips;
-    } cases[] = {{0, ""},          {1, "1"},       {73, "73"},          {100, "100"},
-                 {101, "h1 1"},    {180, "h1 80"}, {200, "h2"},         {999, "h9 99"},
-                 {1000, "t1"},     {1005, "t1 5"}, {1750, "t1 h7 50"}, {10000, ""}};
+    } cases[] = {{0, ""},       {1, "1"},       {73, "73"},         {100, "100"},
+                 {101, "h1 1"}, {180, "h1 80"}, {200, "h2"},        {999, "h9 99"},
+                 {1000, "t1"},  {1005, "t1 5"}, {1750, "t1 h7 50"}, {10000, ""}};
     for (auto& c : cases) EXPECT_EQ(joined(game::NumberClips(c.n)), c.clips) << c.n;
 
     namespace fs = std::filesystem;
@@ -163,7 +161,8 @@ TEST(Voice, EveryAmountUpToTheLargestGoalHasItsClipsInEveryLanguage) {
         for (int32_t n = 1; n <= 1750; ++n)
             for (auto& clip : game::NumberClips(n))
                 ASSERT_TRUE(fs::exists(dir / (clip + ".opus"))) << dir << " " << clip;
-        for (const char* phrase : {"welcome", "pay", "change", "well_done", "try_again", "goal", "coins"})
+        for (const char* phrase :
+             {"welcome", "pay", "change", "well_done", "try_again", "goal", "coins"})
             EXPECT_TRUE(fs::exists(dir / (std::string(phrase) + ".opus"))) << dir << " " << phrase;
     }
 }

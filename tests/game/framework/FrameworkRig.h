@@ -28,7 +28,7 @@ struct ScreenJournal {
 // A screen with a scene-data label and one field of working state.
 class TestScreen : public BaseMenu {
     TT_COMPONENT(TestScreen)
-public:
+  public:
     std::string label;
     int32_t work = 0;
     void describe(tt::Describer& d) override {
@@ -47,14 +47,14 @@ public:
 // A screen with its own back handler, reached through the base's per-frame step.
 class BackScreen : public TestScreen {
     TT_COMPONENT(BackScreen)
-public:
+  public:
     void OnBackBtnPress() override { note("back"); }
 };
 
 // A parental gate that records what it was asked and may hold the back key.
 class TestGate : public tt::Component, public PageGate {
     TT_COMPONENT(TestGate)
-public:
+  public:
     Lines asked;
     bool holding = false;
     void Ask(const std::string& url) override { asked.push_back(url); }

@@ -64,10 +64,11 @@ TEST_F(ReportFile, ALevelAddedIsOnDiskInTheDocumentedShapeAndReadsBack) {
         EXPECT_TRUE(r.add(record(3)));
     }
     const std::string bytes = read("report.txt");
-    EXPECT_TRUE(bytes.starts_with("# tinytill report v1\n"
-                                  "2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t2\t1\t2\t0\t101\n"
-                                  "2026-12-24T10:00:00Z\tbeverage\t3\tfailed\t0\t1\t4\t0\t1\t2\t3\t103\n"
-                                  "# crc32 "))
+    EXPECT_TRUE(
+        bytes.starts_with("# tinytill report v1\n"
+                          "2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t2\t1\t2\t0\t101\n"
+                          "2026-12-24T10:00:00Z\tbeverage\t3\tfailed\t0\t1\t4\t0\t1\t2\t3\t103\n"
+                          "# crc32 "))
         << bytes;
     EXPECT_FALSE(fs::exists(dir / "report.txt.tmp"));
     ProgressReport again(dir.string(), log);
@@ -115,7 +116,8 @@ TEST_F(ReportFile, ADamagedReportIsSetAsideWithAWarningAndTheStoreIsUntouched) {
         SCOPED_TRACE(c.what);
         fs::remove(dir / "report.txt.damaged");
         write("report.txt", c.bytes);
-        write("progress.txt", tt::serialize_progress({{"StarB1", 3}, {"UNLOCKED_LEVELS_BEVERAGE", 2}}));
+        write("progress.txt",
+              tt::serialize_progress({{"StarB1", 3}, {"UNLOCKED_LEVELS_BEVERAGE", 2}}));
         log.clear();
         ProgressReport r(dir.string(), log);
         EXPECT_TRUE(r.records().empty());

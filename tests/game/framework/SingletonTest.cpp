@@ -98,7 +98,7 @@ TEST(Singleton, AfterItsObjectIsDestroyedEveryReadWarnsAndYieldsNone) {
 // A manager that reads its own Instance while it wakes, as one made by the lookup does.
 class Eager : public Singleton<Eager> {
     TT_COMPONENT(Eager)
-public:
+  public:
     Eager* seen = nullptr;
     void awake() override { seen = Eager::Instance(); }
 };

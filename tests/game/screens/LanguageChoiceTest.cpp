@@ -12,7 +12,8 @@ class LanguageRow : public Front {
         enter_main();
         tt::SceneLoader loader(e());
         std::string error;
-        ASSERT_TRUE(loader.build_scene_text("corner.json", R"({"objects": [{"name": "Corner", "components": [
+        ASSERT_TRUE(loader.build_scene_text("corner.json",
+                                            R"({"objects": [{"name": "Corner", "components": [
             {"type": "Canvas", "fields": {"sortingOrder": 95}}, {"type": "Rect", "fields": {"width": 1920, "height": 1080}}],
             "children": [{"prefab": "prefabs/front/language_choice.json"}]}]})",
                                             error))
@@ -20,7 +21,9 @@ class LanguageRow : public Front {
         frames(1);
     }
     tt::Object* button(const std::string& code) { return find("/Corner/LanguageChoice/" + code); }
-    std::string label(const std::string& code) { return button(code)->find("Label")->get_component<tt::Text>()->text; }
+    std::string label(const std::string& code) {
+        return button(code)->find("Label")->get_component<tt::Text>()->text;
+    }
     std::string sprite(const std::string& code) {
         return e().sprite_name(button(code)->get_component<tt::Image>()->sprite.id);
     }
@@ -50,7 +53,8 @@ TEST_F(LanguageRow, EachLanguageShowsItsOwnNameAndAPressChangesEveryWordAtOnceAn
     EXPECT_EQ(menu_text("ExitDialog/Question"), e().strings().text_in(2, "exit.question"));
     tap(shown_child(GameState::MainMenuScene, "PlayButton"));
     seconds(4.2f);
-    EXPECT_EQ(shown_child(GameState::SelectionScene, "Title")->get_component<tt::Text>()->text, "Choisis un magasin\u00a0!");
+    EXPECT_EQ(shown_child(GameState::SelectionScene, "Title")->get_component<tt::Text>()->text,
+              "Choisis un magasin\u00a0!");
 
     // The next start speaks French too.
     const auto stored = e().store().snapshot();
@@ -65,7 +69,8 @@ TEST_F(LanguageRow, EachLanguageShowsItsOwnNameAndAPressChangesEveryWordAtOnceAn
 // keeps the English the tools read.
 TEST_F(LanguageRow, TheSaveNoticeSpeaksTheLanguageInUse) {
     tap(button("de"));
-    tt::Object* notice = SaveNotice::Show(e(), "Tiny Till is open in another window too.", "save.other_window");
+    tt::Object* notice =
+        SaveNotice::Show(e(), "Tiny Till is open in another window too.", "save.other_window");
     ASSERT_NE(notice, nullptr);
     auto* text = notice->find("Card/Text")->get_component<tt::Text>();
     EXPECT_EQ(text->text, e().strings().text_in(1, "save.other_window"));

@@ -23,8 +23,8 @@ std::string path_of(const tt::Object& o) {
 }
 
 bool inside(const Box& in, const Box& out) {
-    return in.x >= out.x - kSlack && in.y >= out.y - kSlack && in.x + in.w <= out.x + out.w + kSlack &&
-           in.y + in.h <= out.y + out.h + kSlack;
+    return in.x >= out.x - kSlack && in.y >= out.y - kSlack &&
+           in.x + in.w <= out.x + out.w + kSlack && in.y + in.h <= out.y + out.h + kSlack;
 }
 
 float overlap(const Box& a, const Box& b) {
@@ -65,7 +65,8 @@ class Layout : public Front {
         e().each_object([&](tt::Object& o) {
             if (!o.active_in_hierarchy()) return;
             Box b;
-            if (o.get_component<tt::Button>() && box(o, b) && shown(o, b)) buttons.push_back({&o, b});
+            if (o.get_component<tt::Button>() && box(o, b) && shown(o, b))
+                buttons.push_back({&o, b});
             auto* text = o.get_component<tt::Text>();
             if (!text || text->text.empty() || !box(o, b)) return;
             check_label(o, *text, b, out);
@@ -80,25 +81,29 @@ class Layout : public Front {
         return out.str();
     }
 
-    void check_label(const tt::Object& o, const tt::Text& text, const Box& b, std::ostringstream& out) {
+    void check_label(const tt::Object& o, const tt::Text& text, const Box& b,
+                     std::ostringstream& out) {
         // The words: one line wide, or wrapped into lines of the box's width.
         auto* rect = o.get_component<tt::Rect>();
         const float scale = rect && rect->width > 0 ? b.w / rect->width : 1;
         const float size = text.fontSize * scale;
         const float wide = e().metrics().width(text.text, size, text.bold);
-        const float lines = text.text.find('\n') == std::string::npos ? std::ceil(wide / std::max(b.w, 1.f)) : 0;
+        const float lines =
+            text.text.find('\n') == std::string::npos ? std::ceil(wide / std::max(b.w, 1.f)) : 0;
         const float line_height = size * 1.15f;
         if (lines > 0 && lines * line_height > b.h + kSlack && lines > 1)
-            out << path_of(o) << " \"" << text.text << "\" needs " << lines << " lines of " << line_height
-                << " px in a box " << b.w << " x " << b.h << "\n";
-        if (size > b.h + kSlack) out << path_of(o) << " letters " << size << " px in a box " << b.h << " px high\n";
+            out << path_of(o) << " \"" << text.text << "\" needs " << lines << " lines of "
+                << line_height << " px in a box " << b.w << " x " << b.h << "\n";
+        if (size > b.h + kSlack)
+            out << path_of(o) << " letters " << size << " px in a box " << b.h << " px high\n";
         // The box: inside the nearest panel it is drawn on.
         for (const tt::Object* at = o.parent(); at; at = at->parent()) {
             Box p;
             if (!at->get_component<tt::Image>() || !box(*at, p)) continue;
             if (!inside(b, p))
-                out << path_of(o) << " [" << b.x << "," << b.y << " " << b.w << "x" << b.h << "] sticks out of "
-                    << path_of(*at) << " [" << p.x << "," << p.y << " " << p.w << "x" << p.h << "]\n";
+                out << path_of(o) << " [" << b.x << "," << b.y << " " << b.w << "x" << b.h
+                    << "] sticks out of " << path_of(*at) << " [" << p.x << "," << p.y << " " << p.w
+                    << "x" << p.h << "]\n";
             break;
         }
     }

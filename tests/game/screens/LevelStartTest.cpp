@@ -37,7 +37,8 @@ TEST_F(LevelStart, StartsALevelAsItsButtonWouldOverTheSelection) {
             (std::vector<GameState>{GameState::MainMenuScene, GameState::SelectionScene, c.state}));
         EXPECT_EQ(gm().currentLevel, c.n);
         EXPECT_EQ(gm().SelectedLevel.get(), templ().level_button(c.s, c.n));
-        EXPECT_FALSE(gm().OpenLevelSelectionF && c.s == Shop::FastFood) << "the press cleared the shop's flag";
+        EXPECT_FALSE(gm().OpenLevelSelectionF && c.s == Shop::FastFood)
+            << "the press cleared the shop's flag";
         frames(2);
         ASSERT_NE(gm().SelectedLevel.get(), nullptr);
         EXPECT_EQ(gm().SelectedLevel->get_components<LevelProperties>().front()->levelNumber, c.n);
@@ -90,7 +91,10 @@ TEST_F(LevelStart, LeavesTheStoreAndScreensAsARealPressDoes) {
             (real ? pressed : started) = e().store().snapshot();
         }
         EXPECT_EQ(started, pressed);
-        EXPECT_EQ(started.count(std::string(c.s == Shop::Beverage ? "BeverageLevelUnlocked" : "FastFoodLevelUnlocked") + "10"), 1u);
+        EXPECT_EQ(started.count(std::string(c.s == Shop::Beverage ? "BeverageLevelUnlocked"
+                                                                  : "FastFoodLevelUnlocked") +
+                                "10"),
+                  1u);
 
         // Level 1 passed: back on the list, level 2 is open.
         auto* shop = dynamic_cast<ShopController*>(mm().ShownMenu(c.state));

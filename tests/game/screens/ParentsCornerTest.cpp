@@ -46,7 +46,8 @@ TEST_F(Corner, TheSmallButtonOpensTheCornerOnlyThroughTheGate) {
     tap(button());
     hold(find("/ParentalGate/Panel/Card/Hold"), 3.2f);
     const auto& a = gate().answers();
-    const auto wrong = std::find_if(a.begin(), a.end(), [&](int v) { return v != gate().right_answer(); });
+    const auto wrong =
+        std::find_if(a.begin(), a.end(), [&](int v) { return v != gate().right_answer(); });
     tap(find("/ParentalGate/Panel/Card/Answers/Answer" + std::to_string(wrong - a.begin() + 1)));
     EXPECT_FALSE(corner().is_open()) << "a wrong answer lets nobody in";
     EXPECT_TRUE(browser().opened.empty());
@@ -100,7 +101,8 @@ TEST_F(Corner, EverySwitchIsStoredAtOnceAndTheMusicObeysAtOnce) {
 TEST_F(Corner, NoClipPlaysWhileItsSettingIsOffFromTheFirstFrame) {
     // A launch with all three stored off: the menu, a level's clicks, sounds and voice stay silent.
     start_engine();
-    for (auto [k, v] : {std::pair{"MusicOn", 0}, {"SoundOn", 0}, {"VoiceOn", 0}}) e().store().set(k, v);
+    for (auto [k, v] : {std::pair{"MusicOn", 0}, {"SoundOn", 0}, {"VoiceOn", 0}})
+        e().store().set(k, v);
     e().log().keep_in_memory(true);
     enter_main();
     seconds(1.2f);
@@ -114,8 +116,11 @@ TEST_F(Corner, NoClipPlaysWhileItsSettingIsOffFromTheFirstFrame) {
 
 TEST_F(Corner, ResetAsksTwiceAndLeavesWhatAFirstStartWrites) {
     std::map<std::string, int32_t> first_start = e().store().snapshot();
-    for (auto [k, v] : {std::pair{"UNLOCKED_LEVELS_BEVERAGE", 7}, {"UNLOCKED_LEVELS_SWEETS", 3},
-                        {"StarB1", 3}, {"BeverageLevelUnlocked2", 0}, {"RateUs", 1},
+    for (auto [k, v] : {std::pair{"UNLOCKED_LEVELS_BEVERAGE", 7},
+                        {"UNLOCKED_LEVELS_SWEETS", 3},
+                        {"StarB1", 3},
+                        {"BeverageLevelUnlocked2", 0},
+                        {"RateUs", 1},
                         {"FirstTimeSweets", 2}})
         e().store().set(k, v);
     e().store().set("TermsShown", 1);
@@ -185,8 +190,7 @@ TEST_F(Corner, TheReportIsDrawnAsBarsPerShopATrendAndAList) {
     EXPECT_EQ(bars("Trend/Bars").size(), 4u);
     EXPECT_EQ(in_corner("Card/Report/Trend/Words")->get_component<tt::Text>()->text,
               "Fewer mistakes");
-    const std::string newest =
-        in_corner("Card/Report/List/Line0")->get_component<tt::Text>()->text;
+    const std::string newest = in_corner("Card/Report/List/Line0")->get_component<tt::Text>()->text;
     EXPECT_NE(newest.find("Bakery 1: failed, 0 stars, 0/2 paid, 1 mistakes"), std::string::npos)
         << newest;
 

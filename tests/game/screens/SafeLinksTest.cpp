@@ -100,7 +100,8 @@ TEST_F(SafeLinks, AddressesOnTheAllowListPassAndTheListComesFromTheSettings) {
 // Browsers read "https:///evil.example/" as evil.example; an empty host on the list let it by.
 TEST_F(SafeLinks, AnAddressWithoutAHostIsRefusedWhateverTheListHolds) {
     e().settings()["allowedHosts"] = nlohmann::json::array({"tinytill.example", ""});
-    for (const char* url : {"https:///evil.example/", "https://", "https://?x", "https://#x", "https:///"}) {
+    for (const char* url :
+         {"https:///evil.example/", "https://", "https://?x", "https://#x", "https:///"}) {
         SCOPED_TRACE(url);
         std::string why;
         EXPECT_FALSE(url_allowed(e(), url, &why));
@@ -130,8 +131,7 @@ TEST(SafeLinkSettings, AnEmptyOrWrongAllowedHostIsRefusedWhenTheSettingsLoad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hosts);
-        std::ofstream(dir / "settings.json") << R"({"allowedHosts": )"
-                                            << c.hosts << "}";
+        std::ofstream(dir / "settings.json") << R"({"allowedHosts": )" << c.hosts << "}";
         tt::Engine engine;
         tt::SceneLoader loader(engine);
         std::string error;

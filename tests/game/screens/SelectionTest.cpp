@@ -322,9 +322,10 @@ TEST(SelectionLevels, ListsHoldAsManyLevelsAsTheirDataAndAGapIsAnError) {
              ch.erase(std::remove_if(ch.begin(), ch.end(),
                                      [](const json& c) { return c.value("name", "") == "10"; }),
                       ch.end());
-             overrides.erase(std::remove_if(overrides.begin(), overrides.end(),
-                                            [](const json& o) { return o.value("path", "") == "10"; }),
-                             overrides.end());
+             overrides.erase(
+                 std::remove_if(overrides.begin(), overrides.end(),
+                                [](const json& o) { return o.value("path", "") == "10"; }),
+                 overrides.end());
          },
          "9", nullptr},
         {"an eleventh level",
