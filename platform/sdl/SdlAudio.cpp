@@ -10,10 +10,12 @@ namespace {
 // thirty shared libraries, which would otherwise all be loaded before the first frame.
 //
 // Every SDL2_mixer function the game calls, named once for the pointers and their lookup.
-#define TT_MIXER_FUNCTIONS(X)                                                       \
-    X(OpenAudio)                                                                    \
-    X(CloseAudio) X(AllocateChannels) X(ReserveChannels) X(LoadWAV_RW) X(FreeChunk) \
-        X(PlayChannelTimed) X(HaltChannel) X(Volume) X(Playing) X(Pause) X(Resume)
+// Laid out by hand: the formatter does not settle on one layout for this list.
+// clang-format off
+#define TT_MIXER_FUNCTIONS(X)                                                                 \
+    X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(ReserveChannels) X(LoadWAV_RW)           \
+    X(FreeChunk) X(PlayChannelTimed) X(HaltChannel) X(Volume) X(Playing) X(Pause) X(Resume)
+// clang-format on
 
 struct Mixer {
 #define TT_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
