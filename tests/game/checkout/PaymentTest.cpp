@@ -9,19 +9,6 @@ namespace {
 
 using game::GameState;
 
-game::ShopController* level_of(ShopDriver& d, std::vector<std::vector<int32_t>> baskets) {
-    size_t lo = 5, hi = 1;
-    for (auto& b : baskets) lo = std::min(lo, b.size()), hi = std::max(hi, b.size());
-    auto* s = d.start_made_level(
-        GameState::BeverageScene,
-        d.make_level<game::LevelPropertiesBeverage>(1, static_cast<int>(lo), static_cast<int>(hi),
-                                                    static_cast<int>(baskets.size())),
-        1);
-    d.force_baskets(baskets);
-    d.play();
-    return s;
-}
-
 std::vector<tt::Object*> notes(ShopDriver& d) {
     std::vector<tt::Object*> out;
     for (auto& c : d.at("wallet")->children())

@@ -17,6 +17,7 @@
 #include "engine/UI.h"
 #include "game/Game.h"
 #include "game/checkout/ItemPrice.h"
+#include "game/checkout/LevelProperties.h"
 #include "game/checkout/Shops.h"
 #include "game/framework/BaseMenu.h"
 #include "game/framework/GameManager.h"
@@ -344,5 +345,19 @@ class ShopDriver {
         return level_over();
     }
 };
+
+// A drinks level whose customers bring these baskets, played up to the first customer.
+inline game::ShopController* level_of(ShopDriver& d, std::vector<std::vector<int32_t>> baskets) {
+    size_t lo = 5, hi = 1;
+    for (auto& b : baskets) lo = std::min(lo, b.size()), hi = std::max(hi, b.size());
+    auto* s = d.start_made_level(
+        game::GameState::BeverageScene,
+        d.make_level<game::LevelPropertiesBeverage>(1, static_cast<int>(lo), static_cast<int>(hi),
+                                                    static_cast<int>(baskets.size())),
+        1);
+    d.force_baskets(baskets);
+    d.play();
+    return s;
+}
 
 }  // namespace checkout_test
