@@ -13,19 +13,18 @@ std::function<void()>& hidden_flush() {
 }
 }  // namespace
 
+// The JavaScript inside EM_ASM is not C++: the formatter would break it.
+// clang-format off
 void sync_saves() {
     EM_ASM({
-        if (typeof IDBFS == = 'undefined' || !Module.ttSavesMounted) return;
+        if (typeof IDBFS === 'undefined' || !Module.ttSavesMounted) return;
         // Counted, so a test (or the page) can tell when the progress has reached IndexedDB.
         Module.ttSavesPending = (Module.ttSavesPending || 0) + 1;
-        FS.syncfs(
-            false, function(err) {
-                Module.ttSavesPending--;
-                if (err)
-                    console.warn('Tiny Till: saving to IndexedDB failed', err);
-                else
-                    Module.ttSavesDone = (Module.ttSavesDone || 0) + 1;
-            });
+        FS.syncfs(false, function(err) {
+            Module.ttSavesPending--;
+            if (err) console.warn('Tiny Till: saving to IndexedDB failed', err);
+            else Module.ttSavesDone = (Module.ttSavesDone || 0) + 1;
+        });
     });
 }
 
@@ -40,12 +39,9 @@ void first_frame() {
 }
 
 void finished(int status) {
-    EM_ASM(
-        {
-            if (Module.ttFinished) Module.ttFinished($0);
-        },
-        status);
+    EM_ASM({ if (Module.ttFinished) Module.ttFinished($0); }, status);
 }
+// clang-format on
 
 }  // namespace tt::sdl::web
 
