@@ -176,6 +176,26 @@ void Compositor::clear() {
     for (auto& [k, t] : sized_) free_copy(t);
     sized_.clear();
     sized_bytes_ = 0;
+    one_colour_rows_.clear();
+}
+
+bool Compositor::one_colour_rows(int32_t index, const SpriteTex& st) {
+    if (index < 0) return false;
+    if (static_cast<size_t>(index) >= one_colour_rows_.size())
+        one_colour_rows_.resize(static_cast<size_t>(index) + 1, kUnknown);
+    int8_t& known = one_colour_rows_[static_cast<size_t>(index)];
+    if (known == kUnknown) {
+        known = 1;
+        for (int y = st.src.y; known && y < st.src.y + st.src.h; ++y) {
+            const uint32_t first = pixel_at(st.pixels, st.src.x, y);
+            for (int x = st.src.x + 1; x < st.src.x + st.src.w; ++x)
+                if (pixel_at(st.pixels, x, y) != first) {
+                    known = 0;
+                    break;
+                }
+        }
+    }
+    return known == 1;
 }
 
 void Compositor::evict() {
@@ -219,6 +239,26 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
     }
     if (!st.pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
     ++made_;
+    FrameLog::Timer timer(log_, FrameLog::Copies);
+    if (timer.on())
+        timer.what(log_->sprite_name(index) + " " + std::to_string(w) + "x" + std::to_string(h) +
+                   (tenths ? " turned" : ""));
+    SizedTex made;
+    // A sprite of one colour a row (a wall's gradient, the dimming veil) is still one colour a
+    // row at any width: one column of it is worked out, not a stage's worth of pixels.
+    // Its first column is that of a copy as narrow as its side slices allow.
+    const int narrow = st.sliced() ? static_cast<int>(std::lround(st.slice[0] * k)) +
+                                         static_cast<int>(std::lround(st.slice[2] * k)) + 1
+                                   : 1;
+    if (!tenths && w >= 64 && narrow < w && one_colour_rows(index, st)) {
+        if (SDL_Surface* column = sized_surface(st, narrow, h, k, c)) {
+            made.w = w;
+            made.h = h;
+            for (int y = 0; y < h; ++y) made.rows.push_back(pixel_at(column, 0, y));
+            SDL_FreeSurface(column);
+            return keep_rows(key, std::move(made));
+        }
+    }
     SDL_Surface* out = sized_surface(st, w, h, k, c);
     if (out && tenths) {
         SDL_Surface* turned = rotated_surface(out, tenths / 10.f);
@@ -226,7 +266,6 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
         out = turned;
     }
     if (!out) return nullptr;
-    SizedTex made;
     made.w = out->w;
     made.h = out->h;
     if (!tenths && rows_of_one_colour(out, made.rows)) {
@@ -378,6 +417,10 @@ bool Compositor::draw_transformed(const DrawItem& it, const SpriteTex& st, const
                                   float bx, float by, float bw, float bh, float s, SDL_Color c) {
     SDL_Surface* t = target();
     if (!t) return false;
+    FrameLog::Timer timer(log_, FrameLog::Transformed);
+    if (timer.on())
+        timer.what(log_->sprite_name(it.sprite) + " " + std::to_string(int(content.w)) + "x" +
+                   std::to_string(int(content.h)));
     const float a = it.scale > 0.02f ? it.scale : 1;
     // The copy at full size, and where its centre goes.
     const float bw0 = bw / a, bh0 = bh / a;

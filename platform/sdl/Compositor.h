@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FrameLog.h"
 #include "Settled.h"
 #include "SpriteCache.h"
 
@@ -49,6 +50,7 @@ class Compositor {
     Compositor& operator=(const Compositor&) = delete;
     ~Compositor() { clear(); }
 
+    void set_log(FrameLog* log) { log_ = log; }
     // While a screenshot draws into a render target, copies go through SDL instead.
     void set_drawing_to_texture(bool on) { drawing_to_texture_ = on; }
     void begin_frame(uint64_t frame, SDL_Rect stage) {
@@ -79,6 +81,8 @@ class Compositor {
     SizedTex* copy_of(int32_t index, const SpriteTex& st, int w, int h, float k, SDL_Color c,
                       float rotation);
     SizedTex* keep_rows(const SizedKey& key, SizedTex&& made);
+    // Whether every row of the sprite's own pixels is of one colour (found once a sprite).
+    bool one_colour_rows(int32_t index, const SpriteTex& st);
     bool draw_transformed(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content,
                           float bx, float by, float bw, float bh, float s, SDL_Color c);
     void composite(SDL_Surface* target, const SizedTex& t, SDL_Rect src, int dx, int dy,
@@ -95,6 +99,9 @@ class Compositor {
     Settled steps_;
     uint64_t made_ = 0;
     std::vector<uint32_t> row_;  // one row of a transformed draw
+    static constexpr int8_t kUnknown = -1;
+    std::vector<int8_t> one_colour_rows_;  // per sprite: 1 yes, 0 no
+    FrameLog* log_ = nullptr;
 };
 
 }  // namespace tt::sdl
