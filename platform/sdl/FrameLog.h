@@ -21,7 +21,18 @@ namespace tt::sdl {
 
 class FrameLog {
   public:
-    enum Phase { Update, Layout, Labels, Sprites, Copies, Transformed, Draw, Flush, Present, kPhases };
+    enum Phase {
+        Update,
+        Layout,
+        Labels,
+        Sprites,
+        Copies,
+        Transformed,
+        Draw,
+        Flush,
+        Present,
+        kPhases
+    };
     static constexpr double kLongMs = 8;
 
     // Names the sprites in the lines (by their index in the sprite table).
