@@ -65,6 +65,12 @@ class Compositor {
     // covering `content` of it, with stage scale s; false when SDL's own path must draw it.
     bool draw(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content, float bx, float by,
               float bw, float bh, float s, float amount, SDL_Color c);
+    // A label's white glyphs (ARGB8888) tinted `c`, drawn into `dst` (output pixels, before
+    // turning) and turned `degrees` about (cx, cy): the labels of a dialog while it grows and
+    // turns, which SDL's software renderer would scale and turn through new surfaces each time.
+    // False when SDL must draw it.
+    bool draw_label(SDL_Surface* white, SDL_Color c, const SDL_FRect& dst, float degrees, float cx,
+                    float cy);
     // Output pixels that a w x h copy of the sprite at (x0, y0) covers opaquely; empty when not
     // known or when drawing through SDL.
     SDL_Rect opaque_cover(int32_t index, const SpriteTex& st, int x0, int y0, int w, int h, float k,
@@ -85,6 +91,9 @@ class Compositor {
     bool one_colour_rows(int32_t index, const SpriteTex& st);
     bool draw_transformed(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content,
                           float bx, float by, float bw, float bh, float s, SDL_Color c);
+    void blit_transformed(SDL_Surface* t, const uint32_t* src, int sp, const uint32_t* rows, int W,
+                          int H, float a, float degrees, float cx, float cy, float ox, float oy,
+                          bool tint_glyphs, SDL_Color tint, SDL_Rect solid, uint32_t solid_colour);
     void composite(SDL_Surface* target, const SizedTex& t, SDL_Rect src, int dx, int dy,
                    bool use_middle);
 

@@ -233,7 +233,9 @@ void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
     // size keeps changing, the label made at the dialog's full size is drawn scaled.
     const size_t key =
         std::hash<std::string>()(*it.text) ^ (size_t(size) << 1) ^ (size_t(wrap) << 12);
-    if (it.scale > 0.05f && std::fabs(it.scale - 1) > 0.01f && !steps_.settled(key)) {
+    const bool growing =
+        it.scale > 0.05f && std::fabs(it.scale - 1) > 0.01f && !steps_.settled(key);
+    if (growing) {
         size = std::clamp(static_cast<int>(std::lround(it.font_size / it.scale * s)), 2, 600);
         if (wrap) wrap = static_cast<int>(std::lround(bw / it.scale));
     }
@@ -261,7 +263,11 @@ void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
     };
     if (log_) log_->covered(covered(ox, oy, label.tex_w * f, label.tex_h * f, 1));
     SDL_Color mod;
-    if (SDL_Texture* t = text_.texture_for(label, c, frame_, mod)) {
+    if (growing && compositor_ && label.pixels &&
+        compositor_->draw_label(label.pixels, c, {ox, oy, label.tex_w * f, label.tex_h * f},
+                                it.rotation, cx, cy)) {
+        // drawn by hand
+    } else if (SDL_Texture* t = text_.texture_for(label, c, frame_, mod)) {
         set_mods(t, mod);
         copy(t, nullptr, {ox, oy, label.tex_w * f, label.tex_h * f});
     }
