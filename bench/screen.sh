@@ -62,13 +62,17 @@ for renderer in software hardware; do
     env_args=(SDL_RENDER_DRIVER=software) empty_args=(--software)
     if [ "$renderer" = hardware ]; then env_args=() empty_args=(); fi
     empty_cpu=$(cpu_between 5 15 env "${env_args[@]}" "$empty" --frames 1000000 "${empty_args[@]}")
+    # The same, drawing three window-sized blended pictures a frame: about the pixels a busy
+    # shop draws (the frame log's "screens of pixels"), what the renderer costs for fill alone.
+    filled_cpu=$(cpu_between 5 15 env "${env_args[@]}" "$empty" --frames 1000000 --width 1920 \
+        --height 1080 --screens 3 "${empty_args[@]}")
     menu=$(cpu_between 16 26 env "${env_args[@]}" "$game" --save-dir "$consent" --window 1920x1080)
     paused=$(HOOK_AT=8 HOOK=pause_window cpu_between 22 32 env "${env_args[@]}" "$game" --save-dir "$consent" \
         --window 1920x1080 --level beverage:1 --autoplay idle)
     play=$(cpu_between 4 14 env "${env_args[@]}" "$game" --save-dir "$consent" --window 1920x1080 \
         --level fastfood:3 --autoplay child --seed 1)
-    printf '  %-8s  menu %5s   paused %5s   in play %5s   empty program presenting frames %5s\n' \
-        "$renderer" "$menu" "$paused" "$play" "$empty_cpu"
+    printf '  %-8s  menu %5s   paused %5s   in play %5s   empty program presenting frames %5s, drawing 3 screens a frame %5s\n' \
+        "$renderer" "$menu" "$paused" "$play" "$empty_cpu" "$filled_cpu"
 done
 
 echo "first presented frame (median of 11 runs, interleaved) and peak memory:"

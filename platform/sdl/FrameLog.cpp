@@ -50,6 +50,7 @@ void FrameLog::drop_frame() {
 
 void FrameLog::end_frame(uint64_t frame, size_t items, double screen_pixels, float draw_ms) {
     if (draw_ms_.size() < 1000000) draw_ms_.push_back(draw_ms);
+    if (screen_pixels > 0) screens_ += covered_ / screen_pixels;
     double work = 0;
     for (int p = 0; p < kPhases; ++p)
         if (p != Present) work += ms_[p];
@@ -84,10 +85,12 @@ void FrameLog::print_summary() {
     if (draw_ms_.empty()) return;
     std::vector<float> t = draw_ms_;
     std::sort(t.begin(), t.end());
-    std::printf("draw_ms median %.3f p90 %.3f p99 %.3f max %.3f frames %zu\n", t[t.size() / 2],
-                t[t.size() * 9 / 10], t[t.size() * 99 / 100], t.back(), t.size());
+    std::printf("draw_ms median %.3f p90 %.3f p99 %.3f max %.3f frames %zu screens %.1f\n",
+                t[t.size() / 2], t[t.size() * 9 / 10], t[t.size() * 99 / 100], t.back(), t.size(),
+                screens_ / t.size());
     std::fflush(stdout);
     draw_ms_.clear();
+    screens_ = 0;
 }
 
 }  // namespace tt::sdl

@@ -9,7 +9,8 @@
 //
 // (one line; "transformed" is sprites scaled or turned while drawn, "screens of pixels" what the
 // items cover, a measure of a GPU's fill work). At close it prints "draw_ms median ... p90 ...
-// p99 ... max ..." over all frames, drawing and flushing only, as bench/screen.sh reads it.
+// p99 ... max ... frames N screens S" over all frames (drawing and flushing only; S the screens
+// of pixels a frame covers on average), as bench/screen.sh reads it.
 // Off, a phase costs one test of a null pointer. No SDL here: the window loop times its phases
 // into it too.
 #include <chrono>
@@ -90,6 +91,7 @@ class FrameLog {
     std::vector<Made> made_[kPhases];
     double covered_ = 0;
     std::vector<float> draw_ms_;
+    double screens_ = 0;  // screens of pixels, summed over the frames
     std::vector<std::string> names_;
 };
 
