@@ -330,6 +330,54 @@ TEST_F(PlatformFixture, AGrowingTurningPanelIsDrawnWhereItIsEveryFrame) {
     }
 }
 
+// A wall of one colour a row (a gradient) is worked out from one column of it, whatever its
+// width: every row must still be one colour from edge to edge, and run from top to bottom.
+TEST_F(PlatformFixture, AGradientWallIsOneColourARowFromEdgeToEdge) {
+    add("wall", SpriteDef::Kind::Shape, "panel",
+        {{"color", "#ff0000"}, {"color2", "#0000ff"}, {"radius", 0}});
+    open();
+    sprite(id("wall"), 0, 0, 1920, 1080);
+    sprite(id("wall"), 400, 300, 1000, 400, {0, 1, 0, 0.5f});  // tinted, see-through, on top
+    platform.present(list);
+    const Shot s = shot();
+    for (int y : {2, 200, 540, 900, 1077})
+        for (int x : {2, 200, 1917})  // beside the one on top
+            EXPECT_EQ(s.at(x, y), s.at(1700, y)) << x << "," << y;
+    EXPECT_TRUE(near(s.at(960, 2), 0xFF0000, 24)) << std::hex << s.at(960, 2);
+    EXPECT_TRUE(near(s.at(960, 1077), 0x0000FF, 24)) << std::hex << s.at(960, 1077);
+    // Tinted green, the red and blue wall is black, half seen: the wall at half its brightness.
+    const uint32_t wall = s.at(200, 500), half = (wall >> 1) & 0x7F7F7F;
+    EXPECT_TRUE(near(s.at(600, 500), half, 3)) << std::hex << s.at(600, 500) << " " << wall;
+}
+
+// The labels of a dialog growing and turning in are scaled and turned with it while it does,
+// and drawn at their own size once it holds still: both in the same place.
+TEST_F(PlatformFixture, AGrowingTurningDialogsLabelTurnsWithIt) {
+    open();
+    list.clear = {1, 1, 1, 1};
+    const std::string word = "IIIIIIIIIIII";
+    DrawItem& label = text(&word, 660, 440, 600, 200, TextAlign::Center);
+    label.scale = 0.5f;
+    label.rotation = 90;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "growing" : "holding still");
+        present_anew();
+        const Shot s = shot();
+        // Turned a quarter, the row of letters stands upright through the box's centre.
+        int x0 = 9999, x1 = -1, y0 = 9999, y1 = -1;
+        for (int y = 200; y < 880; ++y)
+            for (int x = 500; x < 1420; ++x)
+                if (s.at(x, y) < 0x808080) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, 0) << "no ink";
+        EXPECT_NEAR((x0 + x1) / 2.0, 960, 8);
+        EXPECT_NEAR((y0 + y1) / 2.0, 540, 8);
+        EXPECT_GT(y1 - y0, 3 * (x1 - x0)) << x0 << ".." << x1 << " x " << y0 << ".." << y1;
+    }
+}
+
 // The stage is not cleared under a first item that covers it opaquely; its rounded corners must
 // still show the stage's colour, not what the frame before left there.
 TEST_F(PlatformFixture, AWallCoveringTheStageLeavesNoOldPixelsInItsCorners) {
