@@ -22,15 +22,15 @@ template <class Keep>
 SDL_Rect centred_rect(SDL_Surface* s, Keep&& keep) {
     const int w = s->w, h = s->h;
     const int cx = w / 2, cy = h / 2;
-    if (w < 64 || h < 16 || !keep(pixel_at(s, cx, cy))) return {0, 0, 0, 0};
+    if (w < 64 || h < 16 || !keep(pixel_at(s, cx, cy), cy)) return {0, 0, 0, 0};
     int y0 = cy, y1 = cy;
-    while (y0 > 0 && keep(pixel_at(s, cx, y0 - 1))) --y0;
-    while (y1 < h - 1 && keep(pixel_at(s, cx, y1 + 1))) ++y1;
+    while (y0 > 0 && keep(pixel_at(s, cx, y0 - 1), y0 - 1)) --y0;
+    while (y1 < h - 1 && keep(pixel_at(s, cx, y1 + 1), y1 + 1)) ++y1;
     std::vector<int> left(h), right(h);
     for (int y = y0; y <= y1; ++y) {
         int l = cx, r = cx;
-        while (l > 0 && keep(pixel_at(s, l - 1, y))) --l;
-        while (r < w - 1 && keep(pixel_at(s, r + 1, y))) ++r;
+        while (l > 0 && keep(pixel_at(s, l - 1, y), y)) --l;
+        while (r < w - 1 && keep(pixel_at(s, r + 1, y), y)) ++r;
         left[y] = l;
         right[y] = r;
     }
@@ -276,9 +276,20 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
     // through, and most big sprites (walls, counters, the dimming veil) are one colour or
     // opaque but for their rounded edges.
     const uint32_t centre = pixel_at(out, out->w / 2, out->h / 2);
-    made.uniform = centred_rect(out, [centre](uint32_t p) { return p == centre; });
+    made.uniform = centred_rect(out, [centre](uint32_t p, int) { return p == centre; });
     made.colour = centre;
-    if (!made.uniform.w) made.opaque = centred_rect(out, [](uint32_t p) { return p >> 24 == 255; });
+    if (!made.uniform.w)
+        made.opaque = centred_rect(out, [](uint32_t p, int) { return p >> 24 == 255; });
+    // A gradient's middle, opaque and one colour a row: turned, it is drawn from the rows'
+    // colours, not sampled all over a copy bigger than the cache.
+    if (!made.uniform.w && !tenths) {
+        const int cx = out->w / 2;
+        made.row_middle = centred_rect(out, [out, cx](uint32_t p, int y) {
+            return p >> 24 == 255 && p == pixel_at(out, cx, y);
+        });
+        for (int y = made.row_middle.y; y < made.row_middle.y + made.row_middle.h; ++y)
+            made.middle_rows.push_back(pixel_at(out, cx, y));
+    }
     made.pixels = out;
     made.last_used = frame_;
     made.bytes = static_cast<size_t>(made.w) * made.h * 4;
@@ -435,13 +446,17 @@ bool Compositor::draw_transformed(const DrawItem& it, const SpriteTex& st, const
     // Its opaque middle, or its one-coloured one when that is opaque.
     SDL_Rect solid = copy->opaque;
     uint32_t solid_colour = 0;
+    const uint32_t* solid_rows = nullptr;
     if (copy->uniform.w) {
         solid = copy->colour >> 24 == 255 ? copy->uniform : SDL_Rect{0, 0, 0, 0};
         solid_colour = copy->colour;
+    } else if (copy->row_middle.w) {
+        solid = copy->row_middle;
+        solid_rows = copy->middle_rows.data();
     }
     blit_transformed(t, src, src ? copy->pixels->pitch / 4 : 0, copy->rows.data(), W, H, a,
                      it.rotation, bx + bw / 2, by + bh / 2, ox, oy, false, SDL_Color{}, solid,
-                     solid_colour);
+                     solid_colour, solid_rows);
     return true;
 }
 
@@ -452,7 +467,8 @@ bool Compositor::draw_transformed(const DrawItem& it, const SpriteTex& st, const
 void Compositor::blit_transformed(SDL_Surface* t, const uint32_t* src, int sp, const uint32_t* rows,
                                   int W, int H, float a, float degrees, float cx, float cy,
                                   float ox, float oy, bool tint_glyphs, SDL_Color tint,
-                                  SDL_Rect solid, uint32_t solid_colour) {
+                                  SDL_Rect solid, uint32_t solid_colour,
+                                  const uint32_t* solid_rows) {
     const float rad = degrees * kPi / 180.f, cs = std::cos(rad), sn = std::sin(rad);
     // The box the turned copy covers, clipped.
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -545,6 +561,11 @@ void Compositor::blit_transformed(SDL_Surface* t, const uint32_t* src, int sp, c
             if (solid_colour) {
                 fill_pixels(line + j0, tp, j1 - j0, 1, solid_colour);
                 fu += fdu * (j1 - j0), fv += fdv * (j1 - j0);
+            } else if (solid_rows) {
+                for (int i = j0; i < j1; ++i, fu += fdu, fv += fdv) {
+                    const int iv = std::clamp(fv, 0, vmax) >> 16;
+                    line[i] = solid_rows[std::clamp(iv - solid.y, 0, solid.h - 1)];
+                }
             } else {
                 sample(j0, j1, line + j0);
             }
@@ -567,7 +588,7 @@ bool Compositor::draw_label(SDL_Surface* white, SDL_Color c, const SDL_FRect& ds
     if (SDL_MUSTLOCK(white)) SDL_LockSurface(white);
     blit_transformed(t, static_cast<const uint32_t*>(white->pixels), white->pitch / 4, nullptr,
                      white->w, white->h, a, degrees, cx, cy, dst.x + dst.w / 2 - cx,
-                     dst.y + dst.h / 2 - cy, true, c, SDL_Rect{0, 0, 0, 0}, 0);
+                     dst.y + dst.h / 2 - cy, true, c, SDL_Rect{0, 0, 0, 0}, 0, nullptr);
     if (SDL_MUSTLOCK(white)) SDL_UnlockSurface(white);
     return true;
 }

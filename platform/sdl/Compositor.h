@@ -33,9 +33,11 @@ struct SizedTex {
     std::vector<uint32_t> rows;
     SDL_Texture* texture = nullptr;  // made only to draw into a render target (screenshots)
     int w = 0, h = 0;
-    SDL_Rect opaque{0, 0, 0, 0};   // a part with no transparency at all, copied unblended
-    SDL_Rect uniform{0, 0, 0, 0};  // a part of one colour, filled instead of copied
-    uint32_t colour = 0;           // that colour
+    SDL_Rect opaque{0, 0, 0, 0};        // a part with no transparency at all, copied unblended
+    SDL_Rect uniform{0, 0, 0, 0};       // a part of one colour, filled instead of copied
+    uint32_t colour = 0;                // that colour
+    SDL_Rect row_middle{0, 0, 0, 0};    // opaque, and one colour a row (a gradient's middle)
+    std::vector<uint32_t> middle_rows;  // those colours, from its top
     uint64_t last_used = 0;
     uint32_t frames_used = 1;  // in how many frames it was drawn
     size_t bytes = 0;
@@ -93,7 +95,8 @@ class Compositor {
                           float bx, float by, float bw, float bh, float s, SDL_Color c);
     void blit_transformed(SDL_Surface* t, const uint32_t* src, int sp, const uint32_t* rows, int W,
                           int H, float a, float degrees, float cx, float cy, float ox, float oy,
-                          bool tint_glyphs, SDL_Color tint, SDL_Rect solid, uint32_t solid_colour);
+                          bool tint_glyphs, SDL_Color tint, SDL_Rect solid, uint32_t solid_colour,
+                          const uint32_t* solid_rows);
     void composite(SDL_Surface* target, const SizedTex& t, SDL_Rect src, int dx, int dy,
                    bool use_middle);
 
