@@ -261,8 +261,9 @@ TEST(Counter, EveryPackedItemShowsInItsOwnPlaceInPackingOrder) {
             EXPECT_TRUE(p.x >= bag.x && p.y >= bag.y && p.x + p.w <= bag.x + bag.w &&
                         p.y + p.h <= bag.y + bag.h)
                 << i << " lies in the bag";
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LE(packed[i - 1].x + packed[i - 1].w, p.x) << i << " has its own place";
+            }
         }
         // The customer pays and goes: the bag is empty again, its copies gone with the customer.
         ASSERT_TRUE(d.run_until(
