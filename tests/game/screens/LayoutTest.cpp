@@ -1,6 +1,7 @@
 // Layout of every screen as the game shows it: each label fits in its own box and inside the
 // panel it sits on, and no two buttons share any ground. Generic over the data, so a screen
 // added later is checked the moment it can be reached here.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -58,18 +59,36 @@ class Layout : public Front {
         return false;
     }
 
-    // Every fault on the screen as it stands, one line each.
+    // In motion: an entrance or an exit under way (a one-shot tween here or above), or with
+    // `loops` also what plays over the rest on purpose (a pointing hand, a wiggle, a sparkle).
+    static bool moving(const tt::Object& o, bool loops) {
+        for (const tt::Object* at = &o; at; at = at->parent()) {
+            for (auto* t : at->get_components<tt::Tween>())
+                if (t->enabled() && (loops || t->style != tt::Tween::Style::Loop)) return true;
+            if (auto* a = at->get_component<tt::Animation>(); loops && a && a->enabled())
+                return true;
+        }
+        return false;
+    }
+
+    // Every fault on the screen as it stands, one line each. What is on its way in or out is
+    // looked at once it stands still.
     std::string faults() {
         std::ostringstream out;
-        std::vector<std::pair<tt::Object*, Box>> buttons;
+        std::vector<std::pair<tt::Object*, Box>> buttons, pictures;
+        std::vector<std::pair<tt::Object*, Box>> words;
         e().each_object([&](tt::Object& o) {
             if (!o.active_in_hierarchy()) return;
             Box b;
-            if (o.get_component<tt::Button>() && box(o, b) && shown(o, b))
-                buttons.push_back({&o, b});
+            if (!box(o, b)) return;
+            if (auto* im = o.get_component<tt::Image>();
+                im && im->enabled() && im->sprite && im->color.a > 0.05f && !moving(o, true))
+                pictures.push_back({&o, b});
+            if (moving(o, false)) return;
+            if (o.get_component<tt::Button>() && shown(o, b)) buttons.push_back({&o, b});
             auto* text = o.get_component<tt::Text>();
-            if (!text || text->text.empty() || !box(o, b)) return;
-            check_label(o, *text, b, out);
+            if (text && text->enabled() && !text->text.empty())
+                words.push_back({&o, check_label(o, *text, b, out)});
         });
         for (size_t i = 0; i < buttons.size(); ++i)
             for (size_t j = i + 1; j < buttons.size(); ++j) {
@@ -78,22 +97,70 @@ class Layout : public Front {
                 if (is_ancestor(*a, *c) || is_ancestor(*c, *a)) continue;
                 if (overlap(ab, cb) > 0) out << path_of(*a) << " overlaps " << path_of(*c) << "\n";
             }
+        // Words sit on a picture or clear of it, never half over one: an icon beside them on the
+        // panel they are drawn on.
+        for (auto& [label, ink] : words) {
+            const tt::Object* panel = label->parent();
+            while (panel && !panel->get_component<tt::Image>()) panel = panel->parent();
+            if (!panel) continue;
+            for (auto& [pic, pb] : pictures) {
+                if (!is_ancestor(*panel, *pic) || is_ancestor(*pic, *label) ||
+                    is_ancestor(*label, *pic))
+                    continue;
+                if (overlap(ink, pb) > 0 && !inside(ink, pb))
+                    out << path_of(*label) << " \"" << label->get_component<tt::Text>()->text
+                        << "\" runs over " << path_of(*pic) << "\n";
+            }
+        }
         return out.str();
     }
 
-    void check_label(const tt::Object& o, const tt::Text& text, const Box& b,
-                     std::ostringstream& out) {
-        // The words: one line wide, or wrapped into lines of the box's width.
+    // The words as the platform lays them out: wrapped greedily at spaces to the box's width.
+    struct Lines {
+        int count = 0;
+        float widest = 0;
+        bool word_too_wide = false;
+    };
+    Lines wrap(const std::string& text, float size, bool bold, float width) {
+        const tt::TextMetrics& m = e().metrics();
+        Lines out;
+        std::istringstream paras(text);
+        for (std::string para; std::getline(paras, para);) {
+            std::istringstream words(para);
+            std::string line;
+            ++out.count;
+            for (std::string word; words >> word;) {
+                out.word_too_wide |= m.width(word, size, bold) > width + kSlack;
+                const std::string longer = line.empty() ? word : line + " " + word;
+                if (!line.empty() && m.width(longer, size, bold) > width) {
+                    out.widest = std::max(out.widest, m.width(line, size, bold));
+                    ++out.count;
+                    line = word;
+                } else {
+                    line = longer;
+                }
+            }
+            out.widest = std::max(out.widest, m.width(line, size, bold));
+        }
+        return out;
+    }
+
+    // Checks one label and gives the box its words cover on the stage.
+    Box check_label(const tt::Object& o, const tt::Text& text, const Box& b,
+                    std::ostringstream& out) {
         auto* rect = o.get_component<tt::Rect>();
         const float scale = rect && rect->width > 0 ? b.w / rect->width : 1;
-        const float size = text.fontSize * scale;
-        const float wide = e().metrics().width(text.text, size, text.bold);
-        const float lines =
-            text.text.find('\n') == std::string::npos ? std::ceil(wide / std::max(b.w, 1.f)) : 0;
-        const float line_height = size * 1.15f;
-        if (lines > 0 && lines * line_height > b.h + kSlack && lines > 1)
-            out << path_of(o) << " \"" << text.text << "\" needs " << lines << " lines of "
-                << line_height << " px in a box " << b.w << " x " << b.h << "\n";
+        // A label that names a key shrinks its words to fit, as the screen draws them.
+        const float local = rect ? text.fitted_size(rect->width, rect->height) : text.fontSize;
+        const float size = local * scale;
+        const Lines lines = wrap(text.text, size, text.bold, b.w);
+        const float high = lines.count <= 1 ? size : lines.count * size * 1.3f;
+        if (lines.word_too_wide)
+            out << path_of(o) << " \"" << text.text << "\" has a word wider than its box " << b.w
+                << " px\n";
+        if (lines.count > 1 && high > b.h + kSlack)
+            out << path_of(o) << " \"" << text.text << "\" needs " << lines.count << " lines of "
+                << size << " px in a box " << b.w << " x " << b.h << "\n";
         if (size > b.h + kSlack)
             out << path_of(o) << " letters " << size << " px in a box " << b.h << " px high\n";
         // The box: inside the nearest panel it is drawn on.
@@ -106,6 +173,11 @@ class Layout : public Front {
                     << "x" << p.h << "]\n";
             break;
         }
+        const float wide = std::min(lines.widest, b.w), tall = std::min(high, b.h);
+        const float left = text.alignment == tt::TextAlign::Left    ? b.x
+                           : text.alignment == tt::TextAlign::Right ? b.x + b.w - wide
+                                                                    : b.x + (b.w - wide) / 2;
+        return {left, b.y + (b.h - tall) / 2, wide, tall};
     }
 
     // Lets the entrances finish, then looks.
