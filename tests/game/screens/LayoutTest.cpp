@@ -5,7 +5,14 @@
 #include <cmath>
 #include <sstream>
 
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
 #include "FrontFixture.h"
+#include "engine/Physics.h"
+#include "game/checkout/ShopController.h"
 
 namespace game::test {
 namespace {
@@ -46,7 +53,7 @@ class Layout : public Front {
 
     // A control parked off the stage (a dialog waiting to slide in) or wholly under a dialog is
     // not shown; one that takes a press at its centre or near a corner is, and may overlap another.
-    bool shown(const tt::Object& o, const Box& b) {
+    bool button_shown(const tt::Object& o, const Box& b) {
         if (overlap(b, kStage) == 0) return false;
         const float ix = std::min(8.f, b.w / 4), iy = std::min(8.f, b.h / 4);
         for (tt::Vec2 at : {tt::Vec2{b.x + b.w / 2, b.y + b.h / 2}, tt::Vec2{b.x + ix, b.y + iy},
@@ -85,7 +92,17 @@ class Layout : public Front {
                 im && im->enabled() && im->sprite && im->color.a > 0.05f && !moving(o, true))
                 pictures.push_back({&o, b});
             if (moving(o, false)) return;
-            if (o.get_component<tt::Button>() && shown(o, b)) buttons.push_back({&o, b});
+            if (o.get_component<tt::Button>() && button_shown(o, b)) {
+                buttons.push_back({&o, b});
+                // A key or button stays on the panel it is drawn on.
+                for (const tt::Object* at = o.parent(); at; at = at->parent()) {
+                    Box p;
+                    if (!at->get_component<tt::Image>() || !box(*at, p)) continue;
+                    if (!inside(b, p))
+                        out << path_of(o) << " sticks out of " << path_of(*at) << "\n";
+                    break;
+                }
+            }
             auto* text = o.get_component<tt::Text>();
             if (text && text->enabled() && !text->text.empty())
                 words.push_back({&o, check_label(o, *text, b, out)});
@@ -163,21 +180,22 @@ class Layout : public Front {
                 << size << " px in a box " << b.w << " x " << b.h << "\n";
         if (size > b.h + kSlack)
             out << path_of(o) << " letters " << size << " px in a box " << b.h << " px high\n";
-        // The box: inside the nearest panel it is drawn on.
-        for (const tt::Object* at = o.parent(); at; at = at->parent()) {
-            Box p;
-            if (!at->get_component<tt::Image>() || !box(*at, p)) continue;
-            if (!inside(b, p))
-                out << path_of(o) << " [" << b.x << "," << b.y << " " << b.w << "x" << b.h
-                    << "] sticks out of " << path_of(*at) << " [" << p.x << "," << p.y << " " << p.w
-                    << "x" << p.h << "]\n";
-            break;
-        }
         const float wide = std::min(lines.widest, b.w), tall = std::min(high, b.h);
         const float left = text.alignment == tt::TextAlign::Left    ? b.x
                            : text.alignment == tt::TextAlign::Right ? b.x + b.w - wide
                                                                     : b.x + (b.w - wide) / 2;
-        return {left, b.y + (b.h - tall) / 2, wide, tall};
+        const Box ink{left, b.y + (b.h - tall) / 2, wide, tall};
+        // The words: inside the nearest panel they are drawn on.
+        for (const tt::Object* at = o.parent(); at; at = at->parent()) {
+            Box p;
+            if (!at->get_component<tt::Image>() || !box(*at, p)) continue;
+            if (!inside(ink, p))
+                out << path_of(o) << " [" << ink.x << "," << ink.y << " " << ink.w << "x" << ink.h
+                    << "] sticks out of " << path_of(*at) << " [" << p.x << "," << p.y << " " << p.w
+                    << "x" << p.h << "]\n";
+            break;
+        }
+        return ink;
     }
 
     // Lets the entrances finish, then looks.
@@ -186,6 +204,207 @@ class Layout : public Front {
         EXPECT_EQ(faults(), "") << "on " << where;
     }
 };
+
+// The whole game once in every language, as a child and a parent pass through it, looked at
+// every quarter second: whatever screen, dialog or label shows on the way is checked the moment
+// it stands still, so one added later is covered without a word here.
+std::vector<std::string> language_codes() {
+    std::ifstream in(std::string(TT_DATA_DIR) + "/lang/languages.json");
+    std::vector<std::string> codes;
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_object() && doc.contains("languages"))
+        for (const auto& l : doc["languages"]) codes.push_back(l.value("code", ""));
+    return codes;
+}
+
+class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
+  protected:
+    // Runs `s` seconds in frames of `step`, acting when `act` says so, and looks at the screen
+    // every quarter second. Each fault is kept once, with where it was first seen.
+    void watch(const std::string& where, float s, const std::function<bool()>& act = {},
+               float step = kFrame) {
+        float since = 1;
+        for (float t = 0; t < s; t += step) {
+            if (act && act()) continue;
+            e().step(step);
+            since += step;
+            if (since < 0.25f) continue;
+            since = 0;
+            note_reached();
+            std::istringstream lines(faults());
+            for (std::string l; std::getline(lines, l);) found_.emplace(l, where);
+        }
+    }
+    std::string found() const {
+        std::string all;
+        for (auto& [fault, where] : found_) all += where + ": " + fault + "\n";
+        return all;
+    }
+
+    // The screens the tour means to show, so that it cannot pass by missing them.
+    void note_reached() {
+        if (!MenuManager::InScene()) return;  // asking for one would make one on the splash
+        for (GameState g :
+             {GameState::BeverageScene, GameState::BakeryScene, GameState::FastFoodScene})
+            for (const char* part : {"Briefing", "calculator", "MoneyTray", "BlackBG/PauseDialog",
+                                     "CompleteDialog", "FailDialog"})
+                if (tt::Object* o = still_shown(shown_child(g, part));
+                    o && o->local_scale().x > 0.99f)
+                    reached_.insert(part);
+        if (still_shown(find("/ParentsCorner/Panel/Card/Report/Shop0/Bars/BarTemplate(Clone)")))
+            reached_.insert("report");
+        if (still_shown(find("/ParentsCorner/Panel/Card/Report/Empty")))
+            reached_.insert("empty report");
+    }
+    std::set<std::string> reached_;
+
+    tt::Object* still_shown(tt::Object* o) {
+        return o && o->active_in_hierarchy() && !moving(*o, false) ? o : nullptr;
+    }
+    void drag(tt::Object* from, tt::Object* to) {
+        float x, y, w, h, tx, ty, tw, th;
+        if (!from || !to || !e().stage_box(*from, x, y, w, h) ||
+            !e().stage_box(*to, tx, ty, tw, th))
+            return;
+        const tt::Vec2 a{x + w / 2, y + h / 2}, b{tx + tw / 2, ty + th / 2};
+        e().input().push_pointer({tt::PointerEvent::Type::Down, 0, a});
+        frames(1);
+        for (int i = 1; i <= 6; ++i) {
+            e().input().push_pointer({tt::PointerEvent::Type::Move, 0, a + (b - a) * (i / 6.f)});
+            frames(1);
+        }
+        e().input().push_pointer({tt::PointerEvent::Type::Up, 0, b});
+        frames(1);
+    }
+
+    // A child at the counter who does what the hands show; true when it did something.
+    bool serve() {
+        tt::Object* shop = nullptr;
+        ShopController* s = nullptr;
+        for (GameState g :
+             {GameState::BeverageScene, GameState::BakeryScene, GameState::FastFoodScene})
+            if ((shop = shown(g))) {
+                s = shop->get_component<ShopController>();
+                break;
+            }
+        if (!s || s->customer_leaving()) return false;
+        if (tt::Object* calc = still_shown(shop->find("calculator"));
+            calc && calc->local_scale().x > 0.99f)
+            for (auto& k : calc->children()) {
+                tt::Object* hand = k->find("Hand");
+                auto* b = k->get_component<tt::Button>();
+                if (hand && hand->active_self() && b && b->interactable) return tap(k.get());
+            }
+        for (auto& c : shop->find("Rack")->children()) {
+            auto* box = c->get_component<tt::BoxCollider2D>();
+            if (c->tag() == "Clone" && box && box->enabled() && still_shown(c.get())) {
+                drag(c.get(), shop->find("Bag"));
+                return true;
+            }
+        }
+        tt::Object* wallet = still_shown(shop->find("wallet"));
+        if (!wallet) return false;
+        if (auto* b = wallet->get_component<tt::Button>(); b && b->enabled()) return tap(wallet);
+        for (auto& c : wallet->children())
+            if (c->tag() == "Clone" && !c->destroyed() && still_shown(c.get())) {
+                drag(c.get(), shop->find("MoneyTray/" + c->name().substr(0, 2)));
+                return true;
+            }
+        tt::Object* tray = still_shown(shop->find("MoneyTray"));
+        if (!tray || s->noteCount != 0 || s->remainingAmountForTempUse <= 0) return false;
+        for (int v : {5, 2, 1})
+            if (v <= s->remainingAmountForTempUse)
+                for (auto& c : tray->children())
+                    if (c->name() == std::to_string(v) + "(Clone)" && !c->destroyed() &&
+                        (c->local_position() - tray->find(std::to_string(v))->local_position())
+                                .sqr_length() < 1.f) {
+                        drag(c.get(), wallet);
+                        return true;
+                    }
+        return false;
+    }
+    bool level_over(GameState g) {
+        for (const char* d : {"CompleteDialog", "FailDialog"})
+            if (tt::Object* o = shown_child(g, d); o && o->active_in_hierarchy()) return true;
+        return false;
+    }
+    void play_level(GameState g, const std::string& shop, int n, bool serving) {
+        gm().SelectedLevel =
+            find("/Root/Selection(Clone)/" + shop + "Selection/Levels/" + std::to_string(n));
+        ASSERT_TRUE(gm().SelectedLevel.get()) << shop << " " << n;
+        gm().currentLevel = n;
+        mm().PushMenu(g);
+        const std::string where = shop + " level " + std::to_string(n);
+        watch(where + ", briefing", 1.5f);
+        tap(shown_child(g, "Briefing/PlayButton"));
+        watch(where, 8, [&] { return serving && serve(); });
+        back_key();
+        watch(where + ", paused", 1.5f);
+        tap(shown_child(g, "BlackBG/PauseDialog/Resume"));
+        // Served, a level takes a minute or two; unserved, the patience of every customer runs
+        // out, in longer frames.
+        for (int i = 0; i < 400 && !level_over(g); ++i)
+            watch(
+                where, 1, [&] { return serving && serve(); }, serving ? kFrame : 0.25f);
+        ASSERT_TRUE(level_over(g)) << where << " did not end";
+        watch(where + ", result", 5);
+        if (tt::Object* no = shown_child(g, "RateUsDialog/No"); no && no->active_in_hierarchy()) {
+            tap(no);
+            watch(where + ", result", 1.5f);
+        }
+    }
+    void corner(const std::string& where) {
+        tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
+        watch("the parental gate", 1.5f);
+        pass_gate();
+        watch(where, 1.5f);
+        tap(find("/ParentsCorner/Panel/Card/Reset"));
+        watch("the reset question", 1.5f);
+        tap(find("/ParentsCorner/Panel/ResetConfirm/Card/Keep"));
+        watch(where, 1);
+        tap(find("/ParentsCorner/Panel/Card/Close"));
+        watch("the main menu", 1);
+    }
+
+    std::map<std::string, std::string> found_;
+};
+
+TEST_P(Tour, EveryScreenAChildAndAParentMeetFitsAndNoTwoButtonsOverlap) {
+    ASSERT_TRUE(e().set_language(GetParam()));
+    load(0);
+    watch("the consent on the first start", 1.5f);
+    tap(find("/Canvas/TermsPanel/Card/Yes"));
+    watch("the splash", 12);
+    ASSERT_TRUE(shown(GameState::MainMenuScene)) << "the splash leads to the main menu";
+    corner("the parents' corner, nothing played");
+    back_key();
+    watch("the exit question", 1.5f);
+    tap(shown_child(GameState::MainMenuScene, "ExitDialog/Stay"));
+    watch("the main menu", 1.5f);
+    tap(shown_child(GameState::MainMenuScene, "PlayButton"));
+    watch("the way to the shops", 6);
+    ASSERT_TRUE(shown(GameState::SelectionScene));
+    for (const char* shop : {"Beverage", "Bakery", "FastFood"}) {
+        tap(shown_child(GameState::SelectionScene, shop));
+        watch(std::string(shop) + "'s level list", 1.5f);
+        tap(shown_child(GameState::SelectionScene, std::string(shop) + "Selection/Close"));
+        watch("the shops", 1.5f);
+    }
+    play_level(GameState::BeverageScene, "Beverage", 1, true);
+    mm().PopMenuToState(GameState::SelectionScene);
+    watch("the shops", 1.5f);
+    play_level(GameState::BakeryScene, "Bakery", 1, false);
+    mm().PopMenuToState(GameState::MainMenuScene);
+    watch("the main menu", 1.5f);
+    corner("the parents' corner with its report");
+    EXPECT_EQ(found(), "") << "in " << GetParam();
+    EXPECT_EQ(reached_,
+              (std::set<std::string>{"Briefing", "calculator", "MoneyTray", "BlackBG/PauseDialog",
+                                     "CompleteDialog", "FailDialog", "report", "empty report"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLanguage, Tour, ::testing::ValuesIn(language_codes()),
+                         [](const auto& info) { return info.param; });
 
 TEST_F(Layout, EveryScreenOfTheMenusFitsAndNoTwoButtonsOverlap) {
     enter_main();
