@@ -1,14 +1,14 @@
-// Layout of every screen as the game shows it: each label fits in its own box and inside the
-// panel it sits on, and no two buttons share any ground. Generic over the data, so a screen
-// added later is checked the moment it can be reached here.
+// Layout of every screen as the game shows it: each label's words fit its box, stay on the
+// panel they are drawn on and never half cover an icon there; every key stays on its panel; no
+// two buttons share any ground. Generic over the data, so a screen or label added later is
+// checked the moment it can be reached here.
 #include <algorithm>
 #include <cmath>
-#include <sstream>
-
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "FrontFixture.h"
 #include "engine/Physics.h"
