@@ -328,12 +328,16 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
             if (tt::Object* o = shown_child(g, d); o && o->active_in_hierarchy()) return true;
         return false;
     }
-    void play_level(GameState g, const std::string& shop, int n, bool serving) {
+    // As its level button starts it, locked or not.
+    void start_level(GameState g, const std::string& shop, int n) {
         gm().SelectedLevel =
             find("/Root/Selection(Clone)/" + shop + "Selection/Levels/" + std::to_string(n));
         ASSERT_TRUE(gm().SelectedLevel.get()) << shop << " " << n;
         gm().currentLevel = n;
         mm().PushMenu(g);
+    }
+    void play_level(GameState g, const std::string& shop, int n, bool serving) {
+        start_level(g, shop, n);
         const std::string where = shop + " level " + std::to_string(n);
         watch(where + ", briefing", 1.5f);
         tap(shown_child(g, "Briefing/PlayButton"));
@@ -394,6 +398,13 @@ TEST_P(Tour, EveryScreenAChildAndAParentMeetFitsAndNoTwoButtonsOverlap) {
     mm().PopMenuToState(GameState::SelectionScene);
     watch("the shops", 1.5f);
     play_level(GameState::BakeryScene, "Bakery", 1, false);
+    mm().PopMenuToState(GameState::SelectionScene);
+    watch("the shops", 1.5f);
+    // The third shop's own words and pictures, its briefing and its counter.
+    start_level(GameState::FastFoodScene, "FastFood", 1);
+    watch("FastFood level 1, briefing", 1.5f);
+    tap(shown_child(GameState::FastFoodScene, "Briefing/PlayButton"));
+    watch("FastFood level 1", 12, [&] { return serve(); });
     mm().PopMenuToState(GameState::MainMenuScene);
     watch("the main menu", 1.5f);
     corner("the parents' corner with its report");
