@@ -822,9 +822,10 @@ Image cart(int w, int h, const json& p) {
     const Rgba frame = color_or(p, "frame", Rgba{0.36f, 0.42f, 0.5f, 1});
     const Rgba grip = color_or(p, "grip", Rgba{0.2f, 0.56f, 0.9f, 1});
     const Rgba tyre = color_or(p, "wheel", Rgba{0.22f, 0.25f, 0.29f, 1});
-    // A square figure centred in the picture; (u, v) run 0..1 across it.
+    // A square figure centred in the picture; (u, v) run 0..1 across it from the handle's side,
+    // which is on the right, as on the game's other carts.
     const float d = std::max(2.f, std::min(w, h) - 2.f), ox = (w - d) / 2, oy = (h - d) / 2;
-    const auto at = [&](float u, float v) { return V2{ox + u * d, oy + v * d}; };
+    const auto at = [&](float u, float v) { return V2{ox + (1 - u) * d, oy + v * d}; };
     const auto box = [&](V2 a, V2 b, float pad) {
         return Box{std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad, std::max(a.x, b.x) + pad,
                    std::max(a.y, b.y) + pad};
@@ -867,10 +868,13 @@ Image cart(int w, int h, const json& p) {
             const float u0 = float(col) / kColumns + gu, u1 = float(col + 1) / kColumns - gu;
             const float v0 = float(row) / kRows + gv, v1 = float(row + 1) / kRows - gv;
             const Convex hole({inner(u0, v0), inner(u1, v0), inner(u1, v1), inner(u0, v1)});
-            const V2 lo = inner(u0, v0), hi = inner(u1, v1);
+            Box around_hole{1e9f, 1e9f, -1e9f, -1e9f};
+            for (const V2& c : hole.v)
+                around_hole = {std::min(around_hole.x0, c.x - 2), std::min(around_hole.y0, c.y - 2),
+                               std::max(around_hole.x1, c.x + 2),
+                               std::max(around_hole.y1, c.y + 2)};
             cv.fill(
-                Box{std::min(lo.x, inner(u0, v1).x) - 2, lo.y - 2,
-                    std::max(hi.x, inner(u1, v0).x) + 2, hi.y + 2},
+                around_hole,
                 [&](float x, float y) { return coverage(hole.sd(x, y, 1) + hole_round); },
                 [&](float, float) { return holes; });
         }
