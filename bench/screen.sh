@@ -112,7 +112,8 @@ for shop in beverage bakery fastfood; do
 done
 
 # What an install really puts on the machine: `cmake --install --strip` into a scratch prefix,
-# the files' own bytes summed (as the .deb's Installed-Size counts them, folders not included).
+# the files' own bytes summed (folders not included; the .deb's Installed-Size rounds every file
+# up to a kilobyte, so it says a little more).
 cmake --install "$build" --prefix "$inst" --strip >/dev/null
 bytes() { find "$@" -type f -printf '%s\n' | awk '{s += $1} END {print s + 0}'; }
 mb() { awk -v b="$1" 'BEGIN {printf "%.2f", b / 1048576}'; }
@@ -121,3 +122,9 @@ langs=$(find "$inst/share/tinytill/voice" -mindepth 1 -maxdepth 1 -type d | wc -
 printf 'packaged game, installed: binary %s MB + data %s MB (voice in %d languages) + launcher, icons and docs %s MB = %s MB (%s bytes; %s MB of disk blocks)\n' \
     "$(mb "$bin")" "$(mb "$data")" "$langs" "$(mb $(( all - bin - data )))" "$(mb "$all")" "$all" \
     "$(awk -v k="$(du -sk "$inst" | cut -f1)" 'BEGIN {printf "%.2f", k / 1024}')"
+for deb in "$build"/tinytill_*.deb; do
+    [ -f "$deb" ] || continue
+    printf '  %s (scripts/package): %s MB to download, Installed-Size %s MB\n' "$(basename "$deb")" \
+        "$(mb "$(stat -c %s "$deb")")" \
+        "$(awk -v k="$(dpkg-deb -f "$deb" Installed-Size)" 'BEGIN {printf "%.2f", k / 1024}')"
+done
