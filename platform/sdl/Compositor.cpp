@@ -141,6 +141,23 @@ bool rows_of_one_colour(const SDL_Surface* s, std::vector<uint32_t>& rows) {
     return true;
 }
 
+// Whether every row of the sprite's picture is of one colour, with its nine-slice columns
+// narrow enough to keep that so in a copy kNarrow wide.
+constexpr int kNarrow = 64;
+bool rows_of_one_colour(const SpriteTex& st, float k) {
+    if (std::lround(st.slice[0] * k) + std::lround(st.slice[2] * k) >= kNarrow / 2) return false;
+    const SDL_Surface* s = st.pixels;
+    for (int y = st.src.y; y < st.src.y + st.src.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            y * s->pitch) +
+                          st.src.x;
+        if (std::find_if(row + 1, row + st.src.w, [&](uint32_t p) { return p != row[0]; }) !=
+            row + st.src.w)
+            return false;
+    }
+    return true;
+}
+
 // The pixels of a copy kept as row colours, made again (for drawing through SDL).
 bool ensure_pixels(SizedTex& t) {
     if (t.pixels) return true;
@@ -219,6 +236,18 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
     }
     if (!st.pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
     ++made_;
+    // A picture whose every row is of one colour (a sky, a wall) stretches to rows of one
+    // colour: they are taken from a narrow copy, and no stage's worth of pixels is made.
+    if (!tenths && w > kNarrow && rows_of_one_colour(st, k)) {
+        SizedTex made;
+        made.w = w;
+        made.h = h;
+        if (SDL_Surface* narrow = sized_surface(st, kNarrow, h, k, c)) {
+            const bool rows = rows_of_one_colour(narrow, made.rows);
+            SDL_FreeSurface(narrow);
+            if (rows) return keep_rows(key, std::move(made));
+        }
+    }
     SDL_Surface* out = sized_surface(st, w, h, k, c);
     if (out && tenths) {
         SDL_Surface* turned = rotated_surface(out, tenths / 10.f);
