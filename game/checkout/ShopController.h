@@ -162,6 +162,7 @@ class ShopController : public BaseMenu {
     void key_pressed(tt::Object& key);
     void deal_note(int32_t value);
     void lay_out_change_coins();
+    void lay_out_one_more_coin();
     void place_note(tt::Object& slot, tt::Object& entering);
     void take_coin(tt::Object& entering);
     void say_count_up(int32_t owed, int32_t coin);

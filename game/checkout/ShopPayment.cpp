@@ -207,32 +207,40 @@ void ShopController::place_note(Object& slot, Object& entering) {
     if (remainingAmountForTempUse > 0) SayWith("change", {remainingAmountForTempUse});
 }
 
+namespace {
+
+// The coins' collider, bounce-back and drag go on for the copies only.
+void switch_coin(Object* coin, bool on) {
+    for (auto& c : coin->components()) {
+        const std::string type = c->type_name();
+        if (type == "BoxCollider2D" || type == "ToolController" || type == "UIDragObject")
+            c->set_enabled(on);
+    }
+}
+
+void lay_out_coins(tt::Engine& engine, Object& templ, int count) {
+    switch_coin(&templ, true);
+    for (int i = 0; i < count; ++i) {
+        Object* coin = engine.instantiate(templ, templ.parent());
+        coin->set_tag("Clone");
+        coin->set_local_position(templ.local_position());
+        coin->set_local_scale(templ.local_scale());
+    }
+    switch_coin(&templ, false);
+}
+
+}  // namespace
+
 void ShopController::lay_out_change_coins() {
     Object* tray = moneyTray.get();
     if (!tray) return;
-    // The coins' collider, bounce-back and drag go on for the copies only.
-    auto switch_coin = [](Object* coin, bool on) {
-        for (auto& c : coin->components()) {
-            const std::string type = c->type_name();
-            if (type == "BoxCollider2D" || type == "ToolController" || type == "UIDragObject")
-                c->set_enabled(on);
-        }
-    };
     const std::pair<const char*, int> supply[] = {{"1", 5}, {"2", 4}, {"5", 1}};
     for (auto& [name, n] : supply)
-        if (Object* t = tray->find(name)) switch_coin(t, true);
-    for (auto& [name, n] : supply) {
-        Object* t = tray->find(name);
-        if (!t) continue;
-        for (int i = 0; i < n; ++i) {
-            Object* coin = engine().instantiate(*t, t->parent());
-            coin->set_tag("Clone");
-            coin->set_local_position(t->local_position());
-            coin->set_local_scale(t->local_scale());
-        }
-    }
-    for (auto& [name, n] : supply)
-        if (Object* t = tray->find(name)) switch_coin(t, false);
+        if (Object* t = tray->find(name)) lay_out_coins(engine(), *t, n);
+}
+
+void ShopController::lay_out_one_more_coin() {
+    if (Object* t = moneyTray ? moneyTray->find("1") : nullptr) lay_out_coins(engine(), *t, 1);
 }
 
 void ShopController::ChangeDropEntered(Object& entering) {
@@ -255,6 +263,9 @@ void ShopController::take_coin(Object& entering) {
         if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
         coin_given(v, remainingAmountForTempUse);
+        // Five 1s toward a change of 6 or 8 leave a 1 owed and no 1 to give: without one more
+        // the child waits for nothing (for ever in gentle mode).
+        if (next_coin() == 0) lay_out_one_more_coin();
     } else if (owed == v) {
         engine().log().info("Money Complete");
         if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);

@@ -176,6 +176,30 @@ TEST(Payment, ExactChangeOnlyAndACoinTooBigIsRefused) {
     EXPECT_EQ(bar->fillAmount(), fill) << "the patience bar stopped";
 }
 
+// Five 1s toward a change of 6 leave a 1 owed and none of the supply can pay it: one more 1 is
+// laid out, and only then.
+TEST(Payment, TheChangeCanAlwaysBeFinished) {
+    ShopDriver d;
+    auto* s = level_of(d, {{7, 7}});  // 24: 30 paid, change 6
+    ASSERT_TRUE(d.serve_until_wallet());
+    d.press(d.wallet_to_tap());
+    d.run(1);
+    for (tt::Object* note : notes(d)) {
+        d.drag(note, d.at("MoneyTray/" + note->name().substr(0, 2)));
+        d.run(1.5f);
+    }
+    ASSERT_EQ(s->remainingAmountForTempUse, 6);
+    for (int i = 0; i < 4; ++i) d.drag(d.coin(1), d.at("wallet"));
+    EXPECT_EQ(coins(d, 1), 1u) << "a way to finish is left: no coin added";
+    d.drag(d.coin(1), d.at("wallet"));
+    ASSERT_EQ(s->remainingAmountForTempUse, 1);
+    ASSERT_EQ(coins(d, 1), 1u) << "a fresh 1 for the 1 still owed";
+    EXPECT_TRUE(d.shown("HandMoneyReturn"));
+    d.drag(d.coin(1), d.at("wallet"));
+    EXPECT_EQ(d.log_times("Money Complete").size(), 1u);
+    EXPECT_EQ(d.label("HUD/CoinsBox/Coins"), "24");
+}
+
 TEST(Payment, NoChangeIsCreditedAtTheTapAndTheLastNoteEndsTheCustomer) {
     ShopDriver d;
     auto* s = level_of(d, {{9, 9}});  // 40
