@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/sdl/FrameLog.h"
+
 #ifdef __EMSCRIPTEN__
 #include "platform/sdl/Web.h"
 #endif
@@ -33,11 +35,20 @@ bool WindowLoop::frame() {
     const double cap = napped_ ? 2 * std::chrono::duration<double>(kStillNap).count() : step_ * 5.0;
     lag_ = std::min(lag_ + std::chrono::duration<double>(now - last_).count(), cap);
     last_ = now;
-    while (lag_ >= step_ && !session_.finished()) {
-        session_.frame(step_);
-        lag_ -= step_;
+    tt::sdl::FrameLog* log = platform_.frame_log();
+    {
+        tt::sdl::FrameLog::Timer t(log, tt::sdl::FrameLog::Update);
+        int steps = 0;
+        for (; lag_ >= step_ && !session_.finished(); ++steps) {
+            session_.frame(step_);
+            lag_ -= step_;
+        }
+        if (steps > 1) t.what(std::to_string(steps) + " steps");
     }
-    engine.build_draw_list(list_);
+    {
+        tt::sdl::FrameLog::Timer t(log, tt::sdl::FrameLog::Layout);
+        engine.build_draw_list(list_);
+    }
     const bool shown = platform_.present(list_);
     if (first_frame_) {
         // Tools driving a real window wait for this line before their first tap.

@@ -169,6 +169,7 @@ class ShopController : public BaseMenu {
     void start_hand_over();
     void let_go_of_clones();
     void hide_packed_pictures();
+    void show_packed(tt::Object& tray, tt::Object& item, int32_t place);
     void set_flag(SelectionFlag f, bool value);
     void start_sequence(tt::Sequence s);
     static void show(const tt::Ref<tt::Object>& o, bool on);

@@ -16,7 +16,8 @@ using tt::Object;
 
 namespace {
 constexpr const char* kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-}
+constexpr int32_t kPackedPlaces = 5;  // the tray takes five items a customer
+}  // namespace
 
 // ---- conveyor and scanner ----------------------------------------------------------------
 
@@ -150,7 +151,7 @@ void ShopController::ItemTrayEntered(Object& tray, Object& entering) {
     if (m == 0) engine().log().info("Item onto Tray");
     answer_touch(entering, true);
     if (auto* box = entering.get_component<tt::BoxCollider2D>()) box->set_enabled(false);
-    if (Object* pic = tray.find("items/" + entering.name())) pic->set_active(true);
+    show_packed(tray, entering, m);
     if (auto* im = entering.get_component<tt::Image>()) im->set_enabled(false);
     tt::TweenPosition* move = position_tween(&entering, 1);
     if (!move) return;
@@ -186,6 +187,35 @@ void ShopController::ItemTrayEntered(Object& tray, Object& entering) {
     }
     move->PlayForward();
     ++itemsOnTrayCount;
+}
+
+void ShopController::show_packed(Object& tray, Object& item, int32_t place) {
+    // A child counts what is in the bag: every item its own picture, the five places in a row
+    // across the bag in packing order. A second item of a kind gets a copy of the bag's picture,
+    // tagged to go with the customer's other copies.
+    Object* pic = tray.find("items/" + item.name());
+    if (!pic) return;
+    if (pic->active_self()) {
+        pic = engine().instantiate(*pic, pic->parent());
+        pic->set_tag("Clone");
+    }
+    pic->set_active(true);
+    auto* bag = tray.get_component<tt::Rect>();
+    if (!bag) return;
+    const tt::Vec3 row = pic->parent()->local_position();
+    const float step = bag->width / kPackedPlaces;
+    const tt::Vec3 at{-bag->width / 2 + step * (static_cast<float>(place) + 0.5f) - row.x, -row.y,
+                      0};
+    // It flies from where it was dropped, so the eye follows it into its place.
+    if (auto* fly = pic->get_component<tt::TweenPosition>()) {
+        pic->set_world_position(item.world_position());
+        fly->from = pic->local_position();
+        fly->to = at;
+        fly->ResetToBeginning();
+        fly->PlayForward();
+    } else {
+        pic->set_local_position(at);
+    }
 }
 
 // ---- hand guides -------------------------------------------------------------------------

@@ -43,7 +43,10 @@ tt::Object* add_bar(tt::Engine& e, const tt::Object& templ, tt::Object& bars, fl
     const float h = std::max(height, 8.f);
     bar->set_local_position({x, -kBarsHeight / 2 + h / 2, 0});
     if (auto* r = bar->get_component<tt::Rect>()) r->SetSize(width, h);
-    if (auto* im = bar->get_component<tt::Image>()) im->color = colour;
+    if (tt::Object* shape = bar->find("Bar")) {
+        if (auto* r = shape->get_component<tt::Rect>()) r->SetSize(width, h);
+        if (auto* im = shape->get_component<tt::Image>()) im->color = colour;
+    }
     if (tt::Object* l = bar->find("Level")) {
         l->set_local_position({0, -h / 2 - 16, 0});
         set_text(l, under);

@@ -6,7 +6,8 @@
 //
 // The view object holds, by name: "Shop0" to "Shop2" (each with a child "Bars"), "Trend" (with
 // "Bars" and a label "Words"), "List" (labels "Line0" ... ), "Empty" (shown while nothing was
-// played yet), and an inactive "BarTemplate" that the bars are copied from.
+// played yet), and an inactive "BarTemplate" that the bars are copied from: a "Bar" picture and
+// a "Level" label for the number under it.
 #include <string>
 #include <vector>
 

@@ -40,6 +40,12 @@ void copy_pixels(uint32_t* dst, int dst_pitch, const uint32_t* src, int src_pitc
         std::memcpy(dst, src, static_cast<size_t>(w) * 4);
 }
 
+// Walls and skies are filled a row at a time, a stage's worth of pixels a frame.
+TT_WIDE_LOOP void fill_pixels(uint32_t* dst, int dst_pitch, int w, int h, uint32_t argb) {
+    for (int y = 0; y < h; ++y, dst += dst_pitch)
+        for (int x = 0; x < w; ++x) dst[x] = argb;
+}
+
 TT_WIDE_LOOP void blend_colour(uint32_t* dst, int dst_pitch, int w, int h, uint32_t argb) {
     for (int y = 0; y < h; ++y, dst += dst_pitch)
         for (int x = 0; x < w; ++x) dst[x] = over(dst[x], argb);

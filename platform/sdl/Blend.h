@@ -12,6 +12,8 @@ namespace tt::sdl {
 void blend_pixels(uint32_t* dst, int dst_pitch, const uint32_t* src, int src_pitch, int w, int h);
 // Opaque `src` onto `dst`.
 void copy_pixels(uint32_t* dst, int dst_pitch, const uint32_t* src, int src_pitch, int w, int h);
+// One opaque colour onto `dst`.
+void fill_pixels(uint32_t* dst, int dst_pitch, int w, int h, uint32_t argb);
 // One straight-alpha colour over `dst`.
 void blend_colour(uint32_t* dst, int dst_pitch, int w, int h, uint32_t argb);
 

@@ -141,23 +141,6 @@ bool rows_of_one_colour(const SDL_Surface* s, std::vector<uint32_t>& rows) {
     return true;
 }
 
-// Whether every row of the sprite's picture is of one colour, with its nine-slice columns
-// narrow enough to keep that so in a copy kNarrow wide.
-constexpr int kNarrow = 64;
-bool rows_of_one_colour(const SpriteTex& st, float k) {
-    if (std::lround(st.slice[0] * k) + std::lround(st.slice[2] * k) >= kNarrow / 2) return false;
-    const SDL_Surface* s = st.pixels;
-    for (int y = st.src.y; y < st.src.y + st.src.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
-                                                            y * s->pitch) +
-                          st.src.x;
-        if (std::find_if(row + 1, row + st.src.w, [&](uint32_t p) { return p != row[0]; }) !=
-            row + st.src.w)
-            return false;
-    }
-    return true;
-}
-
 // The pixels of a copy kept as row colours, made again (for drawing through SDL).
 bool ensure_pixels(SizedTex& t) {
     if (t.pixels) return true;
@@ -193,6 +176,26 @@ void Compositor::clear() {
     for (auto& [k, t] : sized_) free_copy(t);
     sized_.clear();
     sized_bytes_ = 0;
+    one_colour_rows_.clear();
+}
+
+bool Compositor::one_colour_rows(int32_t index, const SpriteTex& st) {
+    if (index < 0) return false;
+    if (static_cast<size_t>(index) >= one_colour_rows_.size())
+        one_colour_rows_.resize(static_cast<size_t>(index) + 1, kUnknown);
+    int8_t& known = one_colour_rows_[static_cast<size_t>(index)];
+    if (known == kUnknown) {
+        known = 1;
+        for (int y = st.src.y; known && y < st.src.y + st.src.h; ++y) {
+            const uint32_t first = pixel_at(st.pixels, st.src.x, y);
+            for (int x = st.src.x + 1; x < st.src.x + st.src.w; ++x)
+                if (pixel_at(st.pixels, x, y) != first) {
+                    known = 0;
+                    break;
+                }
+        }
+    }
+    return known == 1;
 }
 
 void Compositor::evict() {
@@ -236,16 +239,24 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
     }
     if (!st.pixels || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
     ++made_;
-    // A picture whose every row is of one colour (a sky, a wall) stretches to rows of one
-    // colour: they are taken from a narrow copy, and no stage's worth of pixels is made.
-    if (!tenths && w > kNarrow && rows_of_one_colour(st, k)) {
-        SizedTex made;
-        made.w = w;
-        made.h = h;
-        if (SDL_Surface* narrow = sized_surface(st, kNarrow, h, k, c)) {
-            const bool rows = rows_of_one_colour(narrow, made.rows);
-            SDL_FreeSurface(narrow);
-            if (rows) return keep_rows(key, std::move(made));
+    FrameLog::Timer timer(log_, FrameLog::Copies);
+    if (timer.on())
+        timer.what(log_->sprite_name(index) + " " + std::to_string(w) + "x" + std::to_string(h) +
+                   (tenths ? " turned" : ""));
+    SizedTex made;
+    // A sprite of one colour a row (a wall's gradient, the dimming veil) is still one colour a
+    // row at any width: one column of it is worked out, not a stage's worth of pixels.
+    // Its first column is that of a copy as narrow as its side slices allow.
+    const int narrow = st.sliced() ? static_cast<int>(std::lround(st.slice[0] * k)) +
+                                         static_cast<int>(std::lround(st.slice[2] * k)) + 1
+                                   : 1;
+    if (!tenths && w >= 64 && narrow < w && one_colour_rows(index, st)) {
+        if (SDL_Surface* column = sized_surface(st, narrow, h, k, c)) {
+            made.w = w;
+            made.h = h;
+            for (int y = 0; y < h; ++y) made.rows.push_back(pixel_at(column, 0, y));
+            SDL_FreeSurface(column);
+            return keep_rows(key, std::move(made));
         }
     }
     SDL_Surface* out = sized_surface(st, w, h, k, c);
@@ -255,7 +266,6 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
         out = turned;
     }
     if (!out) return nullptr;
-    SizedTex made;
     made.w = out->w;
     made.h = out->h;
     if (!tenths && rows_of_one_colour(out, made.rows)) {
@@ -315,7 +325,7 @@ void Compositor::composite(SDL_Surface* target, const SizedTex& t, SDL_Rect src,
         for (int y = src.y; y < src.y + src.h; ++y) {
             uint32_t* row = static_cast<uint32_t*>(target->pixels) + (y + oy) * tp + src.x + ox;
             if (t.rows[y] >> 24 == 255)
-                std::fill_n(row, src.w, t.rows[y]);
+                fill_pixels(row, tp, src.w, 1, t.rows[y]);
             else if (t.rows[y] >> 24)
                 blend_colour(row, tp, src.w, 1, t.rows[y]);
         }
@@ -339,7 +349,7 @@ void Compositor::composite(SDL_Surface* target, const SizedTex& t, SDL_Rect src,
         if (!t.uniform.w) {
             copy_pixels(at_target(m.x, m.y), tp, at_copy(m.x, m.y), sp, m.w, m.h);
         } else if ((t.colour >> 24) == 255) {
-            for (int y = 0; y < m.h; ++y) std::fill_n(at_target(m.x, m.y + y), m.w, t.colour);
+            fill_pixels(at_target(m.x, m.y), tp, m.w, m.h, t.colour);
         } else if (t.colour >> 24) {
             blend_colour(at_target(m.x, m.y), tp, m.w, m.h, t.colour);
         }
@@ -407,6 +417,10 @@ bool Compositor::draw_transformed(const DrawItem& it, const SpriteTex& st, const
                                   float bx, float by, float bw, float bh, float s, SDL_Color c) {
     SDL_Surface* t = target();
     if (!t) return false;
+    FrameLog::Timer timer(log_, FrameLog::Transformed);
+    if (timer.on())
+        timer.what(log_->sprite_name(it.sprite) + " " + std::to_string(int(content.w)) + "x" +
+                   std::to_string(int(content.h)));
     const float a = it.scale > 0.02f ? it.scale : 1;
     // The copy at full size, and where its centre goes.
     const float bw0 = bw / a, bh0 = bh / a;
@@ -415,9 +429,31 @@ bool Compositor::draw_transformed(const DrawItem& it, const SpriteTex& st, const
     if (W <= 0 || H <= 0) return true;
     SizedTex* copy = copy_of(it.sprite, st, W, H, st.corner_scale(s, bw0, bh0), c, 0);
     if (!copy) return false;
-    const float rad = it.rotation * kPi / 180.f, cs = std::cos(rad), sn = std::sin(rad);
-    const float cx = bx + bw / 2, cy = by + bh / 2;
     const float ox = content.x + content.w / 2 - bw / 2, oy = content.y + content.h / 2 - bh / 2;
+    const auto* src =
+        copy->rows.empty() ? static_cast<const uint32_t*>(copy->pixels->pixels) : nullptr;
+    // Its opaque middle, or its one-coloured one when that is opaque.
+    SDL_Rect solid = copy->opaque;
+    uint32_t solid_colour = 0;
+    if (copy->uniform.w) {
+        solid = copy->colour >> 24 == 255 ? copy->uniform : SDL_Rect{0, 0, 0, 0};
+        solid_colour = copy->colour;
+    }
+    blit_transformed(t, src, src ? copy->pixels->pitch / 4 : 0, copy->rows.data(), W, H, a,
+                     it.rotation, bx + bw / 2, by + bh / 2, ox, oy, false, SDL_Color{}, solid,
+                     solid_colour);
+    return true;
+}
+
+// Pixels W x H (`src`, or else one colour a row in `rows`), scaled by `a`, their centre at
+// (ox, oy) from (cx, cy), turned by `degrees` about (cx, cy); sampled at the nearest pixel, or
+// with `tint_glyphs` taken as white glyphs drawn in `tint`. Where the samples fall inside
+// `solid` (opaque) they are copied, or filled with `solid_colour` when it is not 0.
+void Compositor::blit_transformed(SDL_Surface* t, const uint32_t* src, int sp, const uint32_t* rows,
+                                  int W, int H, float a, float degrees, float cx, float cy,
+                                  float ox, float oy, bool tint_glyphs, SDL_Color tint,
+                                  SDL_Rect solid, uint32_t solid_colour) {
+    const float rad = degrees * kPi / 180.f, cs = std::cos(rad), sn = std::sin(rad);
     // The box the turned copy covers, clipped.
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (const float u : {-0.5f, 0.5f})
@@ -431,7 +467,7 @@ bool Compositor::draw_transformed(const DrawItem& it, const SpriteTex& st, const
     SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
                static_cast<int>(std::ceil(x1) - std::floor(x0)),
                static_cast<int>(std::ceil(y1) - std::floor(y0))};
-    if (!SDL_IntersectRect(&r, &clip_, &r) || !SDL_IntersectRect(&r, &bounds, &r)) return true;
+    if (!SDL_IntersectRect(&r, &clip_, &r) || !SDL_IntersectRect(&r, &bounds, &r)) return;
     SDL_RenderFlush(renderer_);
     if (SDL_MUSTLOCK(t)) SDL_LockSurface(t);
     row_.resize(static_cast<size_t>(r.w));
@@ -448,9 +484,7 @@ bool Compositor::draw_transformed(const DrawItem& it, const SpriteTex& st, const
         i0 = std::max(i0, static_cast<int>(std::ceil(lo)));
         i1 = std::min(i1, static_cast<int>(std::ceil(hi)));
     };
-    const auto* src =
-        copy->rows.empty() ? static_cast<const uint32_t*>(copy->pixels->pixels) : nullptr;
-    const int sp = src ? copy->pixels->pitch / 4 : 0;
+    const bool glyphs = tint_glyphs;
     const int32_t fdu = static_cast<int32_t>(du * 65536), fdv = static_cast<int32_t>(dv * 65536);
     for (int y = r.y; y < r.y + r.h; ++y) {
         // The copy's point under the centre of the row's first pixel (turned back, unscaled).
@@ -461,19 +495,80 @@ bool Compositor::draw_transformed(const DrawItem& it, const SpriteTex& st, const
         span(u, du, W, i0, i1);
         span(v, dv, H, i0, i1);
         if (i1 <= i0) continue;
+        // Where the samples fall in the solid part, a pixel in from its edges against
+        // rounding: copied or filled there, not blended.
+        int j0 = i0, j1 = i0;
+        if (solid.w > 0) {
+            j0 = i0, j1 = i1;
+            span(u - solid.x, du, solid.w, j0, j1);
+            span(v - solid.y, dv, solid.h, j0, j1);
+            ++j0, --j1;
+            if (j1 <= j0) j0 = j1 = i0;
+        }
         // In 16.16 fixed point, kept a hair inside the copy at the span's ends.
         int32_t fu = static_cast<int32_t>((u + i0 * du) * 65536),
                 fv = static_cast<int32_t>((v + i0 * dv) * 65536);
         const int32_t umax = W * 65536 - 1, vmax = H * 65536 - 1;
-        uint32_t* out = row_.data();
-        for (int i = i0; i < i1; ++i, fu += fdu, fv += fdv) {
-            const int iu = std::clamp(fu, 0, umax) >> 16, iv = std::clamp(fv, 0, vmax) >> 16;
-            *out++ = src ? src[iv * sp + iu] : copy->rows[iv];
+        const auto sample = [&](int from, int to, uint32_t* out) {
+            for (int i = from; i < to; ++i, fu += fdu, fv += fdv) {
+                const int iu = std::clamp(fu, 0, umax) >> 16, iv = std::clamp(fv, 0, vmax) >> 16;
+                *out++ = src ? src[iv * sp + iu] : rows[iv];
+            }
+        };
+        uint32_t* line = static_cast<uint32_t*>(t->pixels) + y * tp + r.x;
+        const auto blended = [&](int from, int to) {
+            if (to <= from) return;
+            if (glyphs) {
+                // White glyphs: their coverage sampled between pixels, so the letters keep
+                // smooth edges while they turn; the colour is the tint's.
+                const uint32_t rgb = uint32_t(tint.r) << 16 | uint32_t(tint.g) << 8 | tint.b;
+                const auto alpha = [&](int x, int y) -> uint32_t {
+                    return x < 0 || y < 0 || x >= W || y >= H ? 0 : src[y * sp + x] >> 24;
+                };
+                for (int i = from; i < to; ++i, fu += fdu, fv += fdv) {
+                    const int32_t x = fu - 32768, y = fv - 32768;
+                    const int x0 = x >> 16, y0 = y >> 16;
+                    const uint32_t fx = (x >> 8) & 0xFF, fy = (y >> 8) & 0xFF;
+                    const uint32_t top = alpha(x0, y0) * (256 - fx) + alpha(x0 + 1, y0) * fx;
+                    const uint32_t bottom =
+                        alpha(x0, y0 + 1) * (256 - fx) + alpha(x0 + 1, y0 + 1) * fx;
+                    const uint32_t a8 = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+                    row_[static_cast<size_t>(i - from)] = (a8 * tint.a / 255) << 24 | rgb;
+                }
+            } else {
+                sample(from, to, row_.data());
+            }
+            blend_pixels(line + from, tp, row_.data(), 0, to - from, 1);
+        };
+        blended(i0, j0);
+        if (j1 > j0) {
+            if (solid_colour) {
+                fill_pixels(line + j0, tp, j1 - j0, 1, solid_colour);
+                fu += fdu * (j1 - j0), fv += fdv * (j1 - j0);
+            } else {
+                sample(j0, j1, line + j0);
+            }
         }
-        blend_pixels(static_cast<uint32_t*>(t->pixels) + y * tp + r.x + i0, tp, row_.data(), 0,
-                     i1 - i0, 1);
+        blended(j1 > j0 ? j1 : i0, i1);
     }
     if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
+}
+
+bool Compositor::draw_label(SDL_Surface* white, SDL_Color c, const SDL_FRect& dst, float degrees,
+                            float cx, float cy) {
+    SDL_Surface* t = target();
+    if (!t || !white || white->format->format != SDL_PIXELFORMAT_ARGB8888 || white->w <= 0 ||
+        white->h <= 0 || dst.w <= 0)
+        return false;
+    FrameLog::Timer timer(log_, FrameLog::Transformed);
+    if (timer.on())
+        timer.what("label " + std::to_string(white->w) + "x" + std::to_string(white->h));
+    const float a = dst.w / white->w;
+    if (SDL_MUSTLOCK(white)) SDL_LockSurface(white);
+    blit_transformed(t, static_cast<const uint32_t*>(white->pixels), white->pitch / 4, nullptr,
+                     white->w, white->h, a, degrees, cx, cy, dst.x + dst.w / 2 - cx,
+                     dst.y + dst.h / 2 - cy, true, c, SDL_Rect{0, 0, 0, 0}, 0);
+    if (SDL_MUSTLOCK(white)) SDL_UnlockSurface(white);
     return true;
 }
 

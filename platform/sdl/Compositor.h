@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FrameLog.h"
 #include "Settled.h"
 #include "SpriteCache.h"
 
@@ -49,6 +50,7 @@ class Compositor {
     Compositor& operator=(const Compositor&) = delete;
     ~Compositor() { clear(); }
 
+    void set_log(FrameLog* log) { log_ = log; }
     // While a screenshot draws into a render target, copies go through SDL instead.
     void set_drawing_to_texture(bool on) { drawing_to_texture_ = on; }
     void begin_frame(uint64_t frame, SDL_Rect stage) {
@@ -63,6 +65,12 @@ class Compositor {
     // covering `content` of it, with stage scale s; false when SDL's own path must draw it.
     bool draw(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content, float bx, float by,
               float bw, float bh, float s, float amount, SDL_Color c);
+    // A label's white glyphs (ARGB8888) tinted `c`, drawn into `dst` (output pixels, before
+    // turning) and turned `degrees` about (cx, cy): the labels of a dialog while it grows and
+    // turns, which SDL's software renderer would scale and turn through new surfaces each time.
+    // False when SDL must draw it.
+    bool draw_label(SDL_Surface* white, SDL_Color c, const SDL_FRect& dst, float degrees, float cx,
+                    float cy);
     // Output pixels that a w x h copy of the sprite at (x0, y0) covers opaquely; empty when not
     // known or when drawing through SDL.
     SDL_Rect opaque_cover(int32_t index, const SpriteTex& st, int x0, int y0, int w, int h, float k,
@@ -79,8 +87,13 @@ class Compositor {
     SizedTex* copy_of(int32_t index, const SpriteTex& st, int w, int h, float k, SDL_Color c,
                       float rotation);
     SizedTex* keep_rows(const SizedKey& key, SizedTex&& made);
+    // Whether every row of the sprite's own pixels is of one colour (found once a sprite).
+    bool one_colour_rows(int32_t index, const SpriteTex& st);
     bool draw_transformed(const DrawItem& it, const SpriteTex& st, const SDL_FRect& content,
                           float bx, float by, float bw, float bh, float s, SDL_Color c);
+    void blit_transformed(SDL_Surface* t, const uint32_t* src, int sp, const uint32_t* rows, int W,
+                          int H, float a, float degrees, float cx, float cy, float ox, float oy,
+                          bool tint_glyphs, SDL_Color tint, SDL_Rect solid, uint32_t solid_colour);
     void composite(SDL_Surface* target, const SizedTex& t, SDL_Rect src, int dx, int dy,
                    bool use_middle);
 
@@ -95,6 +108,9 @@ class Compositor {
     Settled steps_;
     uint64_t made_ = 0;
     std::vector<uint32_t> row_;  // one row of a transformed draw
+    static constexpr int8_t kUnknown = -1;
+    std::vector<int8_t> one_colour_rows_;  // per sprite: 1 yes, 0 no
+    FrameLog* log_ = nullptr;
 };
 
 }  // namespace tt::sdl

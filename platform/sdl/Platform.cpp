@@ -20,6 +20,7 @@
 
 #include "Compositor.h"
 #include "EmojiAtlas.h"
+#include "FrameLog.h"
 #include "Letterbox.h"
 #include "PointerInput.h"
 #include "Screenshots.h"
@@ -145,8 +146,7 @@ struct Platform::Impl {
     bool redraw = true;  // the window's pixels must be drawn again, changed or not
     bool report_first_frame = false;
     bool report_frame_times = false;
-    std::vector<float> draw_ms;  // per frame, drawing and flushing only (no wait for the display)
-    uint64_t labels_before = 0, copies_before = 0;  // pictures made before the frame
+    FrameLog frame_log;
 
     ~Impl() { shutdown(); }
 
@@ -164,18 +164,10 @@ struct Platform::Impl {
             std::fprintf(stderr, "warning: %s\n", text.c_str());
     }
 
-    void print_frame_times() {
-        if (!report_frame_times || draw_ms.empty()) return;
-        std::vector<float> t = draw_ms;
-        std::sort(t.begin(), t.end());
-        std::printf("draw_ms median %.3f p90 %.3f p99 %.3f max %.3f frames %zu\n", t[t.size() / 2],
-                    t[t.size() * 9 / 10], t[t.size() * 99 / 100], t.back(), t.size());
-        std::fflush(stdout);
-        draw_ms.clear();
-    }
+    FrameLog* log() { return report_frame_times ? &frame_log : nullptr; }
 
     void shutdown() {
-        print_frame_times();
+        if (report_frame_times) frame_log.print_summary();
         sprites.clear();  // first: its workers paint with the fonts
         sound.close();
         text.clear();
@@ -217,6 +209,10 @@ struct Platform::Impl {
         text.before_atlas_use([this] { sprites.take_atlas(); });
         sprites.use_renderer(renderer, software);
         stage.attach(renderer, compositor.get());
+        text.set_log(log());
+        sprites.set_log(log());
+        stage.set_log(log());
+        if (compositor) compositor->set_log(log());
     }
 
     void output_size(int& w, int& h) const {
@@ -355,6 +351,11 @@ void Platform::start_art(const std::string& data_dir, const SpriteTable& sprite_
     m.data_dir = data_dir.empty() ? "." : data_dir;
     m.paint_first = std::move(first);
     m.defs = sprite_table.all();
+    if (m.report_frame_times) {
+        std::vector<std::string> names;
+        for (const SpriteDef& d : m.defs) names.push_back(d.name);
+        m.frame_log.set_sprite_names(std::move(names));
+    }
     m.find_fonts();
     m.start_art();
 }
@@ -448,33 +449,35 @@ bool Platform::present(const DrawList& list) {
     Impl& m = *impl_;
     if (!m.renderer) return false;
     // Nothing new: the display keeps showing the last frame and the processor rests.
-    if (!m.redraw && m.shots.same_as_kept(list)) return false;
+    if (!m.redraw && m.shots.same_as_kept(list)) {
+        if (m.report_frame_times) m.frame_log.drop_frame();
+        return false;
+    }
     m.redraw = false;
     ++m.frame;
     int w, h;
     m.output_size(w, h);
+    FrameLog* log = m.log();
     const auto started = std::chrono::steady_clock::now();
-    if (m.first_present) m.sprites.take_made();
-    m.stage.render(list.items, list.clear, Letterbox::fit(float(w), float(h)), m.frame);
-    SDL_RenderFlush(m.renderer);
-    if (m.report_frame_times && m.draw_ms.size() < 1000000) {
-        const float ms =
-            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
-                .count();
-        m.draw_ms.push_back(ms);
-        // What made a long frame long: pictures made in it.
-        const uint64_t labels = m.text.rasterised(),
-                       copies = m.compositor ? m.compositor->made() : 0;
-        if (ms > 8 && m.first_present)
-            std::printf("long_frame %llu %.1f ms: %llu labels made, %llu copies made, %zu items\n",
-                        static_cast<unsigned long long>(m.frame), ms,
-                        static_cast<unsigned long long>(labels - m.labels_before),
-                        static_cast<unsigned long long>(copies - m.copies_before),
-                        list.items.size());
-        m.labels_before = labels;
-        m.copies_before = copies;
+    if (m.first_present) {
+        FrameLog::Timer t(log, FrameLog::Sprites);
+        m.sprites.take_made();
     }
-    if (m.window) SDL_RenderPresent(m.renderer);
+    {
+        FrameLog::Timer t(log, FrameLog::Draw);
+        m.stage.render(list.items, list.clear, Letterbox::fit(float(w), float(h)), m.frame);
+    }
+    {
+        FrameLog::Timer t(log, FrameLog::Flush);
+        SDL_RenderFlush(m.renderer);
+    }
+    const float draw_ms =
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    if (m.window) {
+        FrameLog::Timer t(log, FrameLog::Present);
+        SDL_RenderPresent(m.renderer);
+    }
     if (!m.first_present) {
         m.first_present = now_ns();
         if (m.report_first_frame) {
@@ -483,8 +486,12 @@ bool Platform::present(const DrawList& list) {
         }
     }
     m.shots.keep(list);  // save_png may draw the frame again
-    m.text.evict(m.frame, kLabelIdleFrames);
-    if (m.compositor) m.compositor->evict();
+    {
+        FrameLog::Timer t(log, FrameLog::Draw);
+        m.text.evict(m.frame, kLabelIdleFrames);
+        if (m.compositor) m.compositor->evict();
+    }
+    if (log) log->end_frame(m.frame, list.items.size(), double(w) * h, draw_ms);
     return true;
 }
 
@@ -558,6 +565,10 @@ PlatformStats Platform::stats() const {
 
 uint64_t Platform::first_present_ns() const {
     return impl_->first_present;
+}
+
+FrameLog* Platform::frame_log() {
+    return impl_->log();
 }
 
 }  // namespace tt::sdl

@@ -19,6 +19,8 @@
 
 namespace tt::sdl {
 
+class FrameLog;
+
 struct PlatformOptions {
     std::string data_dir;
     // No window and no audio device: a software renderer draws onto a surface of
@@ -104,10 +106,11 @@ class Platform {
     PlatformStats stats() const;
     // Real time (nanoseconds since the epoch) when the first frame was shown; 0 before that.
     // For measuring from outside: with TT_PRINT_FIRST_FRAME set, the first present prints
-    // "first_frame_ns N"; with TT_PRINT_FRAME_TIMES set, close prints the median time a frame
-    // took to draw ("draw_ms median ..."), the wait for the display left out, and every frame
-    // over 8 ms prints what was made in it ("long_frame ...").
+    // "first_frame_ns N"; with TT_PRINT_FRAME_TIMES set, see frame_log().
     uint64_t first_present_ns() const;
+    // With TT_PRINT_FRAME_TIMES set, the log of what each frame spent its time on (FrameLog.h),
+    // for the loop to time its own phases into; null otherwise.
+    FrameLog* frame_log();
 
   private:
     struct Impl;

@@ -23,6 +23,8 @@
 //   shadow  soft ellipse: color (black, alpha 0.3), softness (0.6)
 //   bubble  speech bubble: color, border, borderWidth, radius, tail ("left", "center", "right",
 //           "none"), tailSize
+//   cart    shopping cart (the splash's logo): color (basket), color2 (its holes), frame, grip,
+//           wheel
 // Notes are rectangles and coins are discs, so the two never look alike even in one colour.
 
 #include <algorithm>
@@ -142,6 +144,39 @@ float sd_polygon(const std::vector<V2>& v, float px, float py) {
     }
     return s * std::sqrt(d);
 }
+
+float sd_segment(float px, float py, V2 a, V2 b) {
+    const float ex = b.x - a.x, ey = b.y - a.y, wx = px - a.x, wy = py - a.y;
+    const float t = std::clamp((wx * ex + wy * ey) / std::max(ex * ex + ey * ey, 1e-6f), 0.f, 1.f);
+    const float dx = wx - ex * t, dy = wy - ey * t;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The signed distance to a convex polygon, cheap where it can be: inside, and far outside, the
+// farthest edge line gives it (the true distance outside is never less); only the band just
+// outside the corners asks for the exact one.
+struct Convex {
+    std::vector<V2> v;
+    std::vector<V2> n;  // outward unit normals of the edges
+    std::vector<float> c;
+    explicit Convex(std::vector<V2> pts) : v(std::move(pts)) {
+        V2 mid{0, 0};
+        for (const V2& p : v) mid = {mid.x + p.x / v.size(), mid.y + p.y / v.size()};
+        for (size_t i = 0; i < v.size(); ++i) {
+            const V2 a = v[i], b = v[(i + 1) % v.size()];
+            const float ex = b.x - a.x, ey = b.y - a.y, len = std::max(std::hypot(ex, ey), 1e-6f);
+            V2 nn{ey / len, -ex / len};
+            if (nn.x * (mid.x - a.x) + nn.y * (mid.y - a.y) > 0) nn = {-nn.x, -nn.y};
+            n.push_back(nn);
+            c.push_back(nn.x * a.x + nn.y * a.y);
+        }
+    }
+    float sd(float px, float py, float band) const {
+        float d = -1e9f;
+        for (size_t i = 0; i < n.size(); ++i) d = std::max(d, n[i].x * px + n[i].y * py - c[i]);
+        return d <= 0 || d > band ? d : sd_polygon(v, px, py);
+    }
+};
 
 std::vector<V2> star_points(float cx, float cy, float outer, float inner, int points) {
     std::vector<V2> v;
@@ -790,6 +825,94 @@ Image bubble(int w, int h, const json& p) {
     return cv.finish();
 }
 
+// Drawn at the size it is shown, the splash's logo stays sharp where the emoji, a small bitmap,
+// went soft when scaled up.
+Image cart(int w, int h, const json& p) {
+    Canvas cv(w, h);
+    const Rgba body = color_or(p, "color", Rgba{1, 0.36f, 0.55f, 1});
+    const Rgba holes = color_or(p, "color2", lighter(body, 0.62f));
+    const Rgba frame = color_or(p, "frame", Rgba{0.36f, 0.42f, 0.5f, 1});
+    const Rgba grip = color_or(p, "grip", Rgba{0.2f, 0.56f, 0.9f, 1});
+    const Rgba tyre = color_or(p, "wheel", Rgba{0.22f, 0.25f, 0.29f, 1});
+    // A square figure centred in the picture; (u, v) run 0..1 across it from the handle's side,
+    // which is on the right, as on the game's other carts.
+    const float d = std::max(2.f, std::min(w, h) - 2.f), ox = (w - d) / 2, oy = (h - d) / 2;
+    const auto at = [&](float u, float v) { return V2{ox + (1 - u) * d, oy + v * d}; };
+    const auto box = [&](V2 a, V2 b, float pad) {
+        return Box{std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad, std::max(a.x, b.x) + pad,
+                   std::max(a.y, b.y) + pad};
+    };
+    const auto bar = [&](V2 a, V2 b, float half, Rgba c) {
+        cv.fill(
+            box(a, b, half + 1),
+            [&](float x, float y) { return coverage(sd_segment(x, y, a, b) - half); },
+            [&](float, float) { return c; });
+    };
+    const float thick = d * 0.034f;
+    // The frame: from the handle down along the basket's back to the bar the wheels hang on.
+    const V2 handle = at(0.2f, 0.19f), foot = at(0.34f, 0.75f), toe = at(0.86f, 0.75f);
+    bar(handle, foot, thick, frame);
+    // The basket, a trapezoid with rounded corners, lighter at the top, and its grid of holes.
+    const Convex basket({at(0.25f, 0.29f), at(0.96f, 0.29f), at(0.86f, 0.65f), at(0.35f, 0.65f)});
+    const float round = d * 0.03f, rim = d * 0.026f;
+    const auto sd_basket = [&](float x, float y) { return basket.sd(x, y, round + 1) - round; };
+    const Box around_basket = box(basket.v[0], {basket.v[1].x, basket.v[2].y}, round + 2);
+    cv.fill(
+        around_basket, [&](float x, float y) { return coverage(sd_basket(x, y)); },
+        [&](float, float) { return darker(body, 0.72f); });
+    const float top = basket.v[0].y, depth = basket.v[2].y - top;
+    cv.fill(
+        around_basket, [&](float x, float y) { return coverage(sd_basket(x, y) + rim); },
+        [&](float, float y) {
+            return mix(lighter(body, 0.25f), body, std::clamp((y - top) / depth, 0.f, 1.f));
+        });
+    const V2 tl = at(0.3f, 0.335f), tr = at(0.91f, 0.335f), br = at(0.83f, 0.605f),
+             bl = at(0.38f, 0.605f);
+    const auto inner = [&](float u, float v) {
+        const V2 a{tl.x + (tr.x - tl.x) * u, tl.y + (tr.y - tl.y) * u};
+        const V2 b{bl.x + (br.x - bl.x) * u, bl.y + (br.y - bl.y) * u};
+        return V2{a.x + (b.x - a.x) * v, a.y + (b.y - a.y) * v};
+    };
+    constexpr int kColumns = 4, kRows = 2;
+    const float gu = 0.025f, gv = 0.05f, hole_round = d * 0.012f;
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kColumns; ++col) {
+            const float u0 = float(col) / kColumns + gu, u1 = float(col + 1) / kColumns - gu;
+            const float v0 = float(row) / kRows + gv, v1 = float(row + 1) / kRows - gv;
+            const Convex hole({inner(u0, v0), inner(u1, v0), inner(u1, v1), inner(u0, v1)});
+            Box around_hole{1e9f, 1e9f, -1e9f, -1e9f};
+            for (const V2& c : hole.v)
+                around_hole = {std::min(around_hole.x0, c.x - 2), std::min(around_hole.y0, c.y - 2),
+                               std::max(around_hole.x1, c.x + 2),
+                               std::max(around_hole.y1, c.y + 2)};
+            cv.fill(
+                around_hole,
+                [&](float x, float y) { return coverage(hole.sd(x, y, 1) + hole_round); },
+                [&](float, float) { return holes; });
+        }
+    // The bar under the basket, the wheels' stems, the wheels, and last the handle's grip.
+    bar(foot, toe, thick, frame);
+    for (float u : {0.42f, 0.79f}) {
+        const V2 c = at(u, 0.86f);
+        bar(at(u, 0.75f), c, thick * 0.7f, frame);
+        const float r = d * 0.075f;
+        cv.fill(
+            around(c.x, c.y, r + 1, r + 1),
+            [&](float x, float y) { return coverage(sd_ellipse(x, y, c.x, c.y, r, r)); },
+            [&](float, float) { return tyre; });
+        cv.fill(
+            around(c.x, c.y, r * 0.45f + 1, r * 0.45f + 1),
+            [&](float x, float y) {
+                return coverage(sd_ellipse(x, y, c.x, c.y, r * 0.4f, r * 0.4f));
+            },
+            [&](float, float) {
+                return Rgba{0.8f, 0.83f, 0.87f, 1};
+            });
+    }
+    bar(at(0.07f, 0.19f), handle, thick * 1.5f, grip);
+    return cv.finish();
+}
+
 }  // namespace
 
 std::optional<Rgba> parse_color(const nlohmann::json& v) {
@@ -837,6 +960,7 @@ Image draw_shape(const std::string& shape, int w, int h, const nlohmann::json& p
     if (shape == "belt") return belt(w, h, params);
     if (shape == "shadow") return soft_shadow(w, h, params);
     if (shape == "bubble") return bubble(w, h, params);
+    if (shape == "cart") return cart(w, h, params);
     if (warning) *warning = "unknown shape \"" + shape + "\", drawn as a grey panel";
     return panel(w, h, json{{"color", "#b0b8c4"}}, nullptr, 16, false);
 }

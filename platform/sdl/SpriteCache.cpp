@@ -280,6 +280,11 @@ void SpriteCache::take_sprite(size_t i) {
     SpriteTex& st = sprites_[i];
     st.made = true;
     const SpriteDef& def = defs_[i];
+    FrameLog::Timer timer(log_, FrameLog::Sprites);
+    if (timer.on())
+        timer.what(def.name + (art_job_ && !emoji_of(def) && !art_job_->made(i + 1)
+                                   ? " (not painted yet)"
+                                   : ""));
     if (auto emoji = emoji_of(def)) {
         take_atlas();
         emoji_sprite(st, *emoji, def.size);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EmojiAtlas.h"
+#include "FrameLog.h"
 #include "TextCache.h"
 #include "Warn.h"
 #include "engine/Sprites.h"
@@ -65,6 +66,7 @@ class SpriteCache {
                const std::vector<int32_t>& first = {});
     // Once the renderer exists: sprites are made for it as they are first needed.
     void use_renderer(SDL_Renderer* renderer, bool software);
+    void set_log(FrameLog* log) { log_ = log; }
     // Sprite `i` as drawn, made now if it was not yet; null when there is no such sprite.
     SpriteTex* get(int32_t i);
     // The sprite's full-size texture, made now if only its pixels were kept.
@@ -96,6 +98,7 @@ class SpriteCache {
     std::vector<size_t> order_;            // the sprites in the order the workers paint them
     bool atlas_taken_ = false;
     size_t next_to_take_ = 0;  // the sprites of order_ before it have all been taken
+    FrameLog* log_ = nullptr;
 };
 
 // The emoji a sprite shows, when it is one (hands are emoji too).

@@ -151,6 +151,7 @@ void StageRenderer::draw_sprite(const DrawItem& it, const Letterbox& lb) {
     float bx, by, bw, bh;
     use_clip(box(it, st, lb, bx, by, bw, bh));
     if (bw <= 0 || bh <= 0 || off_stage(bx, by, bw, bh, it.rotation)) return;
+    if (log_) log_->covered(covered(bx, by, bw, bh, amount));
 
     // The part of the box the sprite covers: all of it, or the emoji's own shape centred.
     SDL_FRect content{0, 0, bw, bh};
@@ -232,7 +233,9 @@ void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
     // size keeps changing, the label made at the dialog's full size is drawn scaled.
     const size_t key =
         std::hash<std::string>()(*it.text) ^ (size_t(size) << 1) ^ (size_t(wrap) << 12);
-    if (it.scale > 0.05f && std::fabs(it.scale - 1) > 0.01f && !steps_.settled(key)) {
+    const bool growing =
+        it.scale > 0.05f && std::fabs(it.scale - 1) > 0.01f && !steps_.settled(key);
+    if (growing) {
         size = std::clamp(static_cast<int>(std::lround(it.font_size / it.scale * s)), 2, 600);
         if (wrap) wrap = static_cast<int>(std::lround(bw / it.scale));
     }
@@ -258,8 +261,13 @@ void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
             SDL_RenderCopyExF(renderer_, t, src, &dst, it.rotation, &centre, SDL_FLIP_NONE);
         }
     };
+    if (log_) log_->covered(covered(ox, oy, label.tex_w * f, label.tex_h * f, 1));
     SDL_Color mod;
-    if (SDL_Texture* t = text_.texture_for(label, c, frame_, mod)) {
+    if (growing && compositor_ && label.pixels &&
+        compositor_->draw_label(label.pixels, c, {ox, oy, label.tex_w * f, label.tex_h * f},
+                                it.rotation, cx, cy)) {
+        // drawn by hand
+    } else if (SDL_Texture* t = text_.texture_for(label, c, frame_, mod)) {
         set_mods(t, mod);
         copy(t, nullptr, {ox, oy, label.tex_w * f, label.tex_h * f});
     }
@@ -300,6 +308,14 @@ SDL_Rect StageRenderer::box(const DrawItem& it, const SpriteTex* st, const Lette
     reach(by, bh, clip.y, clip.h, it.y <= kEdge, it.y + it.h >= kStageHeight - kEdge, screen_.y,
           screen_.h);
     return clip;
+}
+
+// Output pixels a box covers within the clip, for the frame log (turns left out).
+double StageRenderer::covered(float bx, float by, float bw, float bh, float amount) const {
+    const float x0 = std::max(bx, float(clip_.x)), y0 = std::max(by, float(clip_.y));
+    const float x1 = std::min(bx + bw, float(clip_.x + clip_.w)),
+                y1 = std::min(by + bh, float(clip_.y + clip_.h));
+    return x1 > x0 && y1 > y0 ? double(x1 - x0) * (y1 - y0) * amount : 0;
 }
 
 void StageRenderer::use_clip(const SDL_Rect& clip) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Compositor.h"
+#include "FrameLog.h"
 #include "Letterbox.h"
 #include "Settled.h"
 #include "SpriteCache.h"
@@ -28,6 +29,7 @@ class StageRenderer {
         renderer_ = renderer;
         compositor_ = compositor;
     }
+    void set_log(FrameLog* log) { log_ = log; }
     void render(const std::vector<DrawItem>& items, Color clear, const Letterbox& lb,
                 uint64_t frame);
 
@@ -47,6 +49,7 @@ class StageRenderer {
     SDL_Rect box(const DrawItem& it, const SpriteTex* st, const Letterbox& lb, float& bx, float& by,
                  float& bw, float& bh) const;
     void use_clip(const SDL_Rect& clip);
+    double covered(float bx, float by, float bw, float bh, float amount) const;
 
     SpriteCache& sprites_;
     TextCache& text_;
@@ -61,6 +64,7 @@ class StageRenderer {
     uint64_t frame_ = 0;
     bool warned_bad_sprite_ = false;
     Settled steps_;  // labels
+    FrameLog* log_ = nullptr;
 };
 
 }  // namespace tt::sdl

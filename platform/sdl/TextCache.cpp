@@ -189,6 +189,8 @@ SDL_Texture* TextCache::texture_for(Label& label, SDL_Color c, uint64_t frame,
         SDL_DestroyTexture(oldest->texture);
         label.tints.erase(oldest);
     }
+    FrameLog::Timer timer(log_, FrameLog::Labels);
+    if (timer.on()) timer.what("tint of " + shown_text(label.text));
     SDL_Texture* t = tinted_texture(renderer_, label.pixels, c);
     if (!t) {
         modulate = c;
@@ -221,7 +223,10 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px, T
     }
     Label& label = labels_[key];
     label.last_used = frame;
+    label.text = text;
     ++rasterised_;
+    FrameLog::Timer timer(log_, FrameLog::Labels);
+    if (timer.on()) timer.what(shown_text(text) + " " + std::to_string(px) + "px");
     std::lock_guard<std::mutex> hold(fonts_.lock());
     TTF_Font* font = fonts_.get(bold, px);
     if (!font || !renderer_) return label;

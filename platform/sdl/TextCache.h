@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EmojiAtlas.h"
+#include "FrameLog.h"
 #include "Shapes.h"
 #include "TextLayout.h"
 #include "engine/Render.h"
@@ -60,6 +61,7 @@ class FontLabelPainter : public LabelPainter {
 };
 
 struct Label {
+    std::string text;                // for the frame log
     SDL_Texture* texture = nullptr;  // white glyphs, tinted when drawn; null for emoji-only text
     int tex_w = 0, tex_h = 0;
     float block_w = 0;   // widest line
@@ -106,6 +108,7 @@ class TextCache {
         renderer_ = r;
         tint_in_pixels_ = tint_in_pixels;
     }
+    void set_log(FrameLog* log) { log_ = log; }
     // Called once, before the atlas is first looked in (it may still be being read).
     void before_atlas_use(std::function<void()> f) { before_atlas_ = std::move(f); }
     // The label, made on first use; `frame` marks it as used.
@@ -138,6 +141,7 @@ class TextCache {
     std::unordered_map<std::string, float> widths_;
     uint64_t rasterised_ = 0;
     std::function<void()> before_atlas_;
+    FrameLog* log_ = nullptr;
 };
 
 }  // namespace tt::sdl

@@ -60,8 +60,8 @@ TEST(ParseColor, AcceptsHexAndArraysRefusesTheRest) {
 }
 
 TEST(Shapes, EveryShapeDrawsSomethingAtItsSizeWithoutParams) {
-    for (const char* name :
-         {"panel", "pill", "circle", "ring", "note", "coin", "star", "belt", "shadow", "bubble"}) {
+    for (const char* name : {"panel", "pill", "circle", "ring", "note", "coin", "star", "belt",
+                             "shadow", "bubble", "cart"}) {
         SCOPED_TRACE(name);
         std::string warning;
         const Image img = draw_shape(name, 120, 80, json::object(), nullptr, &warning);
@@ -94,7 +94,7 @@ TEST(Shapes, BadParamsAndExtremeSizesDoNotBreakDrawing) {
     const json junk{{"color", "nope"}, {"radius", -50}, {"borderWidth", 1e9}, {"border", "#000"},
                     {"points", 1000},  {"frames", 0},   {"label", 5},         {"thickness", -3}};
     for (const char* name :
-         {"panel", "pill", "circle", "ring", "note", "coin", "star", "belt", "bubble"})
+         {"panel", "pill", "circle", "ring", "note", "coin", "star", "belt", "bubble", "cart"})
         for (auto [w, h] : {std::pair{2, 2}, {3, 400}, {400, 3}, {9000, 1}}) {
             const Image img = draw_shape(name, w, h, junk, nullptr);
             EXPECT_GE(img.w, 2);

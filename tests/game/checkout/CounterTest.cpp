@@ -1,6 +1,7 @@
 // The counter: items over the conveyor, the scanner, the calculator keys and packing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "ShopDriver.h"
@@ -211,6 +212,74 @@ TEST(Counter, FivePackedItemsLieSideBySideAndTheWalletFollows) {
     EXPECT_TRUE(d.shown("HandWallet"));
     d.press(d.wallet_to_tap());
     EXPECT_FALSE(d.shown("HandWallet"));
+}
+
+// The bag once showed one small picture per kind of item: two equal items sat on one spot, and a
+// child could not count what was packed.
+TEST(Counter, EveryPackedItemShowsInItsOwnPlaceInPackingOrder) {
+    struct Case {
+        GameState shop;
+        std::vector<int32_t> basket;  // the largest a level can draw, kinds repeated
+    };
+    const Case cases[] = {
+        {GameState::BeverageScene, {2, 2, 9, 2, 9}},
+        {GameState::BakeryScene, {11, 1, 11, 11, 1}},
+        {GameState::FastFoodScene, {9, 9, 9, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(game::to_string(c.shop));
+        ShopDriver d;
+        game::ShopController* s = c.shop == GameState::BakeryScene
+                                      ? serve<game::LevelPropertiesBakery>(d, c.basket, c.shop)
+                                  : c.shop == GameState::FastFoodScene
+                                      ? serve<game::LevelPropertiesFastFood>(d, c.basket, c.shop)
+                                      : serve(d, c.basket, c.shop);
+        ASSERT_TRUE(d.serve_until_wallet());
+        struct Seen {
+            float x, y, w, h;
+            int32_t sprite;
+        };
+        auto box_of = [&](const tt::Object* o) {
+            Seen b{0, 0, 0, 0, -1};
+            EXPECT_TRUE(d.e.stage_box(*o, b.x, b.y, b.w, b.h));
+            if (auto* im = o->get_component<tt::Image>()) b.sprite = im->sprite.id;
+            return b;
+        };
+        std::vector<Seen> packed;
+        for (auto& pic : d.at("Bag/items")->children())
+            if (pic->active_in_hierarchy()) packed.push_back(box_of(pic.get()));
+        std::sort(packed.begin(), packed.end(), [](auto& a, auto& b) { return a.x < b.x; });
+        std::vector<int32_t> sprites, expected;
+        for (const Seen& p : packed) sprites.push_back(p.sprite);
+        for (auto it = c.basket.rbegin(); it != c.basket.rend(); ++it)
+            expected.push_back(box_of(d.at("Rack/" + std::to_string(*it))).sprite);
+        EXPECT_EQ(sprites, expected) << "left to right as they were packed";
+        const Seen bag = box_of(d.at("Bag")), belt = box_of(s->cloneObjects[0].get());
+        for (size_t i = 0; i < packed.size(); ++i) {
+            const Seen& p = packed[i];
+            EXPECT_GE(p.w, 0.8f * belt.w) << i << ": about the size it had on the belt";
+            EXPECT_TRUE(p.x >= bag.x && p.y >= bag.y && p.x + p.w <= bag.x + bag.w &&
+                        p.y + p.h <= bag.y + bag.h)
+                << i << " lies in the bag";
+            if (i > 0) {
+                EXPECT_LE(packed[i - 1].x + packed[i - 1].w, p.x) << i << " has its own place";
+            }
+        }
+        // The customer pays and goes: the bag is empty again, its copies gone with the customer.
+        ASSERT_TRUE(d.run_until(
+            [&] {
+                d.act();
+                return s->customer_leaving();
+            },
+            60));
+        d.run(5.5f);
+        size_t left = 0;
+        for (auto& pic : d.at("Bag/items")->children()) {
+            EXPECT_FALSE(pic->active_self()) << pic->name();
+            ++left;
+        }
+        EXPECT_EQ(left, s->rackOfItems.get()->child_count()) << "one picture a kind, as before";
+    }
 }
 
 // Its delayed toggle once showed the wallet's hand after the tap, beside the money hand, on a

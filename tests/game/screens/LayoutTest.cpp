@@ -1,10 +1,18 @@
-// Layout of every screen as the game shows it: each label fits in its own box and inside the
-// panel it sits on, and no two buttons share any ground. Generic over the data, so a screen
-// added later is checked the moment it can be reached here.
+// Layout of every screen as the game shows it: each label's words fit its box, stay on the
+// panel they are drawn on and never half cover an icon there; every key stays on its panel; no
+// two buttons share any ground. Generic over the data, so a screen or label added later is
+// checked the moment it can be reached here.
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "FrontFixture.h"
+#include "engine/Physics.h"
+#include "game/checkout/ShopController.h"
 
 namespace game::test {
 namespace {
@@ -45,7 +53,7 @@ class Layout : public Front {
 
     // A control parked off the stage (a dialog waiting to slide in) or wholly under a dialog is
     // not shown; one that takes a press at its centre or near a corner is, and may overlap another.
-    bool shown(const tt::Object& o, const Box& b) {
+    bool button_shown(const tt::Object& o, const Box& b) {
         if (overlap(b, kStage) == 0) return false;
         const float ix = std::min(8.f, b.w / 4), iy = std::min(8.f, b.h / 4);
         for (tt::Vec2 at : {tt::Vec2{b.x + b.w / 2, b.y + b.h / 2}, tt::Vec2{b.x + ix, b.y + iy},
@@ -58,18 +66,46 @@ class Layout : public Front {
         return false;
     }
 
-    // Every fault on the screen as it stands, one line each.
+    // In motion: an entrance or an exit under way (a one-shot tween here or above), or with
+    // `loops` also what plays over the rest on purpose (a pointing hand, a wiggle, a sparkle).
+    static bool moving(const tt::Object& o, bool loops) {
+        for (const tt::Object* at = &o; at; at = at->parent()) {
+            for (auto* t : at->get_components<tt::Tween>())
+                if (t->enabled() && (loops || t->style != tt::Tween::Style::Loop)) return true;
+            if (auto* a = at->get_component<tt::Animation>(); loops && a && a->enabled())
+                return true;
+        }
+        return false;
+    }
+
+    // Every fault on the screen as it stands, one line each. What is on its way in or out is
+    // looked at once it stands still.
     std::string faults() {
         std::ostringstream out;
-        std::vector<std::pair<tt::Object*, Box>> buttons;
+        std::vector<std::pair<tt::Object*, Box>> buttons, pictures;
+        std::vector<std::pair<tt::Object*, Box>> words;
         e().each_object([&](tt::Object& o) {
             if (!o.active_in_hierarchy()) return;
             Box b;
-            if (o.get_component<tt::Button>() && box(o, b) && shown(o, b))
+            if (!box(o, b)) return;
+            if (auto* im = o.get_component<tt::Image>();
+                im && im->enabled() && im->sprite && im->color.a > 0.05f && !moving(o, true))
+                pictures.push_back({&o, b});
+            if (moving(o, false)) return;
+            if (o.get_component<tt::Button>() && button_shown(o, b)) {
                 buttons.push_back({&o, b});
+                // A key or button stays on the panel it is drawn on.
+                for (const tt::Object* at = o.parent(); at; at = at->parent()) {
+                    Box p;
+                    if (!at->get_component<tt::Image>() || !box(*at, p)) continue;
+                    if (!inside(b, p))
+                        out << path_of(o) << " sticks out of " << path_of(*at) << "\n";
+                    break;
+                }
+            }
             auto* text = o.get_component<tt::Text>();
-            if (!text || text->text.empty() || !box(o, b)) return;
-            check_label(o, *text, b, out);
+            if (text && text->enabled() && !text->text.empty())
+                words.push_back({&o, check_label(o, *text, b, out)});
         });
         for (size_t i = 0; i < buttons.size(); ++i)
             for (size_t j = i + 1; j < buttons.size(); ++j) {
@@ -78,34 +114,88 @@ class Layout : public Front {
                 if (is_ancestor(*a, *c) || is_ancestor(*c, *a)) continue;
                 if (overlap(ab, cb) > 0) out << path_of(*a) << " overlaps " << path_of(*c) << "\n";
             }
+        // Words sit on a picture or clear of it, never half over one: an icon beside them on the
+        // panel they are drawn on.
+        for (auto& [label, ink] : words) {
+            const tt::Object* panel = label->parent();
+            while (panel && !panel->get_component<tt::Image>()) panel = panel->parent();
+            if (!panel) continue;
+            for (auto& [pic, pb] : pictures) {
+                if (!is_ancestor(*panel, *pic) || is_ancestor(*pic, *label) ||
+                    is_ancestor(*label, *pic))
+                    continue;
+                if (overlap(ink, pb) > 0 && !inside(ink, pb))
+                    out << path_of(*label) << " \"" << label->get_component<tt::Text>()->text
+                        << "\" runs over " << path_of(*pic) << "\n";
+            }
+        }
         return out.str();
     }
 
-    void check_label(const tt::Object& o, const tt::Text& text, const Box& b,
-                     std::ostringstream& out) {
-        // The words: one line wide, or wrapped into lines of the box's width.
+    // The words as the platform lays them out: wrapped greedily at spaces to the box's width.
+    struct Lines {
+        int count = 0;
+        float widest = 0;
+        bool word_too_wide = false;
+    };
+    Lines wrap(const std::string& text, float size, bool bold, float width) {
+        const tt::TextMetrics& m = e().metrics();
+        Lines out;
+        std::istringstream paras(text);
+        for (std::string para; std::getline(paras, para);) {
+            std::istringstream words(para);
+            std::string line;
+            ++out.count;
+            for (std::string word; words >> word;) {
+                out.word_too_wide |= m.width(word, size, bold) > width + kSlack;
+                const std::string longer = line.empty() ? word : line + " " + word;
+                if (!line.empty() && m.width(longer, size, bold) > width) {
+                    out.widest = std::max(out.widest, m.width(line, size, bold));
+                    ++out.count;
+                    line = word;
+                } else {
+                    line = longer;
+                }
+            }
+            out.widest = std::max(out.widest, m.width(line, size, bold));
+        }
+        return out;
+    }
+
+    // Checks one label and gives the box its words cover on the stage.
+    Box check_label(const tt::Object& o, const tt::Text& text, const Box& b,
+                    std::ostringstream& out) {
         auto* rect = o.get_component<tt::Rect>();
         const float scale = rect && rect->width > 0 ? b.w / rect->width : 1;
-        const float size = text.fontSize * scale;
-        const float wide = e().metrics().width(text.text, size, text.bold);
-        const float lines =
-            text.text.find('\n') == std::string::npos ? std::ceil(wide / std::max(b.w, 1.f)) : 0;
-        const float line_height = size * 1.15f;
-        if (lines > 0 && lines * line_height > b.h + kSlack && lines > 1)
-            out << path_of(o) << " \"" << text.text << "\" needs " << lines << " lines of "
-                << line_height << " px in a box " << b.w << " x " << b.h << "\n";
+        // A label that names a key shrinks its words to fit, as the screen draws them.
+        const float local = rect ? text.fitted_size(rect->width, rect->height) : text.fontSize;
+        const float size = local * scale;
+        const Lines lines = wrap(text.text, size, text.bold, b.w);
+        const float high = lines.count <= 1 ? size : lines.count * size * 1.3f;
+        if (lines.word_too_wide)
+            out << path_of(o) << " \"" << text.text << "\" has a word wider than its box " << b.w
+                << " px\n";
+        if (lines.count > 1 && high > b.h + kSlack)
+            out << path_of(o) << " \"" << text.text << "\" needs " << lines.count << " lines of "
+                << size << " px in a box " << b.w << " x " << b.h << "\n";
         if (size > b.h + kSlack)
             out << path_of(o) << " letters " << size << " px in a box " << b.h << " px high\n";
-        // The box: inside the nearest panel it is drawn on.
+        const float wide = std::min(lines.widest, b.w), tall = std::min(high, b.h);
+        const float left = text.alignment == tt::TextAlign::Left    ? b.x
+                           : text.alignment == tt::TextAlign::Right ? b.x + b.w - wide
+                                                                    : b.x + (b.w - wide) / 2;
+        const Box ink{left, b.y + (b.h - tall) / 2, wide, tall};
+        // The words: inside the nearest panel they are drawn on.
         for (const tt::Object* at = o.parent(); at; at = at->parent()) {
             Box p;
             if (!at->get_component<tt::Image>() || !box(*at, p)) continue;
-            if (!inside(b, p))
-                out << path_of(o) << " [" << b.x << "," << b.y << " " << b.w << "x" << b.h
+            if (!inside(ink, p))
+                out << path_of(o) << " [" << ink.x << "," << ink.y << " " << ink.w << "x" << ink.h
                     << "] sticks out of " << path_of(*at) << " [" << p.x << "," << p.y << " " << p.w
                     << "x" << p.h << "]\n";
             break;
         }
+        return ink;
     }
 
     // Lets the entrances finish, then looks.
@@ -114,6 +204,218 @@ class Layout : public Front {
         EXPECT_EQ(faults(), "") << "on " << where;
     }
 };
+
+// The whole game once in every language, as a child and a parent pass through it, looked at
+// every quarter second: whatever screen, dialog or label shows on the way is checked the moment
+// it stands still, so one added later is covered without a word here.
+std::vector<std::string> language_codes() {
+    std::ifstream in(std::string(TT_DATA_DIR) + "/lang/languages.json");
+    std::vector<std::string> codes;
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_object() && doc.contains("languages"))
+        for (const auto& l : doc["languages"]) codes.push_back(l.value("code", ""));
+    return codes;
+}
+
+class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
+  protected:
+    // Runs `s` seconds in frames of `step`, acting when `act` says so, and looks at the screen
+    // every quarter second. Each fault is kept once, with where it was first seen.
+    void watch(const std::string& where, float s, const std::function<bool()>& act = {},
+               float step = kFrame) {
+        float since = 1;
+        for (float t = 0; t < s; t += step) {
+            if (act && act()) continue;
+            e().step(step);
+            since += step;
+            if (since < 0.25f) continue;
+            since = 0;
+            note_reached();
+            std::istringstream lines(faults());
+            for (std::string l; std::getline(lines, l);) found_.emplace(l, where);
+        }
+    }
+    std::string found() const {
+        std::string all;
+        for (auto& [fault, where] : found_) all += where + ": " + fault + "\n";
+        return all;
+    }
+
+    // The screens the tour means to show, so that it cannot pass by missing them.
+    void note_reached() {
+        if (!MenuManager::InScene()) return;  // asking for one would make one on the splash
+        for (GameState g :
+             {GameState::BeverageScene, GameState::BakeryScene, GameState::FastFoodScene})
+            for (const char* part : {"Briefing", "calculator", "MoneyTray", "BlackBG/PauseDialog",
+                                     "CompleteDialog", "FailDialog"})
+                if (tt::Object* o = still_shown(shown_child(g, part));
+                    o && o->local_scale().x > 0.99f)
+                    reached_.insert(part);
+        if (still_shown(find("/ParentsCorner/Panel/Card/Report/Shop0/Bars/BarTemplate(Clone)")))
+            reached_.insert("report");
+        if (still_shown(find("/ParentsCorner/Panel/Card/Report/Empty")))
+            reached_.insert("empty report");
+    }
+    std::set<std::string> reached_;
+
+    tt::Object* still_shown(tt::Object* o) {
+        return o && o->active_in_hierarchy() && !moving(*o, false) ? o : nullptr;
+    }
+    void drag(tt::Object* from, tt::Object* to) {
+        float x, y, w, h, tx, ty, tw, th;
+        if (!from || !to || !e().stage_box(*from, x, y, w, h) ||
+            !e().stage_box(*to, tx, ty, tw, th))
+            return;
+        const tt::Vec2 a{x + w / 2, y + h / 2}, b{tx + tw / 2, ty + th / 2};
+        e().input().push_pointer({tt::PointerEvent::Type::Down, 0, a});
+        frames(1);
+        for (int i = 1; i <= 6; ++i) {
+            e().input().push_pointer({tt::PointerEvent::Type::Move, 0, a + (b - a) * (i / 6.f)});
+            frames(1);
+        }
+        e().input().push_pointer({tt::PointerEvent::Type::Up, 0, b});
+        frames(1);
+    }
+
+    // A child at the counter who does what the hands show; true when it did something.
+    bool serve() {
+        tt::Object* shop = nullptr;
+        ShopController* s = nullptr;
+        for (GameState g :
+             {GameState::BeverageScene, GameState::BakeryScene, GameState::FastFoodScene})
+            if ((shop = shown(g))) {
+                s = shop->get_component<ShopController>();
+                break;
+            }
+        if (!s || s->customer_leaving()) return false;
+        if (tt::Object* calc = still_shown(shop->find("calculator"));
+            calc && calc->local_scale().x > 0.99f)
+            for (auto& k : calc->children()) {
+                tt::Object* hand = k->find("Hand");
+                auto* b = k->get_component<tt::Button>();
+                if (hand && hand->active_self() && b && b->interactable) return tap(k.get());
+            }
+        for (auto& c : shop->find("Rack")->children()) {
+            auto* box = c->get_component<tt::BoxCollider2D>();
+            if (c->tag() == "Clone" && box && box->enabled() && still_shown(c.get())) {
+                drag(c.get(), shop->find("Bag"));
+                return true;
+            }
+        }
+        tt::Object* wallet = still_shown(shop->find("wallet"));
+        if (!wallet) return false;
+        if (auto* b = wallet->get_component<tt::Button>(); b && b->enabled()) return tap(wallet);
+        for (auto& c : wallet->children())
+            if (c->tag() == "Clone" && !c->destroyed() && still_shown(c.get())) {
+                drag(c.get(), shop->find("MoneyTray/" + c->name().substr(0, 2)));
+                return true;
+            }
+        tt::Object* tray = still_shown(shop->find("MoneyTray"));
+        if (!tray || s->noteCount != 0 || s->remainingAmountForTempUse <= 0) return false;
+        for (int v : {5, 2, 1})
+            if (v <= s->remainingAmountForTempUse)
+                for (auto& c : tray->children())
+                    if (c->name() == std::to_string(v) + "(Clone)" && !c->destroyed() &&
+                        (c->local_position() - tray->find(std::to_string(v))->local_position())
+                                .sqr_length() < 1.f) {
+                        drag(c.get(), wallet);
+                        return true;
+                    }
+        return false;
+    }
+    bool level_over(GameState g) {
+        for (const char* d : {"CompleteDialog", "FailDialog"})
+            if (tt::Object* o = shown_child(g, d); o && o->active_in_hierarchy()) return true;
+        return false;
+    }
+    // As its level button starts it, locked or not.
+    void start_level(GameState g, const std::string& shop, int n) {
+        gm().SelectedLevel =
+            find("/Root/Selection(Clone)/" + shop + "Selection/Levels/" + std::to_string(n));
+        ASSERT_TRUE(gm().SelectedLevel.get()) << shop << " " << n;
+        gm().currentLevel = n;
+        mm().PushMenu(g);
+    }
+    void play_level(GameState g, const std::string& shop, int n, bool serving) {
+        start_level(g, shop, n);
+        const std::string where = shop + " level " + std::to_string(n);
+        watch(where + ", briefing", 1.5f);
+        tap(shown_child(g, "Briefing/PlayButton"));
+        watch(where, 8, [&] { return serving && serve(); });
+        back_key();
+        watch(where + ", paused", 1.5f);
+        tap(shown_child(g, "BlackBG/PauseDialog/Resume"));
+        // Served, a level takes a minute or two; unserved, the patience of every customer runs
+        // out, in longer frames.
+        for (int i = 0; i < 400 && !level_over(g); ++i)
+            watch(
+                where, 1, [&] { return serving && serve(); }, serving ? kFrame : 0.25f);
+        ASSERT_TRUE(level_over(g)) << where << " did not end";
+        watch(where + ", result", 5);
+        if (tt::Object* no = shown_child(g, "RateUsDialog/No"); no && no->active_in_hierarchy()) {
+            tap(no);
+            watch(where + ", result", 1.5f);
+        }
+    }
+    void corner(const std::string& where) {
+        tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
+        watch("the parental gate", 1.5f);
+        pass_gate();
+        watch(where, 1.5f);
+        tap(find("/ParentsCorner/Panel/Card/Reset"));
+        watch("the reset question", 1.5f);
+        tap(find("/ParentsCorner/Panel/ResetConfirm/Card/Keep"));
+        watch(where, 1);
+        tap(find("/ParentsCorner/Panel/Card/Close"));
+        watch("the main menu", 1);
+    }
+
+    std::map<std::string, std::string> found_;
+};
+
+TEST_P(Tour, EveryScreenAChildAndAParentMeetFitsAndNoTwoButtonsOverlap) {
+    ASSERT_TRUE(e().set_language(GetParam()));
+    load(0);
+    watch("the consent on the first start", 1.5f);
+    tap(find("/Canvas/TermsPanel/Card/Yes"));
+    watch("the splash", 12);
+    ASSERT_TRUE(shown(GameState::MainMenuScene)) << "the splash leads to the main menu";
+    corner("the parents' corner, nothing played");
+    back_key();
+    watch("the exit question", 1.5f);
+    tap(shown_child(GameState::MainMenuScene, "ExitDialog/Stay"));
+    watch("the main menu", 1.5f);
+    tap(shown_child(GameState::MainMenuScene, "PlayButton"));
+    watch("the way to the shops", 6);
+    ASSERT_TRUE(shown(GameState::SelectionScene));
+    for (const char* shop : {"Beverage", "Bakery", "FastFood"}) {
+        tap(shown_child(GameState::SelectionScene, shop));
+        watch(std::string(shop) + "'s level list", 1.5f);
+        tap(shown_child(GameState::SelectionScene, std::string(shop) + "Selection/Close"));
+        watch("the shops", 1.5f);
+    }
+    play_level(GameState::BeverageScene, "Beverage", 1, true);
+    mm().PopMenuToState(GameState::SelectionScene);
+    watch("the shops", 1.5f);
+    play_level(GameState::BakeryScene, "Bakery", 1, false);
+    mm().PopMenuToState(GameState::SelectionScene);
+    watch("the shops", 1.5f);
+    // The third shop's own words and pictures, its briefing and its counter.
+    start_level(GameState::FastFoodScene, "FastFood", 1);
+    watch("FastFood level 1, briefing", 1.5f);
+    tap(shown_child(GameState::FastFoodScene, "Briefing/PlayButton"));
+    watch("FastFood level 1", 12, [&] { return serve(); });
+    mm().PopMenuToState(GameState::MainMenuScene);
+    watch("the main menu", 1.5f);
+    corner("the parents' corner with its report");
+    EXPECT_EQ(found(), "") << "in " << GetParam();
+    EXPECT_EQ(reached_,
+              (std::set<std::string>{"Briefing", "calculator", "MoneyTray", "BlackBG/PauseDialog",
+                                     "CompleteDialog", "FailDialog", "report", "empty report"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLanguage, Tour, ::testing::ValuesIn(language_codes()),
+                         [](const auto& info) { return info.param; });
 
 TEST_F(Layout, EveryScreenOfTheMenusFitsAndNoTwoButtonsOverlap) {
     enter_main();
