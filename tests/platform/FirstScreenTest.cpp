@@ -65,7 +65,7 @@ TEST(FirstScreen, TheSplashNamesItsLogoAndTheConsentPanel) {
     }
     const auto splash =
         names(app::sprites_named_in(TT_SOURCE_DIR "/data", "scenes/splash.json", table), table);
-    for (const char* shown : {"front_sky", "front_cart", "front_card", "front_wave"})
+    for (const char* shown : {"front_sky", "front_logo_cart", "front_card", "front_wave"})
         EXPECT_NE(std::find(splash.begin(), splash.end(), shown), splash.end()) << shown;
     EXPECT_EQ(std::find(splash.begin(), splash.end(), "note_10"), splash.end());
 }
