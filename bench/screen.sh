@@ -54,7 +54,8 @@ pause_window() {
     [ -n "$w" ] && xdotool key --window "$w" Escape
 }
 consent=$(mktemp -d)
-trap 'rm -rf "$save" "$consent"' EXIT
+inst=$(mktemp -d)
+trap 'rm -rf "$save" "$consent" "$inst"' EXIT
 "$game" --headless --save-dir "$consent" --autoplay child --max-seconds 3 >/dev/null 2>&1
 
 echo "processor, % of one core over 10 s (the looping motions rest after 12 s without a touch):"
@@ -110,8 +111,20 @@ for shop in beverage bakery fastfood; do
     printf '  %-9s %s\n' "$shop" "${line#draw_ms }"
 done
 
-bin=$(stat -c %s "$game")
-data=$(du -sb "$build/data" | cut -f1)
-printf 'packaged game: binary %.1f MB + data %.1f MB = %.1f MB\n' \
-    "$(awk -v b="$bin" 'BEGIN {print b / 1048576}')" "$(awk -v b="$data" 'BEGIN {print b / 1048576}')" \
-    "$(awk -v a="$bin" -v b="$data" 'BEGIN {print (a + b) / 1048576}')"
+# What an install really puts on the machine: `cmake --install --strip` into a scratch prefix,
+# the files' own bytes summed (folders not included; the .deb's Installed-Size rounds every file
+# up to a kilobyte, so it says a little more).
+cmake --install "$build" --prefix "$inst" --strip >/dev/null
+bytes() { find "$@" -type f -printf '%s\n' | awk '{s += $1} END {print s + 0}'; }
+mb() { awk -v b="$1" 'BEGIN {printf "%.2f", b / 1048576}'; }
+bin=$(bytes "$inst/bin") data=$(bytes "$inst/share/tinytill") all=$(bytes "$inst")
+langs=$(find "$inst/share/tinytill/voice" -mindepth 1 -maxdepth 1 -type d | wc -l)
+printf 'packaged game, installed: binary %s MB + data %s MB (voice in %d languages) + launcher, icons and docs %s MB = %s MB (%s bytes; %s MB of disk blocks)\n' \
+    "$(mb "$bin")" "$(mb "$data")" "$langs" "$(mb $(( all - bin - data )))" "$(mb "$all")" "$all" \
+    "$(awk -v k="$(du -sk "$inst" | cut -f1)" 'BEGIN {printf "%.2f", k / 1024}')"
+for deb in "$build"/tinytill_*.deb; do
+    [ -f "$deb" ] || continue
+    printf '  %s (scripts/package): %s MB to download, Installed-Size %s MB\n' "$(basename "$deb")" \
+        "$(mb "$(stat -c %s "$deb")")" \
+        "$(awk -v k="$(dpkg-deb -f "$deb" Installed-Size)" 'BEGIN {printf "%.2f", k / 1024}')"
+done

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes Tiny Till's sounds with sox: button click, scan beep, sparkle, coin collect, note placed,
 # level completed, and the menu and shop tunes. Everything is synthesised here from notes and
-# noise, so the game's sounds are its own. Output: 16-bit PCM WAV, mono, 22050 Hz; the tunes,
-# a twentieth of that size as Ogg Vorbis (mono, 22050 Hz, quality 0).
+# noise, so the game's sounds are its own. Output: Ogg Vorbis, mono, 22050 Hz: the effects at
+# quality 4 (about a quarter of their size as 16-bit WAV), the tunes at quality 0 (a twentieth);
+# the click stays a WAV, which at 60 ms is smaller than Vorbis's own headers.
 #
 #   tools/make_sounds.sh [OUT_DIR]      (default: data/sounds)
 #
@@ -83,24 +84,30 @@ voice() {
     sx "${parts[@]}" "$dest"
 }
 
-# Writes a finished sound: mono, 22050 Hz, 16 bits, peak at LEVEL dB.
-finish() {  # IN NAME LEVEL
-    sx "$1" -b 16 -c 1 "$out/$2.wav" norm -6 rate -v 22050 norm "$3"
+# A finished sound: mono, 22050 Hz, 16 bits, peak at LEVEL dB, as $tmp/NAME.wav (what later
+# sounds are mixed from).
+master() {  # IN NAME LEVEL
+    sx "$1" -b 16 -c 1 "$tmp/$2.wav" norm -6 rate -v 22050 norm "$3"
 }
-
-finish_tune() {  # IN NAME LEVEL
-    finish "$@"
-    # Vorbis keeps the rate, so a tune is as long as its bars to the sample and loops on the beat;
-    # a fixed stream number makes the same file every time.
-    oggenc -Q -q 0 -s 1 -o "$out/$2.ogg" "$out/$2.wav"
-    rm "$out/$2.wav"
+finish_wav() {  # IN NAME LEVEL
+    master "$@"
+    cp "$tmp/$2.wav" "$out/$2.wav"
 }
+# Vorbis keeps the rate, so a sound is as long as its master to the sample (a tune loops on the
+# beat); a fixed stream number makes the same file every time.
+finish_ogg() {  # IN NAME LEVEL QUALITY
+    master "$1" "$2" "$3"
+    oggenc -Q -q "$4" -s 1 -o "$out/$2.ogg" "$tmp/$2.wav"
+    rm -f "$out/$2.wav"
+}
+finish() { finish_ogg "$1" "$2" "$3" 4; }
+finish_tune() { finish_ogg "$1" "$2" "$3" 0; }
 
 # ---- effects ---------------------------------------------------------------------------------
 
 # click: a soft wooden "tock"
 tmpf f; sx -r $R -c 2 -n -b 16 -c 1 "$f" synth 0.06 sine 1300-500 sine 2600-1000 remix 1v0.8,2v0.2 fade l 0.001 0.06 0.055
-finish "$f" click -4
+finish_wav "$f" click -4
 
 # scan: the till's beep, two clean harmonics
 tmpf f; sx -r $R -c 2 -n -b 16 -c 1 "$f" synth 0.14 sine 1760 sine 3520 remix 1v0.85,2v0.15 fade h 0.005 0.14 0.03
@@ -137,7 +144,7 @@ tmpf up; voice "$up" marimba $S "G4:1 C5:1 E5:1 G5:1 R:10"
 tmpf ch; pad "$ch" C5+E5+G5+C6 $((S * 10))
 tmpf chord; sx "$ch" "$chord" pad $((S * 4))s
 tmpf ring; voice "$ring" marimba $S "R:4 C6:10"
-tmpf spk; sx "$out/sparkle.wav" -r $R "$spk"
+tmpf spk; sx "$tmp/sparkle.wav" -r $R "$spk"
 tmpf f; sx -m -v 0.35 "$up" -v 0.2 "$chord" -v 0.27 "$ring" -v 0.18 "$spk" "$f"
 finish "$f" level_complete -2
 

@@ -98,6 +98,16 @@ test('real clicks reach a running shop', async () => {
   assert.ok(png.length > 40000, `the shop's screenshot is only ${png.length} bytes`);
 });
 
+test('the voice, the sounds and the tunes load and play', async () => {
+  // The menu's welcome and the level's goal have been said by now. A clip the mixer cannot
+  // decode is skipped with a warning naming its file, in the frame it was asked for.
+  const log = await waitForFile(tab, LOG, (t) => t.includes('clip played: voice/en/goal'), 30, 'the goal said');
+  for (const clip of ['voice/en/welcome', 'voice/en/coins', 'menu_music', 'shop_music', 'scan'])
+    assert.ok(log.includes(`clip played: ${clip}\n`), `${clip} was not played`);
+  const warnings = log.split('\n').filter((l) => / warning /.test(l));
+  assert.deepEqual(warnings, [], 'nothing failed to load');
+});
+
 test('a reload keeps the progress and skips the consent', async () => {
   // The progress reaches IndexedDB after each flush; the shop's start flushed it.
   await tab.waitForFunction(() => Module.ttSavesDone >= 1 && Module.ttSavesPending === 0,
