@@ -18,7 +18,10 @@
 
 namespace app {
 
-Session::Session(tt::Options options) : opts_(std::move(options)) {}
+// The engine is made here, on the thread that runs the game, as it becomes that thread's
+// current engine; prepare may run on another.
+Session::Session(tt::Options options)
+    : opts_(std::move(options)), engine_(std::make_unique<tt::Engine>()) {}
 Session::~Session() = default;
 
 namespace {
@@ -58,8 +61,8 @@ bool can_write(const std::string& path, std::string& why) {
 }  // namespace
 
 bool Session::prepare(const char* argv0, std::string& error) {
-    engine_ = std::make_unique<tt::Engine>();
     tt::Engine& e = *engine_;
+    const tt::Engine::OnThisThread on_this_thread(e);
     game::register_all(e.registry());
     tt::Log& log = e.log();
     if (!opts_.log_file.empty() && !log.open_file(opts_.log_file)) {
@@ -108,8 +111,7 @@ bool Session::prepare(const char* argv0, std::string& error) {
         e.services().store = std::move(store);
     }
     tt::SceneLoader loader(e);
-    const std::string data = opts_.data_dir.empty() ? default_data_dir(argv0) : opts_.data_dir;
-    if (!loader.load_data(data, error)) return false;
+    if (!loader.load_data(data_dir(argv0), error)) return false;
     if (!e.start_language(opts_.language, error)) {
         error += "\n";
         error += tt::usage_text();
@@ -126,6 +128,10 @@ bool Session::prepare(const char* argv0, std::string& error) {
     return true;
 }
 
+std::string Session::data_dir(const char* argv0) const {
+    return opts_.data_dir.empty() ? default_data_dir(argv0) : opts_.data_dir;
+}
+
 bool Session::wants_screenshots() const {
     for (auto& c : opts_.captures)
         if (c.kind == tt::Options::Capture::Kind::Screenshot) return true;
@@ -134,7 +140,7 @@ bool Session::wants_screenshots() const {
 
 bool Session::start(std::string& error) {
     tt::Engine& e = *engine_;
-    if (!opts_.level_shop.empty()) {
+    if (first_scene() == 1) {
         // The main scene at once, as if the player had come through the splash.
         if (e.build_list.size() < 2) {
             error = "there is no main scene to start a level in";

@@ -24,10 +24,13 @@ class Session {
     explicit Session(tt::Options options);
     ~Session();
 
-    // Data, services and the save folder; false with a message on bad data or options.
+    // Data, services and the save folder; false with a message on bad data or options. May run
+    // on another thread than the rest, once and before everything else.
     bool prepare(const char* argv0, std::string& error);
     // Loads the first scene (or the level of --level).
     bool start(std::string& error);
+    // The build index start() loads: the main scene for --level.
+    int32_t first_scene() const { return opts_.level_shop.empty() ? 0 : 1; }
     void frame(float dt);
     bool finished() const;
     // Flushes the store and gives the exit status.
@@ -35,6 +38,8 @@ class Session {
 
     tt::Engine& engine() { return *engine_; }
     bool wants_screenshots() const;
+    // The data folder prepare loads: --data, or the one installed with the game.
+    std::string data_dir(const char* argv0) const;
     std::function<bool(const std::string&)> screenshot;
     int exit_status = 0;
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Session.h"
@@ -13,6 +14,7 @@
 #if TT_HAVE_SDL
 #include <SDL.h>
 
+#include "app/FirstScreen.h"
 #include "app/WindowLoop.h"
 #include "platform/sdl/Platform.h"
 
@@ -85,24 +87,47 @@ int main(int argc, char** argv) {
     // frame loop can keep it after main has returned.
     auto session_owner = std::make_unique<app::Session>(*opts);
     app::Session& session = *session_owner;
-    if (!session.prepare(argv[0], error)) {
-        std::fprintf(stderr, "tinytill: %s\n", error.c_str());
-        return 2;
-    }
 
 #if TT_HAVE_SDL
     const bool wants_pixels = !opts->headless || session.wants_screenshots();
     if (wants_pixels) {
         platform = std::make_unique<tt::sdl::Platform>();
         tt::sdl::PlatformOptions po;
-        po.data_dir = session.engine().data_dir;
         po.offscreen = opts->headless;
         // Headless, the screenshots are of the stage's size unless a window size is asked for.
         const bool stage_sized = opts->headless && !opts->window_given;
         po.width = stage_sized ? static_cast<int>(tt::kStageWidth) : opts->window_w;
         po.height = stage_sized ? static_cast<int>(tt::kStageHeight) : opts->window_h;
         po.log = &session.engine().log();
-        if (!platform->open(po, session.engine().sprites(), error)) {
+        po.data_dir = session.data_dir(argv[0]);
+        // The data loads while SDL opens the window, the two longest parts of start-up; the art
+        // workers start as soon as both have, the first screen's sprites first.
+        bool prepared = false;
+        std::string prepare_error;
+        const auto load = [&] {
+            prepared = session.prepare(argv[0], prepare_error);
+            if (!prepared) return;
+            tt::Engine& e = session.engine();
+            std::vector<int32_t> first;
+            if (const auto scene = static_cast<size_t>(session.first_scene());
+                scene < e.build_list.size())
+                first = app::sprites_named_in(e.data_dir, e.build_list[scene], e.sprites());
+            platform->start_art(e.data_dir, e.sprites(), std::move(first));
+        };
+#ifdef __EMSCRIPTEN__
+        const bool opened = platform->open_window(po, error);
+        load();
+#else
+        std::thread loading(load);
+        const bool opened = platform->open_window(po, error);
+        loading.join();
+#endif
+        platform->finish_open();
+        if (!prepared) {
+            std::fprintf(stderr, "tinytill: %s\n", prepare_error.c_str());
+            return 2;
+        }
+        if (!opened) {
             std::fprintf(stderr, "tinytill: no screen: %s\n", error.c_str());
             if (!opts->headless) return 1;
             platform.reset();
@@ -121,6 +146,9 @@ int main(int argc, char** argv) {
         } else {
             session.engine().services().metrics = platform->metrics_handle();
         }
+    } else if (!session.prepare(argv[0], error)) {
+        std::fprintf(stderr, "tinytill: %s\n", error.c_str());
+        return 2;
     }
     if (platform) {
         // Pointers, not references to locals: in a browser this outlives main.
@@ -130,6 +158,11 @@ int main(int argc, char** argv) {
             p->present(list);
             return p->save_png(file);
         };
+    }
+#else
+    if (!session.prepare(argv[0], error)) {
+        std::fprintf(stderr, "tinytill: %s\n", error.c_str());
+        return 2;
     }
 #endif
     if (!session.start(error)) {

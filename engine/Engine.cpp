@@ -23,6 +23,13 @@ Engine* Engine::current_or_null() {
     return g_current;
 }
 
+Engine::OnThisThread::OnThisThread(Engine& e) : previous_(g_current) {
+    g_current = &e;
+}
+Engine::OnThisThread::~OnThisThread() {
+    g_current = previous_;
+}
+
 void register_builtin_components(Registry& r);
 
 Engine::Engine() {

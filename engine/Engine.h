@@ -77,6 +77,18 @@ class Engine {
     // The engine of this thread; the game's shared instances live in it.
     static Engine& current();
     static Engine* current_or_null();
+    // Makes `e` the current engine of the calling thread while it lives: for a thread that
+    // works on the engine's behalf (its data loading while the window opens).
+    class OnThisThread {
+      public:
+        explicit OnThisThread(Engine& e);
+        ~OnThisThread();
+        OnThisThread(const OnThisThread&) = delete;
+        OnThisThread& operator=(const OnThisThread&) = delete;
+
+      private:
+        Engine* previous_;
+    };
 
     // ---- data ----
     Registry& registry() { return registry_; }

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -129,6 +131,15 @@ struct Platform::Impl {
     Screenshots shots;
     PointerInput pointer;
     std::vector<SpriteDef> defs;
+    std::string data_dir = ".";
+    std::vector<int32_t> paint_first;
+
+    // While the window opens, the art may be started from another thread: its warnings wait
+    // for finish_open, and it waits for SDL_Init.
+    std::mutex held_lock;
+    std::condition_variable sdl_tried_cv;
+    bool holding = false, sdl_tried = false;
+    std::vector<std::string> held;
 
     uint64_t frame = 0;
     uint64_t first_present = 0;
@@ -140,6 +151,13 @@ struct Platform::Impl {
     ~Impl() { shutdown(); }
 
     void warn(const std::string& text) {
+        {
+            std::lock_guard<std::mutex> hold(held_lock);
+            if (holding) {
+                held.push_back(text);
+                return;
+            }
+        }
         if (options.log)
             options.log->warning(text);
         else
@@ -172,7 +190,7 @@ struct Platform::Impl {
 
     void find_fonts() {
         std::string error;
-        if (!fonts.find(options.data_dir, error))
+        if (!fonts.find(data_dir, error))
             warn(error + "; texts will not be drawn");
         else if (!error.empty())
             warn(error);
@@ -180,7 +198,7 @@ struct Platform::Impl {
 
     void start_art() {
         if (compositor) compositor->clear();
-        sprites.start(defs, options.data_dir);
+        sprites.start(defs, data_dir, paint_first);
     }
 
     // Once the renderer exists (after start_art): the sprites are made as they are first needed.
@@ -219,14 +237,29 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {}
 Platform::~Platform() = default;
 
 bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, std::string& error) {
+    close();
+    if (!open_window(o, error)) {
+        finish_open();
+        close();
+        return false;
+    }
+    start_art(o.data_dir, sprite_table, o.paint_first);
+    finish_open();
+    return true;
+}
+
+bool Platform::open_window(const PlatformOptions& o, std::string& error) {
     Impl& m = *impl_;
-    m.shutdown();
     m.shots.forget();
     m.redraw = true;
     m.options = o;
-    if (m.options.data_dir.empty()) m.options.data_dir = ".";
     m.report_first_frame = std::getenv("TT_PRINT_FIRST_FRAME") != nullptr;
     m.report_frame_times = std::getenv("TT_PRINT_FRAME_TIMES") != nullptr;
+    {
+        std::lock_guard<std::mutex> hold(m.held_lock);
+        m.holding = true;
+        m.sdl_tried = false;
+    }
 
     // One pointer for touch and mouse: fingers come as finger events, and the mouse events SDL
     // makes up from touches are skipped in poll(); no touches are made up from the mouse.
@@ -236,8 +269,6 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
-    // Fonts and images need no window: the shapes are drawn and the atlas read on worker threads
-    // while SDL opens the window and its renderer, which takes the longest part of start-up.
     m.img_started = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!m.img_started) m.warn(std::string("SDL_image without PNG: ") + IMG_GetError());
     if (TTF_Init() == 0)
@@ -245,24 +276,24 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
     else
         m.warn(std::string("TTF_Init: ") + TTF_GetError());
     keep_big_buffers_apart();
-    m.defs = sprite_table.all();
-    if (m.report_frame_times) {
-        std::vector<std::string> names;
-        for (const SpriteDef& d : m.defs) names.push_back(d.name);
-        m.frame_log.set_sprite_names(std::move(names));
-    }
-    m.find_fonts();
-    m.start_art();
+    // The atlas, the longest piece of art and shown by most screens, needs nothing else.
+    m.sprites.read_atlas(o.data_dir.empty() ? "." : o.data_dir);
     const auto fail = [&](std::string why) {
         error = std::move(why);
-        m.shutdown();
         return false;
     };
 
     const Uint32 systems = o.offscreen ? SDL_INIT_EVENTS | SDL_INIT_TIMER
                                        : SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
-    if (SDL_Init(systems) != 0) return fail(std::string("SDL_Init: ") + SDL_GetError());
-    m.sdl_started = true;
+    const bool sdl_ok = SDL_Init(systems) == 0;
+    if (!sdl_ok) error = std::string("SDL_Init: ") + SDL_GetError();
+    {
+        std::lock_guard<std::mutex> hold(m.held_lock);
+        m.sdl_started = sdl_ok;
+        m.sdl_tried = true;
+    }
+    m.sdl_tried_cv.notify_all();
+    if (!sdl_ok) return false;
 
     const int w = std::max(1, o.width), h = std::max(1, o.height);
     if (o.offscreen) {
@@ -305,21 +336,53 @@ bool Platform::open(const PlatformOptions& o, const SpriteTable& sprite_table, s
     SDL_RendererInfo info;
     m.software =
         SDL_GetRendererInfo(m.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    m.use_renderer();
     return true;
+}
+
+void Platform::start_art(const std::string& data_dir, const SpriteTable& sprite_table,
+                         std::vector<int32_t> first) {
+    Impl& m = *impl_;
+    {
+        // The workers would slow SDL_Init down: they start once it is over.
+        std::unique_lock<std::mutex> hold(m.held_lock);
+        m.sdl_tried_cv.wait(hold, [&m] { return m.sdl_tried; });
+        if (!m.sdl_started) return;
+    }
+    m.data_dir = data_dir.empty() ? "." : data_dir;
+    m.paint_first = std::move(first);
+    m.defs = sprite_table.all();
+    if (m.report_frame_times) {
+        std::vector<std::string> names;
+        for (const SpriteDef& d : m.defs) names.push_back(d.name);
+        m.frame_log.set_sprite_names(std::move(names));
+    }
+    m.find_fonts();
+    m.start_art();
+}
+
+void Platform::finish_open() {
+    Impl& m = *impl_;
+    std::vector<std::string> held;
+    {
+        std::lock_guard<std::mutex> hold(m.held_lock);
+        m.holding = false;
+        held.swap(m.held);
+    }
+    for (const std::string& w : held) m.warn(w);
+    if (!m.renderer) return;
+    m.use_renderer();
 }
 
 bool Platform::open_audio(const ClipTable& clips) {
     Impl& m = *impl_;
     if (m.options.offscreen || !m.sdl_started) {
         std::string unused;
-        m.sound.open(clips, m.options.data_dir, false, unused);
+        m.sound.open(clips, m.data_dir, false, unused);
         return false;
     }
     // Probing for a sound server can take longer than the whole first frame: it happens on a
     // thread, and the first voices wait for nobody.
-    m.sound.open_in_background(clips, m.options.data_dir,
-                               [&m](const std::string& w) { m.warn(w); });
+    m.sound.open_in_background(clips, m.data_dir, [&m](const std::string& w) { m.warn(w); });
     return true;
 }
 

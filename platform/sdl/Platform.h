@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // On Android (and Windows) SDL renames the app's main() to SDL_main; the header that does it
 // must be seen by the file defining main, which includes this one.
@@ -31,6 +32,8 @@ struct PlatformOptions {
     bool software = false;  // the software renderer even when a hardware one exists
     bool vsync = true;
     Log* log = nullptr;  // warnings go here; to standard error without one
+    // Sprites (indices into the table) painted before the others: those of the first screen.
+    std::vector<int32_t> paint_first;
 };
 
 struct PlatformStats {
@@ -51,6 +54,15 @@ class Platform {
     // Makes every sprite of `sprites` into a texture. Fails only when there is no way to draw
     // at all (no window, no renderer); missing art falls back with a warning.
     bool open(const PlatformOptions& options, const SpriteTable& sprites, std::string& error);
+    // open() in three steps, for a caller that loads its data while the window opens, on a
+    // platform not open: on this thread open_window (which starts reading the emoji atlas of
+    // options.data_dir), on any thread start_art once (it waits for SDL_Init, which its
+    // workers would slow down), and once both have returned, finish_open (also after a failed
+    // open_window; warnings reach the log only then). options.paint_first is start_art's.
+    bool open_window(const PlatformOptions& options, std::string& error);
+    void start_art(const std::string& data_dir, const SpriteTable& sprites,
+                   std::vector<int32_t> first);
+    void finish_open();
     // Starts opening the audio device on a thread and loading the clips (the table is copied);
     // until the device is ready voices are silent but last as long as their clips, and a tune
     // started meanwhile is heard once it is. Returns false when there will be no device at all

@@ -197,9 +197,21 @@ Box around(float cx, float cy, float rx, float ry) {
 
 // ---- the canvas -----------------------------------------------------------------------------
 
+// Each thread paints on one buffer, kept from shape to shape: a fresh one of a megabyte or more
+// comes straight from the system, and each of its pages faults when first touched.
+thread_local std::vector<Rgba> t_spare_pixels;
+constexpr size_t kMaxSparePixels = size_t{1} << 18;  // 4 MB: the big panels
+
 class Canvas {
   public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+    Canvas(int w, int h) : w_(w), h_(h), px_(std::move(t_spare_pixels)) {
+        px_.assign(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0});
+    }
+    ~Canvas() {
+        if (px_.capacity() <= kMaxSparePixels) t_spare_pixels = std::move(px_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
     int w() const { return w_; }
     int h() const { return h_; }
 

@@ -60,24 +60,62 @@ struct PreparedArt {
     std::vector<Image> shapes;          // per sprite: the drawn shape (w == 0: none)
     std::vector<std::string> warnings;  // per sprite
     std::vector<SDL_Surface*> pngs;     // per sprite: decoded PNG, or null
-    AtlasImage atlas;
-    std::string atlas_error;
-    bool atlas_ok = false;
     ~PreparedArt() {
         for (SDL_Surface* s : pngs)
             if (s) SDL_FreeSurface(s);
     }
 };
 
+// The atlas read and decoded on a thread of its own: the longest piece of art, and needed by
+// most screens, so it starts before anything else.
+class AtlasJob {
+  public:
+    explicit AtlasJob(std::string dir) : dir_(std::move(dir)) {
+        const auto body = [](void* self) {
+            static_cast<AtlasJob*>(self)->run();
+            return 0;
+        };
+        thread_ = SDL_CreateThread(body, "tt-atlas", this);
+        if (!thread_) run();
+    }
+    AtlasJob(const AtlasJob&) = delete;
+    AtlasJob& operator=(const AtlasJob&) = delete;
+    ~AtlasJob() { wait(); }
+
+    const std::string& dir() const { return dir_; }
+    bool done() const { return done_.load(); }
+    // On the thread that made the job: returns once the atlas has been read.
+    void wait() {
+        if (thread_) SDL_WaitThread(thread_, nullptr);
+        thread_ = nullptr;
+    }
+
+    AtlasImage image;  // read only once wait has returned
+    std::string error;
+    bool ok = false;
+
+  private:
+    void run() {
+        ok = EmojiAtlas::read(dir_ + "/atlas", image, error);
+        done_.store(true);
+    }
+
+    const std::string dir_;
+    SDL_Thread* thread_ = nullptr;
+    std::atomic<bool> done_{false};
+};
+
 class ArtJob {
   public:
-    // Task 0 reads the atlas; task i + 1 makes sprite i.
+    // Task i makes sprite i. The workers take the tasks in the order of `order`, which holds
+    // each once.
     ArtJob(const std::vector<SpriteDef>& defs, std::string data_dir, const LabelPainter& painter,
-           unsigned threads)
+           const std::vector<size_t>& order, unsigned threads)
         : defs_(defs),
           data_dir_(std::move(data_dir)),
           painter_(painter),
-          tasks_(defs.size() + 1),
+          tasks_(defs.size()),
+          order_(order),
           state_(new std::atomic<uint8_t>[tasks_]) {
         art.shapes.assign(defs.size(), Image{});
         art.warnings.assign(defs.size(), std::string{});
@@ -116,15 +154,11 @@ class ArtJob {
         return state_[t].compare_exchange_strong(expected, kMaking);
     }
     void run() {
-        for (size_t t; (t = next_++) < tasks_;)
-            if (claim(t)) make(t);
+        for (size_t k; (k = next_++) < tasks_;)
+            if (claim(order_[k])) make(order_[k]);
     }
     void make(size_t t) {
-        if (t == 0) {
-            art.atlas_ok = EmojiAtlas::read(data_dir_ + "/atlas", art.atlas, art.atlas_error);
-        } else {
-            make_sprite(t - 1);
-        }
+        make_sprite(t);
         state_[t].store(kMade);
         state_[t].notify_all();
     }
@@ -152,6 +186,7 @@ class ArtJob {
     const std::string data_dir_;
     const LabelPainter& painter_;
     const size_t tasks_;
+    const std::vector<size_t>& order_;
     std::unique_ptr<std::atomic<uint8_t>[]> state_;
     std::atomic<size_t> next_{0};
     // SDL's own threads: SDL frees what it keeps per thread (its error text) only for those.
@@ -167,6 +202,7 @@ SpriteCache::~SpriteCache() {
 
 void SpriteCache::clear() {
     art_job_.reset();
+    atlas_job_.reset();
     free_sprites();
 }
 
@@ -180,12 +216,29 @@ void SpriteCache::free_sprites() {
     next_to_take_ = 0;
 }
 
-void SpriteCache::start(std::vector<SpriteDef> defs, const std::string& data_dir) {
+void SpriteCache::read_atlas(const std::string& data_dir) {
+    if (atlas_job_ && atlas_job_->dir() == data_dir) return;
+    atlas_job_ = std::make_unique<AtlasJob>(data_dir);
+}
+
+void SpriteCache::start(std::vector<SpriteDef> defs, const std::string& data_dir,
+                        const std::vector<int32_t>& first) {
     art_job_.reset();
     free_sprites();
     atlas_.clear();
+    read_atlas(data_dir);  // unless it is being read already
     defs_ = std::move(defs);
-    art_job_ = std::make_unique<ArtJob>(defs_, data_dir, painter_, art_threads());
+    // What the first screen shows first, then the rest as listed.
+    order_.clear();
+    std::vector<bool> queued(defs_.size(), false);
+    for (int32_t i : first)
+        if (i >= 0 && static_cast<size_t>(i) < defs_.size() && !queued[i]) {
+            queued[i] = true;
+            order_.push_back(static_cast<size_t>(i));
+        }
+    for (size_t i = 0; i < queued.size(); ++i)
+        if (!queued[i]) order_.push_back(i);
+    art_job_ = std::make_unique<ArtJob>(defs_, data_dir, painter_, order_, art_threads());
 }
 
 void SpriteCache::use_renderer(SDL_Renderer* renderer, bool software) {
@@ -195,14 +248,15 @@ void SpriteCache::use_renderer(SDL_Renderer* renderer, bool software) {
 }
 
 void SpriteCache::take_atlas() {
-    if (atlas_taken_ || !art_job_) return;
+    if (atlas_taken_ || !atlas_job_) return;
     atlas_taken_ = true;
-    art_job_->wait_for(0);
-    PreparedArt& art = art_job_->art;
+    atlas_job_->wait();
     std::string error;
-    if (!art.atlas_ok || !atlas_.adopt(renderer_, std::move(art.atlas), software_, error))
-        warn_((art.atlas_ok ? error : art.atlas_error) +
+    const bool ok = atlas_job_->ok;
+    if (!ok || !atlas_.adopt(renderer_, std::move(atlas_job_->image), software_, error))
+        warn_((ok ? error : atlas_job_->error) +
               " (run the glyph_atlas build step); emoji are drawn as circles");
+    atlas_job_.reset();
     std::vector<std::string> missing;
     for (const SpriteDef& def : defs_)
         if (auto emoji = emoji_of(def); emoji && !atlas_.find(*emoji)) missing.push_back(*emoji);
@@ -237,7 +291,7 @@ void SpriteCache::take_sprite(size_t i) {
         return;
     }
     if (!art_job_) return;
-    art_job_->wait_for(i + 1);
+    art_job_->wait_for(i);
     PreparedArt& art = art_job_->art;
     if (!art.warnings[i].empty()) warn_("sprite " + def.name + ": " + art.warnings[i]);
     if (SDL_Surface* s = art.pngs[i]) {
@@ -263,15 +317,18 @@ void SpriteCache::take_sprite(size_t i) {
 }
 
 void SpriteCache::take_made() {
-    if (!art_job_) return;
+    if (!art_job_ && !atlas_job_) return;
     const auto started = std::chrono::steady_clock::now();
     const auto budget = std::chrono::microseconds(1500);
-    if (art_job_->made(0)) take_atlas();
-    for (; next_to_take_ < sprites_.size(); ++next_to_take_) {
+    if (atlas_job_ && atlas_job_->done()) take_atlas();
+    if (!art_job_) return;
+    // In the order the workers paint them, so a sprite painted late holds back no others.
+    for (; next_to_take_ < order_.size(); ++next_to_take_) {
         if (std::chrono::steady_clock::now() - started > budget) return;
-        if (sprites_[next_to_take_].made) continue;
-        if (!art_job_->made(next_to_take_ + 1)) return;
-        take_sprite(next_to_take_);
+        const size_t i = order_[next_to_take_];
+        if (sprites_[i].made) continue;
+        if (!art_job_->made(i)) return;
+        take_sprite(i);
     }
     if (!atlas_taken_) return;
     art_job_.reset();

@@ -1,9 +1,9 @@
 #pragma once
 // The game's sprites as the renderer draws them. Shapes are drawn, PNGs decoded and the emoji
-// atlas read by worker threads that start before the window opens; a sprite is taken from them
-// when it is first drawn (made on the spot if no worker has begun it) and the rest a little each
-// frame after the first, so the first frame waits only for what it shows. Owns the sprites'
-// textures (GPU) or pixels (software) for the session.
+// atlas read by worker threads while the window opens, the first screen's sprites first; a
+// sprite is taken from them when it is first drawn (made on the spot if no worker has begun it)
+// and the rest a little each frame after the first, so the first frame waits only for what it
+// shows. Owns the sprites' textures (GPU) or pixels (software) for the session.
 #include <SDL.h>
 
 #include <algorithm>
@@ -47,6 +47,7 @@ struct SpriteTex {
 };
 
 class ArtJob;
+class AtlasJob;
 
 class SpriteCache {
   public:
@@ -55,8 +56,14 @@ class SpriteCache {
     SpriteCache& operator=(const SpriteCache&) = delete;
     ~SpriteCache();
 
-    // Starts the art workers on `defs` (dropping whatever was made before).
-    void start(std::vector<SpriteDef> defs, const std::string& data_dir);
+    // Starts reading the emoji atlas of `data_dir` on a thread; it needs nothing else, so it
+    // may start before the data has loaded.
+    void read_atlas(const std::string& data_dir);
+    // Starts the art workers on `defs` (dropping whatever was made before), the sprites of
+    // `first` (indices into `defs`, as the first screen needs them) before the others, and the
+    // atlas unless it is being read already.
+    void start(std::vector<SpriteDef> defs, const std::string& data_dir,
+               const std::vector<int32_t>& first = {});
     // Once the renderer exists: sprites are made for it as they are first needed.
     void use_renderer(SDL_Renderer* renderer, bool software);
     void set_log(FrameLog* log) { log_ = log; }
@@ -86,9 +93,11 @@ class SpriteCache {
     bool software_ = false;
     std::vector<SpriteDef> defs_;
     std::vector<SpriteTex> sprites_;
-    std::unique_ptr<ArtJob> art_job_;  // until every sprite has been taken from its workers
+    std::unique_ptr<ArtJob> art_job_;      // until every sprite has been taken from its workers
+    std::unique_ptr<AtlasJob> atlas_job_;  // until the atlas has been taken
+    std::vector<size_t> order_;            // the sprites in the order the workers paint them
     bool atlas_taken_ = false;
-    size_t next_to_take_ = 0;  // sprites before it have all been taken
+    size_t next_to_take_ = 0;  // the sprites of order_ before it have all been taken
     FrameLog* log_ = nullptr;
 };
 
