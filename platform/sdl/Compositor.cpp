@@ -203,7 +203,7 @@ void Compositor::evict() {
     constexpr size_t kBudget = 48u << 20;
     for (auto it = sized_.begin(); it != sized_.end();) {
         const SizedTex& t = it->second;
-        const uint64_t idle = animation_step(t.frames_used, t.bytes) ? 1 : kIdle;
+        const uint64_t idle = idle_frames(t.frames_used, t.bytes, kIdle);
         if (frame_ - it->second.last_used > idle) {
             sized_bytes_ -= it->second.bytes;
             free_copy(it->second);

@@ -306,8 +306,7 @@ void TextCache::evict(uint64_t frame, uint64_t max_idle) {
     for (auto it = labels_.begin(); it != labels_.end();) {
         const Label& l = it->second;
         const size_t bytes = static_cast<size_t>(l.tex_w) * l.tex_h * 4;
-        const uint64_t idle =
-            animation_step(l.frames_used, bytes) ? std::min<uint64_t>(max_idle, 1) : max_idle;
+        const uint64_t idle = idle_frames(l.frames_used, bytes, max_idle);
         if (frame - it->second.last_used > idle) {
             free_label(it->second);
             it = labels_.erase(it);

@@ -3,6 +3,7 @@
 // into textures once and kept while they are drawn. A label not drawn for a while is dropped.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <algorithm>
 
 #include <cstdint>
 #include <functional>
@@ -91,6 +92,14 @@ struct Label {
 // looping pulse come round again.
 inline bool animation_step(uint32_t frames_used, size_t bytes) {
     return frames_used < 8 && bytes > 64 * 1024;
+}
+
+// How many drawn frames a cached picture waits undrawn before it goes: a step of an animation at
+// once, one that stood on screen for a while (the calculator's body and keys, shown again for
+// each customer after half a minute away) a minute, anything else `usual`.
+inline uint64_t idle_frames(uint32_t frames_used, size_t bytes, uint64_t usual) {
+    if (animation_step(frames_used, bytes)) return std::min<uint64_t>(usual, 1);
+    return frames_used >= 60 ? std::max<uint64_t>(usual, 3600) : usual;
 }
 
 // A copy of `src` (ARGB8888) with every pixel multiplied by `c`.
