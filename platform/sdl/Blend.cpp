@@ -1,6 +1,9 @@
 #include "Blend.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace tt::sdl {
 
@@ -49,6 +52,100 @@ TT_WIDE_LOOP void fill_pixels(uint32_t* dst, int dst_pitch, int w, int h, uint32
 TT_WIDE_LOOP void blend_colour(uint32_t* dst, int dst_pitch, int w, int h, uint32_t argb) {
     for (int y = 0; y < h; ++y, dst += dst_pitch)
         for (int x = 0; x < w; ++x) dst[x] = over(dst[x], argb);
+}
+
+// floor(n / 255) for n <= 255 * 255, without a division, so the loop vectorises.
+static inline uint32_t floor_div255(uint32_t n) {
+    return (n + 1 + (n >> 8)) >> 8;
+}
+
+TT_WIDE_LOOP void multiply_colour(uint32_t* px, int pitch, int w, int h, uint32_t argb) {
+    const uint32_t ca = argb >> 24, cr = argb >> 16 & 0xFF, cg = argb >> 8 & 0xFF, cb = argb & 0xFF;
+    for (int y = 0; y < h; ++y, px += pitch)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = px[x];
+            px[x] = floor_div255((p >> 24) * ca) << 24 | floor_div255((p >> 16 & 0xFF) * cr) << 16 |
+                    floor_div255((p >> 8 & 0xFF) * cg) << 8 | floor_div255((p & 0xFF) * cb);
+        }
+}
+
+namespace {
+
+// Where output pixel i of n samples a source of m: the first of the two source pixels and the
+// second's weight in 256ths, the centres of both lined up.
+struct Tap {
+    int i0, i1;
+    uint32_t w;
+};
+std::vector<Tap> taps(int m, int n) {
+    std::vector<Tap> t(static_cast<size_t>(std::max(n, 0)));
+    const int64_t step = (static_cast<int64_t>(m) << 16) / n;
+    for (int i = 0; i < n; ++i) {
+        int64_t pos = (step * (2 * i + 1) >> 1) - 32768;  // 16.16, at the output pixel's centre
+        pos = std::clamp<int64_t>(pos, 0, static_cast<int64_t>(m - 1) << 16);
+        const int i0 = static_cast<int>(pos >> 16);
+        t[static_cast<size_t>(i)] = {i0, std::min(i0 + 1, m - 1),
+                                     static_cast<uint32_t>(pos >> 8 & 0xFF)};
+    }
+    return t;
+}
+
+// a + (b - a) * w / 256 for the two 8-bit lanes of `mask` in a and b.
+inline uint32_t lerp_lanes(uint32_t a, uint32_t b, uint32_t w, uint32_t mask) {
+    return ((a & mask) * (256 - w) + (b & mask) * w) >> 8 & mask;
+}
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {
+    return lerp_lanes(a, b, w, 0xFF00FF) | lerp_lanes(a >> 8, b >> 8, w, 0xFF00FF) << 8;
+}
+
+// The vertical step of a stretch: a whole row of two lerped, which vectorises.
+TT_WIDE_LOOP void blend_rows(uint32_t* out, const uint32_t* a, const uint32_t* b, int n,
+                             uint32_t w) {
+    for (int x = 0; x < n; ++x) out[x] = lerp(a[x], b[x], w);
+}
+
+}  // namespace
+
+void stretch_linear(const uint32_t* src, int src_pitch, int sw, int sh, uint32_t* dst,
+                    int dst_pitch, int dw, int dh, int y0, int y1) {
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, dh);
+    if (y1 <= y0) return;
+    const std::vector<Tap> xs = taps(sw, dw), ys = taps(sh, dh);
+    // A source row stretched across, for the two rows an output row lies between; kept while
+    // the next output row falls between the same ones (most rows, growing a small picture).
+    std::vector<uint32_t> upper(static_cast<size_t>(dw)), lower(static_cast<size_t>(dw));
+    int have_upper = -1, have_lower = -1;
+    const auto across = [&](int row, std::vector<uint32_t>& out) {
+        const uint32_t* s = src + static_cast<ptrdiff_t>(row) * src_pitch;
+        for (int x = 0; x < dw; ++x) {
+            const Tap& t = xs[static_cast<size_t>(x)];
+            out[static_cast<size_t>(x)] = t.w ? lerp(s[t.i0], s[t.i1], t.w) : s[t.i0];
+        }
+    };
+    for (int y = y0; y < y1; ++y) {
+        const Tap& t = ys[static_cast<size_t>(y)];
+        if (have_upper != t.i0) {
+            if (have_lower == t.i0) {
+                std::swap(upper, lower);
+                std::swap(have_upper, have_lower);
+            } else {
+                across(t.i0, upper);
+                have_upper = t.i0;
+            }
+        }
+        uint32_t* out = dst + static_cast<ptrdiff_t>(y) * dst_pitch;
+        if (!t.w) {
+            std::memcpy(out, upper.data(), static_cast<size_t>(dw) * 4);
+            continue;
+        }
+        if (have_lower != t.i1) {
+            across(t.i1, lower);
+            have_lower = t.i1;
+        }
+        blend_rows(out, upper.data(), lower.data(), dw, t.w);
+    }
 }
 
 }  // namespace tt::sdl

@@ -16,5 +16,12 @@ void copy_pixels(uint32_t* dst, int dst_pitch, const uint32_t* src, int src_pitc
 void fill_pixels(uint32_t* dst, int dst_pitch, int w, int h, uint32_t argb);
 // One straight-alpha colour over `dst`.
 void blend_colour(uint32_t* dst, int dst_pitch, int w, int h, uint32_t argb);
+// Every channel of `px` times the same channel of `argb`, over 255, rounded down (a tint).
+void multiply_colour(uint32_t* px, int pitch, int w, int h, uint32_t argb);
+// Rows [y0, y1) of `src` (sw x sh) stretched to dw x dh into `dst`, sampled between pixel centres
+// with straight alpha, as SDL_SoftStretchLinear does; `dst` is the stretched picture's row 0.
+// Rows are independent, so bands of one picture can be made on different threads.
+void stretch_linear(const uint32_t* src, int src_pitch, int sw, int sh, uint32_t* dst,
+                    int dst_pitch, int dw, int dh, int y0, int y1);
 
 }  // namespace tt::sdl

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "Blend.h"
 
@@ -19,7 +21,7 @@ uint32_t pixel_at(SDL_Surface* s, int x, int y) {
 // The biggest rectangle found around the centre of `s` whose every pixel passes `keep`; empty
 // unless it is more than half of the surface (else the extra copies are not worth it).
 template <class Keep>
-SDL_Rect centred_rect(SDL_Surface* s, Keep&& keep) {
+SDL_Rect centred_rect(SDL_Surface* s, Bands& bands, Keep&& keep) {
     const int w = s->w, h = s->h;
     const int cx = w / 2, cy = h / 2;
     if (w < 64 || h < 16 || !keep(pixel_at(s, cx, cy), cy)) return {0, 0, 0, 0};
@@ -27,13 +29,15 @@ SDL_Rect centred_rect(SDL_Surface* s, Keep&& keep) {
     while (y0 > 0 && keep(pixel_at(s, cx, y0 - 1), y0 - 1)) --y0;
     while (y1 < h - 1 && keep(pixel_at(s, cx, y1 + 1), y1 + 1)) ++y1;
     std::vector<int> left(h), right(h);
-    for (int y = y0; y <= y1; ++y) {
-        int l = cx, r = cx;
-        while (l > 0 && keep(pixel_at(s, l - 1, y), y)) --l;
-        while (r < w - 1 && keep(pixel_at(s, r + 1, y), y)) ++r;
-        left[y] = l;
-        right[y] = r;
-    }
+    bands.run(y1 - y0 + 1, std::max(8, (16 << 10) / w), [&](int from, int to) {
+        for (int y = y0 + from; y < y0 + to; ++y) {
+            int l = cx, r = cx;
+            while (l > 0 && keep(pixel_at(s, l - 1, y), y)) --l;
+            while (r < w - 1 && keep(pixel_at(s, r + 1, y), y)) ++r;
+            left[y] = l;
+            right[y] = r;
+        }
+    });
     // Rounded corners narrow the first and last rows: try leaving a few of them out.
     SDL_Rect best{0, 0, 0, 0};
     for (int k : {0, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) {
@@ -97,14 +101,24 @@ SDL_Surface* rotated_surface(SDL_Surface* src, float degrees) {
     return out;
 }
 
-// The sprite stretched to w x h (its nine slices placed with corner scale k) and tinted.
-SDL_Surface* sized_surface(const SpriteTex& st, int w, int h, float k, SDL_Color c) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+// The sprite stretched to w x h (its nine slices placed with corner scale k) and tinted; a big
+// one in bands on `bands`.
+// Its pixels are `buffer`, not cleared first: SDL would clear a new surface on this thread, and
+// the bands write every pixel anyway.
+SDL_Surface* sized_surface(const SpriteTex& st, int w, int h, float k, SDL_Color c, Bands& bands,
+                           std::unique_ptr<uint32_t[]>& buffer) {
+    buffer.reset(new (std::nothrow) uint32_t[static_cast<size_t>(w) * h]);
+    if (!buffer) return nullptr;
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormatFrom(buffer.get(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
-    SDL_FillRect(out, nullptr, 0);
-    const auto stretch = [&](SDL_Rect src, SDL_Rect dst) {
-        if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
-        SDL_SoftStretchLinear(st.pixels, &src, out, &dst);
+    struct Piece {
+        SDL_Rect src, dst;
+    };
+    Piece pieces[9];
+    int n = 0;
+    const auto add = [&](SDL_Rect src, SDL_Rect dst) {
+        if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) pieces[n++] = {src, dst};
     };
     if (st.sliced()) {
         const int l = st.slice[0], t = st.slice[1], r = st.slice[2], b = st.slice[3];
@@ -114,12 +128,34 @@ SDL_Surface* sized_surface(const SpriteTex& st, int w, int h, float k, SDL_Color
         const int sy[4] = {st.src.y, st.src.y + t, st.src.y + st.src.h - b, st.src.y + st.src.h};
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i)
-                stretch({sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
-                        {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]});
+                add({sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
+                    {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]});
     } else {
-        stretch(st.src, {0, 0, w, h});
+        add(st.src, {0, 0, w, h});
     }
-    multiply_pixels(out, c);
+    const uint32_t tint = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    if (SDL_MUSTLOCK(st.pixels)) SDL_LockSurface(st.pixels);
+    const auto* src = static_cast<const uint32_t*>(st.pixels->pixels);
+    const int sp = st.pixels->pitch / 4, op = out->pitch / 4;
+    auto* dst = static_cast<uint32_t*>(out->pixels);
+    // Rows [y0, y1) of the copy; a slice may leave some pixels uncovered, which stay clear.
+    const auto band = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) std::fill_n(dst + static_cast<ptrdiff_t>(y) * op, w, 0u);
+        for (int i = 0; i < n; ++i) {
+            const SDL_Rect& s = pieces[i].src;
+            const SDL_Rect& d = pieces[i].dst;
+            const int from = std::max(y0, d.y), to = std::min(y1, d.y + d.h);
+            if (from >= to) continue;
+            stretch_linear(src + static_cast<ptrdiff_t>(s.y) * sp + s.x, sp, s.w, s.h,
+                           dst + static_cast<ptrdiff_t>(d.y) * op + d.x, op, d.w, d.h, from - d.y,
+                           to - d.y);
+        }
+        if (tint != 0xFFFFFFFFu)
+            multiply_colour(dst + static_cast<ptrdiff_t>(y0) * op, op, w, y1 - y0, tint);
+    };
+    // Below some 16k pixels a band costs more to hand out than to make.
+    bands.run(h, std::max(8, (16 << 10) / std::max(w, 1)), band);
+    if (SDL_MUSTLOCK(st.pixels)) SDL_UnlockSurface(st.pixels);
     return out;
 }
 
@@ -158,6 +194,7 @@ void free_copy(SizedTex& t) {
     if (t.pixels) SDL_FreeSurface(t.pixels);
     t.texture = nullptr;
     t.pixels = nullptr;
+    t.buffer.reset();
 }
 
 }  // namespace
@@ -251,7 +288,8 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
                                          static_cast<int>(std::lround(st.slice[2] * k)) + 1
                                    : 1;
     if (!tenths && w >= 64 && narrow < w && one_colour_rows(index, st)) {
-        if (SDL_Surface* column = sized_surface(st, narrow, h, k, c)) {
+        std::unique_ptr<uint32_t[]> buffer;
+        if (SDL_Surface* column = sized_surface(st, narrow, h, k, c, bands_, buffer)) {
             made.w = w;
             made.h = h;
             for (int y = 0; y < h; ++y) made.rows.push_back(pixel_at(column, 0, y));
@@ -259,10 +297,12 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
             return keep_rows(key, std::move(made));
         }
     }
-    SDL_Surface* out = sized_surface(st, w, h, k, c);
+    std::unique_ptr<uint32_t[]> buffer;
+    SDL_Surface* out = sized_surface(st, w, h, k, c, bands_, buffer);
     if (out && tenths) {
         SDL_Surface* turned = rotated_surface(out, tenths / 10.f);
         SDL_FreeSurface(out);
+        buffer.reset();
         out = turned;
     }
     if (!out) return nullptr;
@@ -276,21 +316,22 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
     // through, and most big sprites (walls, counters, the dimming veil) are one colour or
     // opaque but for their rounded edges.
     const uint32_t centre = pixel_at(out, out->w / 2, out->h / 2);
-    made.uniform = centred_rect(out, [centre](uint32_t p, int) { return p == centre; });
+    made.uniform = centred_rect(out, bands_, [centre](uint32_t p, int) { return p == centre; });
     made.colour = centre;
     if (!made.uniform.w)
-        made.opaque = centred_rect(out, [](uint32_t p, int) { return p >> 24 == 255; });
+        made.opaque = centred_rect(out, bands_, [](uint32_t p, int) { return p >> 24 == 255; });
     // A gradient's middle, opaque and one colour a row: turned, it is drawn from the rows'
     // colours, not sampled all over a copy bigger than the cache.
     if (!made.uniform.w && !tenths) {
         const int cx = out->w / 2;
-        made.row_middle = centred_rect(out, [out, cx](uint32_t p, int y) {
+        made.row_middle = centred_rect(out, bands_, [out, cx](uint32_t p, int y) {
             return p >> 24 == 255 && p == pixel_at(out, cx, y);
         });
         for (int y = made.row_middle.y; y < made.row_middle.y + made.row_middle.h; ++y)
             made.middle_rows.push_back(pixel_at(out, cx, y));
     }
     made.pixels = out;
+    made.buffer = std::move(buffer);
     made.last_used = frame_;
     made.bytes = static_cast<size_t>(made.w) * made.h * 4;
     sized_bytes_ += made.bytes;

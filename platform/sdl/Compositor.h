@@ -7,9 +7,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "Bands.h"
 #include "FrameLog.h"
 #include "Settled.h"
 #include "SpriteCache.h"
@@ -27,7 +29,8 @@ struct SizedKeyHash {
     size_t operator()(const SizedKey& k) const;
 };
 struct SizedTex {
-    SDL_Surface* pixels = nullptr;  // composited by hand onto the target
+    SDL_Surface* pixels = nullptr;       // composited by hand onto the target
+    std::unique_ptr<uint32_t[]> buffer;  // its pixels, when not SDL's own
     // When every row is of one colour (walls, skies, the dimming veil: a stage's worth of
     // pixels each), only those colours are kept and `pixels` is null until a screenshot needs it.
     std::vector<uint32_t> rows;
@@ -114,6 +117,7 @@ class Compositor {
     static constexpr int8_t kUnknown = -1;
     std::vector<int8_t> one_colour_rows_;  // per sprite: 1 yes, 0 no
     FrameLog* log_ = nullptr;
+    Bands bands_{Bands::helpers_for_this_machine()};  // started when a copy is first made
 };
 
 }  // namespace tt::sdl

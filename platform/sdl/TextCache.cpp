@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Blend.h"
 #include "Files.h"
 
 namespace tt::sdl {
@@ -146,15 +147,8 @@ float TextCache::measure(const std::string& text, int px, bool bold) {
 void multiply_pixels(SDL_Surface* s, SDL_Color c) {
     if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return;
     SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            const uint32_t p = row[x];
-            const uint32_t a = (p >> 24) * c.a / 255, r = (p >> 16 & 0xFF) * c.r / 255;
-            const uint32_t g = (p >> 8 & 0xFF) * c.g / 255, b = (p & 0xFF) * c.b / 255;
-            row[x] = a << 24 | r << 16 | g << 8 | b;
-        }
-    }
+    multiply_colour(static_cast<uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h,
+                    uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
     SDL_UnlockSurface(s);
 }
 

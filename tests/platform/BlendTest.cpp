@@ -1,8 +1,12 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <cmath>
 #include <vector>
 
+#include "platform/sdl/Bands.h"
 #include "platform/sdl/Blend.h"
 
 namespace tt::sdl {
@@ -59,6 +63,83 @@ TEST(Blend, ColourAndCopyTouchOnlyTheirRectangle) {
                 EXPECT_EQ(p, 0xFF808080u);
             else
                 EXPECT_EQ(p, 0xFF000000u);
+        }
+}
+
+TEST(Blend, TintIsEachChannelTimesItsColourRoundedDown) {
+    // Every value of a channel against every value of its colour, in all four channels at once.
+    for (uint32_t c = 0; c < 256; ++c) {
+        std::vector<uint32_t> px(256);
+        for (uint32_t x = 0; x < 256; ++x) px[x] = x << 24 | (255 - x) << 16 | x << 8 | (x ^ 0x5A);
+        const std::vector<uint32_t> before = px;
+        multiply_colour(px.data(), 256, 256, 1, c << 24 | c << 16 | c << 8 | c);
+        for (uint32_t x = 0; x < 256; ++x)
+            for (int sh : {0, 8, 16, 24})
+                ASSERT_EQ(px[x] >> sh & 0xFF, (before[x] >> sh & 0xFF) * c / 255)
+                    << "channel " << sh << " of " << std::hex << before[x] << " times " << c;
+    }
+}
+
+// A picture with smooth colours and alpha, as the shapes are.
+std::vector<uint32_t> smooth_picture(int w, int h) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<size_t>(y) * w + x] = uint32_t(255 - 3 * y) << 24 |
+                                                 uint32_t(10 + 4 * x) << 16 |
+                                                 uint32_t(200 - 2 * x - y) << 8 | uint32_t(5 * y);
+    return px;
+}
+
+TEST(Blend, StretchLooksLikeSdlsAndBandsMakeTheSamePicture) {
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    for (const Case c : {Case{40, 30, 97, 71}, Case{40, 30, 17, 11}, Case{40, 30, 40, 30},
+                         Case{1, 30, 64, 45}, Case{40, 30, 3, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
+        std::vector<uint32_t> src = smooth_picture(c.sw, c.sh);
+        std::vector<uint32_t> whole(static_cast<size_t>(c.dw) * c.dh), banded(whole.size(), 1);
+        stretch_linear(src.data(), c.sw, c.sw, c.sh, whole.data(), c.dw, c.dw, c.dh, 0, c.dh);
+        for (int y0 = 0; y0 < c.dh; y0 += 7)
+            stretch_linear(src.data(), c.sw, c.sw, c.sh, banded.data(), c.dw, c.dw, c.dh, y0,
+                           y0 + 7);
+        EXPECT_EQ(banded, whole);
+        if (c.sw == c.dw && c.sh == c.dh) {
+            EXPECT_EQ(whole, src);
+        }
+
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), c.sw, c.sh, 32, c.sw * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* to =
+            SDL_CreateRGBSurfaceWithFormat(0, c.dw, c.dh, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_EQ(SDL_SoftStretchLinear(from, nullptr, to, nullptr), 0) << SDL_GetError();
+        int worst = 0;
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x) {
+                const uint32_t a = whole[static_cast<size_t>(y) * c.dw + x];
+                const uint32_t b = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(to->pixels) + y * to->pitch)[x];
+                for (int sh : {0, 8, 16, 24})
+                    worst = std::max(worst, std::abs(int(a >> sh & 0xFF) - int(b >> sh & 0xFF)));
+            }
+        EXPECT_LE(worst, 2);
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(to);
+    }
+}
+
+TEST(Bands, EveryRowIsMadeOnceWhateverTheBands) {
+    Bands bands(3);
+    for (int rows : {1, 7, 64, 1000})
+        for (int min_rows : {1, 8, 300, 5000}) {
+            std::vector<std::atomic<int>> made(static_cast<size_t>(rows));
+            bands.run(rows, min_rows, [&](int from, int to) {
+                for (int y = from; y < to; ++y) ++made[static_cast<size_t>(y)];
+            });
+            for (int y = 0; y < rows; ++y)
+                ASSERT_EQ(made[static_cast<size_t>(y)].load(), 1)
+                    << "row " << y << " of " << rows << ", bands of " << min_rows;
         }
 }
 
