@@ -9,6 +9,17 @@ namespace tt::sdl {
 
 namespace {
 
+// floor(n / 255) for n <= 255 * 255, without a division, so loops vectorise.
+inline uint32_t floor_div255(uint32_t n) {
+    return (n + 1 + (n >> 8)) >> 8;
+}
+
+// Each channel of p times the same channel of the colour (ca, cr, cg, cb), over 255, rounded down.
+inline uint32_t tint(uint32_t p, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb) {
+    return floor_div255((p >> 24) * ca) << 24 | floor_div255((p >> 16 & 0xFF) * cr) << 16 |
+           floor_div255((p >> 8 & 0xFF) * cg) << 8 | floor_div255((p & 0xFF) * cb);
+}
+
 // x / 255 for two 16-bit lanes at once, rounded.
 inline uint32_t div255(uint32_t x) {
     return (x + ((x >> 8) & 0xFF00FF) + 0x800080) >> 8 & 0xFF00FF;
@@ -54,19 +65,17 @@ TT_WIDE_LOOP void blend_colour(uint32_t* dst, int dst_pitch, int w, int h, uint3
         for (int x = 0; x < w; ++x) dst[x] = over(dst[x], argb);
 }
 
-// floor(n / 255) for n <= 255 * 255, without a division, so the loop vectorises.
-static inline uint32_t floor_div255(uint32_t n) {
-    return (n + 1 + (n >> 8)) >> 8;
-}
-
 TT_WIDE_LOOP void multiply_colour(uint32_t* px, int pitch, int w, int h, uint32_t argb) {
     const uint32_t ca = argb >> 24, cr = argb >> 16 & 0xFF, cg = argb >> 8 & 0xFF, cb = argb & 0xFF;
     for (int y = 0; y < h; ++y, px += pitch)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = px[x];
-            px[x] = floor_div255((p >> 24) * ca) << 24 | floor_div255((p >> 16 & 0xFF) * cr) << 16 |
-                    floor_div255((p >> 8 & 0xFF) * cg) << 8 | floor_div255((p & 0xFF) * cb);
-        }
+        for (int x = 0; x < w; ++x) px[x] = tint(px[x], ca, cr, cg, cb);
+}
+
+TT_WIDE_LOOP void blend_tinted(uint32_t* dst, int dst_pitch, const uint32_t* src, int src_pitch,
+                               int w, int h, uint32_t argb) {
+    const uint32_t ca = argb >> 24, cr = argb >> 16 & 0xFF, cg = argb >> 8 & 0xFF, cb = argb & 0xFF;
+    for (int y = 0; y < h; ++y, dst += dst_pitch, src += src_pitch)
+        for (int x = 0; x < w; ++x) dst[x] = over(dst[x], tint(src[x], ca, cr, cg, cb));
 }
 
 namespace {

@@ -16,6 +16,10 @@ void copy_pixels(uint32_t* dst, int dst_pitch, const uint32_t* src, int src_pitc
 void fill_pixels(uint32_t* dst, int dst_pitch, int w, int h, uint32_t argb);
 // One straight-alpha colour over `dst`.
 void blend_colour(uint32_t* dst, int dst_pitch, int w, int h, uint32_t argb);
+// `src` tinted by `argb` (each channel times the colour's, over 255, rounded down) over `dst`:
+// a label's white glyphs drawn in a colour without a tinted copy of them.
+void blend_tinted(uint32_t* dst, int dst_pitch, const uint32_t* src, int src_pitch, int w, int h,
+                  uint32_t argb);
 // Every channel of `px` times the same channel of `argb`, over 255, rounded down (a tint).
 void multiply_colour(uint32_t* px, int pitch, int w, int h, uint32_t argb);
 // Rows [y0, y1) of `src` (sw x sh) stretched to dw x dh into `dst`, sampled between pixel centres

@@ -634,6 +634,24 @@ bool Compositor::draw_label(SDL_Surface* white, SDL_Color c, const SDL_FRect& ds
     return true;
 }
 
+bool Compositor::draw_glyphs(SDL_Surface* white, SDL_Color c, int x, int y) {
+    SDL_Surface* t = target();
+    if (!t || !white || white->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    const SDL_Rect placed{x, y, white->w, white->h}, bounds{0, 0, t->w, t->h};
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&placed, &clip_, &r) || !SDL_IntersectRect(&r, &bounds, &r)) return true;
+    SDL_RenderFlush(renderer_);  // what SDL still holds must be under what comes now
+    if (SDL_MUSTLOCK(t)) SDL_LockSurface(t);
+    if (SDL_MUSTLOCK(white)) SDL_LockSurface(white);
+    const int tp = t->pitch / 4, sp = white->pitch / 4;
+    blend_tinted(static_cast<uint32_t*>(t->pixels) + r.y * tp + r.x, tp,
+                 static_cast<const uint32_t*>(white->pixels) + (r.y - y) * sp + (r.x - x), sp, r.w,
+                 r.h, uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    if (SDL_MUSTLOCK(white)) SDL_UnlockSurface(white);
+    if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
+    return true;
+}
+
 SDL_Rect Compositor::opaque_cover(int32_t index, const SpriteTex& st, int x0, int y0, int w, int h,
                                   float k, SDL_Color c) {
     const SDL_Rect none{0, 0, 0, 0};

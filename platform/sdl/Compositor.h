@@ -76,6 +76,10 @@ class Compositor {
     // False when SDL must draw it.
     bool draw_label(SDL_Surface* white, SDL_Color c, const SDL_FRect& dst, float degrees, float cx,
                     float cy);
+    // A label's white glyphs (ARGB8888) tinted `c`, unscaled, with their top-left at (x, y):
+    // blended straight from them, so no tinted copy is made for each colour. False when SDL must
+    // draw it.
+    bool draw_glyphs(SDL_Surface* white, SDL_Color c, int x, int y);
     // Output pixels that a w x h copy of the sprite at (x0, y0) covers opaquely; empty when not
     // known or when drawing through SDL.
     SDL_Rect opaque_cover(int32_t index, const SpriteTex& st, int x0, int y0, int w, int h, float k,

@@ -267,6 +267,10 @@ void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
         compositor_->draw_label(label.pixels, c, {ox, oy, label.tex_w * f, label.tex_h * f},
                                 it.rotation, cx, cy)) {
         // drawn by hand
+    } else if (it.rotation == 0 && f == 1 && compositor_ && label.pixels &&
+               compositor_->draw_glyphs(label.pixels, c, static_cast<int>(ox),
+                                        static_cast<int>(oy))) {
+        // blended by hand from the white glyphs
     } else if (SDL_Texture* t = text_.texture_for(label, c, frame_, mod)) {
         set_mods(t, mod);
         copy(t, nullptr, {ox, oy, label.tex_w * f, label.tex_h * f});

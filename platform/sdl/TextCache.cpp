@@ -36,8 +36,11 @@ bool opens(const std::string& path, std::string& why) {
 
 bool Fonts::find(const std::string& data_dir, std::string& error) {
     const std::string dirs[] = {data_dir + "/fonts", "/usr/share/fonts/truetype/andika"};
+    close_all();  // they may read the bytes about to go
     regular_.clear();
     bold_.clear();
+    regular_bytes_.clear();
+    bold_bytes_.clear();
     error.clear();
     std::string passed_over;
     for (const auto& d : dirs) {
@@ -75,7 +78,15 @@ TTF_Font* Fonts::get(bool bold, int px) {
         open_.erase(oldest);
     }
     const bool synth = bold && bold_.empty();
-    TTF_Font* f = TTF_OpenFont((bold && !synth ? bold_ : regular_).c_str(), px);
+    // Each size is a face of its own: read from the file's bytes in memory, not from the disk.
+    std::string& bytes = bold && !synth ? bold_bytes_ : regular_bytes_;
+    const std::string& path = bold && !synth ? bold_ : regular_;
+    if (bytes.empty() && !read_file(path, bytes)) bytes.clear();
+    TTF_Font* f =
+        bytes.empty()
+            ? TTF_OpenFont(path.c_str(), px)
+            : TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+                             px);
     if (f) {
         if (synth) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
         TTF_SetFontHinting(f, TTF_HINTING_LIGHT);

@@ -41,7 +41,8 @@ class Fonts {
 
   private:
     std::mutex lock_;
-    std::string regular_, bold_;
+    std::string regular_, bold_;              // the files
+    std::string regular_bytes_, bold_bytes_;  // their bytes, read at the first size opened
     static constexpr size_t kMaxOpen = 12;
     struct Open {
         TTF_Font* font;
