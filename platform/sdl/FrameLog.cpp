@@ -49,7 +49,11 @@ void FrameLog::drop_frame() {
 }
 
 void FrameLog::end_frame(uint64_t frame, size_t items, double screen_pixels, float draw_ms) {
-    if (draw_ms_.size() < 1000000) draw_ms_.push_back(draw_ms);
+    // The first frame waits for the art by design, and is timed as the start.
+    if (frame <= 1)
+        first_ms_ = draw_ms;
+    else if (draw_ms_.size() < 1000000)
+        draw_ms_.push_back(draw_ms);
     if (screen_pixels > 0) screens_ += covered_ / screen_pixels;
     double work = 0;
     for (int p = 0; p < kPhases; ++p)
@@ -85,9 +89,11 @@ void FrameLog::print_summary() {
     if (draw_ms_.empty()) return;
     std::vector<float> t = draw_ms_;
     std::sort(t.begin(), t.end());
-    std::printf("draw_ms median %.3f p90 %.3f p99 %.3f max %.3f frames %zu screens %.1f\n",
-                t[t.size() / 2], t[t.size() * 9 / 10], t[t.size() * 99 / 100], t.back(), t.size(),
-                screens_ / t.size());
+    std::printf(
+        "draw_ms median %.3f p90 %.3f p99 %.3f max %.3f frames %zu screens %.1f (first frame %.3f, "
+        "not counted)\n",
+        t[t.size() / 2], t[t.size() * 9 / 10], t[t.size() * 99 / 100], t.back(), t.size(),
+        screens_ / t.size(), first_ms_);
     std::fflush(stdout);
     draw_ms_.clear();
     screens_ = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // What a frame spent its time on, for finding stutter: with TT_PRINT_FRAME_TIMES set, every
-// frame whose work (everything but the present) took over 8 ms prints one line, phase by phase,
-// with what was made in it:
+// frame after the first whose work (everything but the present) took over 8 ms prints one line,
+// phase by phase, with what was made in it:
 //
 //   long_frame 407 21.3 ms: update 0.4, layout 0.2, labels 4.1 (2: "12" 40px 3.0, ...),
 //     sprites 0.0, copies 9.8 (1: counter 1800x420 9.8), transformed 0.0, draw 6.6, flush 0.1,
@@ -9,8 +9,9 @@
 //
 // (one line; "transformed" is sprites scaled or turned while drawn, "screens of pixels" what the
 // items cover, a measure of a GPU's fill work). At close it prints "draw_ms median ... p90 ...
-// p99 ... max ... frames N screens S" over all frames (drawing and flushing only; S the screens
-// of pixels a frame covers on average), as bench/screen.sh reads it.
+// p99 ... max ... frames N screens S (first frame F, not counted)" over the frames after the first
+// (drawing and flushing only; S the screens of pixels a frame covers on average), as
+// bench/screen.sh reads it. The first frame waits for the art, and is timed as the start.
 // Off, a phase costs one test of a null pointer. No SDL here: the window loop times its phases
 // into it too.
 #include <chrono>
@@ -90,7 +91,8 @@ class FrameLog {
     double ms_[kPhases] = {};
     std::vector<Made> made_[kPhases];
     double covered_ = 0;
-    std::vector<float> draw_ms_;
+    std::vector<float> draw_ms_;  // of every frame after the first
+    float first_ms_ = 0;
     double screens_ = 0;  // screens of pixels, summed over the frames
     std::vector<std::string> names_;
 };
