@@ -108,7 +108,7 @@ for renderer in hardware software; do
         "$(awk -v a="$gm" -v b="$em" 'BEGIN {print (a - b) / 1024}')"
 done
 
-echo "busy shop, software renderer, 1920 x 1080 window (the child bot playing level 3, 15 s; ms to draw a frame):"
+echo "busy shop, software renderer, 1920 x 1080 window (the child bot playing level 3, 15 s; ms to draw a frame, the first, which waits for the art, apart):"
 for shop in beverage bakery fastfood; do
     line=$(SDL_RENDER_DRIVER=software TT_PRINT_FRAME_TIMES=1 run_game --window 1920x1080 --level "$shop:3" \
         --autoplay child --seed 1 --max-seconds 15 2>/dev/null | grep -m1 '^draw_ms ')
