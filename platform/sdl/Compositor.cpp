@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "Blend.h"
 
@@ -126,10 +127,20 @@ SDL_Surface* sized_surface(const SpriteTex& st, int w, int h, float k, SDL_Color
         const int dy[4] = {0, int(std::lround(t * k)), h - int(std::lround(b * k)), h};
         const int sx[4] = {st.src.x, st.src.x + l, st.src.x + st.src.w - r, st.src.x + st.src.w};
         const int sy[4] = {st.src.y, st.src.y + t, st.src.y + st.src.h - b, st.src.y + st.src.h};
+        // A source whose slices meet (a pill: its round ends are all of its height) has no
+        // middle to stretch: the row or column where they meet stands in for it, else the
+        // middle of a taller copy would be left clear.
+        const auto span = [](const int* s, const int* d, int i, int lo) {
+            const int from = s[i], len = s[i + 1] - s[i];
+            if (i == 1 && len <= 0 && d[2] > d[1]) return std::pair{std::max(lo, from - 1), 1};
+            return std::pair{from, len};
+        };
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                add({sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
-                    {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]});
+            for (int i = 0; i < 3; ++i) {
+                const auto [x, sw] = span(sx, dx, i, st.src.x);
+                const auto [y, sh] = span(sy, dy, j, st.src.y);
+                add({x, y, sw, sh}, {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]});
+            }
     } else {
         add(st.src, {0, 0, w, h});
     }

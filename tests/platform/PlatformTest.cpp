@@ -311,6 +311,22 @@ TEST_F(PlatformFixture, BigPanelsKeepRoundCornersAndSeeThroughOnesBlend) {
     EXPECT_TRUE(near(s.at(1101, 101), 0xFF0000));
 }
 
+// A pill's round ends are all of its height, so its slices meet with no middle between them:
+// drawn taller than its picture, it is still filled across the middle, in every band of rows.
+TEST_F(PlatformFixture, APillDrawnTallerThanItsPictureHasNoGapAcrossItsMiddle) {
+    add("pill", SpriteDef::Kind::Shape, "panel", {{"color", "#00ff00"}, {"radius", 64}});
+    open();
+    list.clear = {1, 0, 0, 1};
+    sprite(id("pill"), 100, 100, 1200, 331, {1, 1, 1, 1});
+    platform.present(list);
+    const Shot s = shot();
+    for (int y = 110; y < 420; ++y) {
+        SCOPED_TRACE(testing::Message() << "row " << y);
+        ASSERT_TRUE(near(s.at(700, y), 0x00FF00, 40));
+        ASSERT_TRUE(near(s.at(120, y > 200 && y < 330 ? y : 265), 0x00FF00, 40));
+    }
+}
+
 // A dialog growing and turning in is drawn from one copy at its full size while its size keeps
 // changing, and from a copy of its own size once it holds still: both show the same thing.
 TEST_F(PlatformFixture, AGrowingTurningPanelIsDrawnWhereItIsEveryFrame) {
