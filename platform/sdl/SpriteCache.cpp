@@ -360,15 +360,10 @@ void SpriteCache::emoji_sprite(SpriteTex& st, const std::string& emoji, Vec2 siz
     st.keep_aspect = true;
     if (const SDL_Rect* r = atlas_.find(emoji)) {
         st.in_atlas = true;
+        // With a GPU the texture comes when the sprite is first drawn (ensure_texture).
         st.pixels = atlas_.pixels();
-        if (!st.pixels) st.texture = atlas_.texture();
         st.src = *r;
-        if (st.pixels) {
-            st.tex_w = st.pixels->w;
-            st.tex_h = st.pixels->h;
-        } else {
-            SDL_QueryTexture(st.texture, nullptr, nullptr, &st.tex_w, &st.tex_h);
-        }
+        atlas_.image_size(st.tex_w, st.tex_h);
         return;
     }
     unsigned h = 2166136261u;
