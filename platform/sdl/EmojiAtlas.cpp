@@ -179,8 +179,10 @@ SDL_Texture* EmojiAtlas::texture() {
     if ((texture_ = SDL_CreateTextureFromSurface(renderer_, from))) {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
-        upload_.reset();
     }
+    // With a GPU a failed upload is not tried again every frame: the atlas is empty then, and
+    // the emoji made from here on are circles.
+    upload_.reset();
     return texture_;
 }
 
