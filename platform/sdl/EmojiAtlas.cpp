@@ -20,6 +20,7 @@ void EmojiAtlas::clear() {
     texture_ = nullptr;
     renderer_ = nullptr;
     surface_.reset();
+    upload_.reset();
     glyphs_.clear();
 }
 
@@ -143,28 +144,45 @@ bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pix
         error = "no emoji atlas";
         return false;
     }
-    renderer_ = renderer;
-    if (keep_pixels) {
-        // Drawn mostly from pre-scaled copies: a texture would be a second 5 MB copy, made at
-        // start-up for the few emoji in texts.
-        surface_.swap(image.pixels);
-    } else if (!(texture_ = SDL_CreateTextureFromSurface(renderer, image.pixels.view))) {
-        error = std::string("emoji atlas texture: ") + SDL_GetError();
+    // A renderer too small for it is found out now, while the emoji can still fall back.
+    SDL_RendererInfo info;
+    const SDL_Surface* img = image.pixels.view;
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+        ((info.max_texture_width > 0 && img->w > info.max_texture_width) ||
+         (info.max_texture_height > 0 && img->h > info.max_texture_height))) {
+        error = "emoji atlas texture: " + std::to_string(img->w) + " x " + std::to_string(img->h) +
+                " is larger than the renderer takes";
         return false;
-    } else {
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     }
+    renderer_ = renderer;
+    // Drawn mostly from pre-scaled copies in software: a texture would be a second 5 MB copy,
+    // made at start-up for the few emoji in texts. With a GPU the upload waits for the first
+    // emoji drawn, so a first screen without any does not pay for it.
+    (keep_pixels ? surface_ : upload_).swap(image.pixels);
     glyphs_ = std::move(image.glyphs);
     return true;
 }
 
+void EmojiAtlas::image_size(int& w, int& h) const {
+    w = h = 0;
+    if (const SDL_Surface* s = surface_.view ? surface_.view : upload_.view) {
+        w = s->w;
+        h = s->h;
+    } else if (texture_) {
+        SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
+    }
+}
+
 SDL_Texture* EmojiAtlas::texture() {
-    if (texture_ || !surface_.view || !renderer_) return texture_;
-    if ((texture_ = SDL_CreateTextureFromSurface(renderer_, surface_.view))) {
+    SDL_Surface* from = surface_.view ? surface_.view : upload_.view;
+    if (texture_ || !from || !renderer_) return texture_;
+    if ((texture_ = SDL_CreateTextureFromSurface(renderer_, from))) {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     }
+    // With a GPU a failed upload is not tried again every frame: the atlas is empty then, and
+    // the emoji made from here on are circles.
+    upload_.reset();
     return texture_;
 }
 

@@ -53,8 +53,8 @@ class EmojiAtlas {
   public:
     // Reads `dir`/emoji.png and `dir`/emoji.json and checks them against each other.
     static bool read(const std::string& dir, AtlasImage& out, std::string& error);
-    // Makes the texture; with `keep_pixels` the image stays in memory instead (for pre-scaling)
-    // and the texture is made only when first asked for.
+    // Takes the image; the texture is made only when first asked for (with `keep_pixels` the
+    // image also stays in memory, for pre-scaling). False when the renderer cannot hold it.
     bool adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pixels, std::string& error);
 
     EmojiAtlas() = default;
@@ -69,13 +69,16 @@ class EmojiAtlas {
     const SDL_Rect* find(std::string_view cluster) const;
     SDL_Texture* texture();
     SDL_Surface* pixels() const { return surface_.view; }  // ARGB8888, or null
-    bool empty() const { return !texture_ && !surface_.view; }
+    bool empty() const { return !texture_ && !surface_.view && !upload_.view; }
+    // The atlas image's size in pixels, texture made or not.
+    void image_size(int& w, int& h) const;
     size_t size() const { return glyphs_.size(); }
 
   private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     ArgbSurface surface_;
+    ArgbSurface upload_;  // GPU: the image until its texture is made, then let go
     std::unordered_map<std::string, SDL_Rect> glyphs_;
 };
 

@@ -108,14 +108,15 @@ class AtlasJob {
 class ArtJob {
   public:
     // Task i makes sprite i. The workers take the tasks in the order of `order`, which holds
-    // each once.
+    // each once; those after its first `first` wait for go().
     ArtJob(const std::vector<SpriteDef>& defs, std::string data_dir, const LabelPainter& painter,
-           const std::vector<size_t>& order, unsigned threads)
+           const std::vector<size_t>& order, size_t first, unsigned threads)
         : defs_(defs),
           data_dir_(std::move(data_dir)),
           painter_(painter),
           tasks_(defs.size()),
           order_(order),
+          first_(first),
           state_(new std::atomic<uint8_t>[tasks_]) {
         art.shapes.assign(defs.size(), Image{});
         art.warnings.assign(defs.size(), std::string{});
@@ -133,7 +134,15 @@ class ArtJob {
     ArtJob& operator=(const ArtJob&) = delete;
     ~ArtJob() {
         next_ = tasks_;  // the workers stop after the task in hand
+        stopping_ = true;
+        go();
         for (SDL_Thread* t : workers_) SDL_WaitThread(t, nullptr);
+    }
+
+    // The rest of the tasks may begin.
+    void go() {
+        going_.store(true);
+        going_.notify_all();
     }
 
     // On the main thread: returns once task `t` is made, making it here if no worker has
@@ -154,8 +163,13 @@ class ArtJob {
         return state_[t].compare_exchange_strong(expected, kMaking);
     }
     void run() {
-        for (size_t k; (k = next_++) < tasks_;)
+        for (size_t k; (k = next_++) < tasks_;) {
+            if (k >= first_ && !going_.load()) {
+                going_.wait(false);
+                if (stopping_) return;
+            }
             if (claim(order_[k])) make(order_[k]);
+        }
     }
     void make(size_t t) {
         make_sprite(t);
@@ -187,8 +201,10 @@ class ArtJob {
     const LabelPainter& painter_;
     const size_t tasks_;
     const std::vector<size_t>& order_;
+    const size_t first_;
     std::unique_ptr<std::atomic<uint8_t>[]> state_;
     std::atomic<size_t> next_{0};
+    std::atomic<bool> going_{false}, stopping_{false};
     // SDL's own threads: SDL frees what it keeps per thread (its error text) only for those.
     std::vector<SDL_Thread*> workers_;
 };
@@ -228,7 +244,8 @@ void SpriteCache::start(std::vector<SpriteDef> defs, const std::string& data_dir
     atlas_.clear();
     read_atlas(data_dir);  // unless it is being read already
     defs_ = std::move(defs);
-    // What the first screen shows first, then the rest as listed.
+    // What the first screen shows first, then the rest as listed. The rest wait for the first
+    // frame: four painters slow the making of the window and its renderer down.
     order_.clear();
     std::vector<bool> queued(defs_.size(), false);
     for (int32_t i : first)
@@ -236,9 +253,11 @@ void SpriteCache::start(std::vector<SpriteDef> defs, const std::string& data_dir
             queued[i] = true;
             order_.push_back(static_cast<size_t>(i));
         }
+    const size_t first_count = order_.empty() ? defs_.size() : order_.size();
     for (size_t i = 0; i < queued.size(); ++i)
         if (!queued[i]) order_.push_back(i);
-    art_job_ = std::make_unique<ArtJob>(defs_, data_dir, painter_, order_, art_threads());
+    art_job_ =
+        std::make_unique<ArtJob>(defs_, data_dir, painter_, order_, first_count, art_threads());
 }
 
 void SpriteCache::use_renderer(SDL_Renderer* renderer, bool software) {
@@ -282,9 +301,8 @@ void SpriteCache::take_sprite(size_t i) {
     const SpriteDef& def = defs_[i];
     FrameLog::Timer timer(log_, FrameLog::Sprites);
     if (timer.on())
-        timer.what(def.name + (art_job_ && !emoji_of(def) && !art_job_->made(i + 1)
-                                   ? " (not painted yet)"
-                                   : ""));
+        timer.what(def.name +
+                   (art_job_ && !emoji_of(def) && !art_job_->made(i) ? " (not painted yet)" : ""));
     if (auto emoji = emoji_of(def)) {
         take_atlas();
         emoji_sprite(st, *emoji, def.size);
@@ -318,6 +336,7 @@ void SpriteCache::take_sprite(size_t i) {
 
 void SpriteCache::take_made() {
     if (!art_job_ && !atlas_job_) return;
+    if (art_job_) art_job_->go();
     const auto started = std::chrono::steady_clock::now();
     const auto budget = std::chrono::microseconds(1500);
     if (atlas_job_ && atlas_job_->done()) take_atlas();
@@ -360,15 +379,10 @@ void SpriteCache::emoji_sprite(SpriteTex& st, const std::string& emoji, Vec2 siz
     st.keep_aspect = true;
     if (const SDL_Rect* r = atlas_.find(emoji)) {
         st.in_atlas = true;
+        // With a GPU the texture comes when the sprite is first drawn (ensure_texture).
         st.pixels = atlas_.pixels();
-        if (!st.pixels) st.texture = atlas_.texture();
         st.src = *r;
-        if (st.pixels) {
-            st.tex_w = st.pixels->w;
-            st.tex_h = st.pixels->h;
-        } else {
-            SDL_QueryTexture(st.texture, nullptr, nullptr, &st.tex_w, &st.tex_h);
-        }
+        atlas_.image_size(st.tex_w, st.tex_h);
         return;
     }
     unsigned h = 2166136261u;

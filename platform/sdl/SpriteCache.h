@@ -1,9 +1,10 @@
 #pragma once
 // The game's sprites as the renderer draws them. Shapes are drawn, PNGs decoded and the emoji
-// atlas read by worker threads while the window opens, the first screen's sprites first; a
-// sprite is taken from them when it is first drawn (made on the spot if no worker has begun it)
-// and the rest a little each frame after the first, so the first frame waits only for what it
-// shows. Owns the sprites' textures (GPU) or pixels (software) for the session.
+// atlas read by worker threads: the first screen's sprites while the window opens, the others
+// once the first frame is shown; a sprite is taken from them when it is first drawn (made on the
+// spot if no worker has begun it) and the rest a little each frame after the first, so the first
+// frame waits only for what it shows. Owns the sprites' textures (GPU) or pixels (software) for the
+// session.
 #include <SDL.h>
 
 #include <algorithm>
@@ -60,8 +61,8 @@ class SpriteCache {
     // may start before the data has loaded.
     void read_atlas(const std::string& data_dir);
     // Starts the art workers on `defs` (dropping whatever was made before), the sprites of
-    // `first` (indices into `defs`, as the first screen needs them) before the others, and the
-    // atlas unless it is being read already.
+    // `first` (indices into `defs`, as the first screen needs them) before the others, which
+    // wait for the first take_made, and the atlas unless it is being read already.
     void start(std::vector<SpriteDef> defs, const std::string& data_dir,
                const std::vector<int32_t>& first = {});
     // Once the renderer exists: sprites are made for it as they are first needed.
@@ -73,8 +74,9 @@ class SpriteCache {
     bool ensure_texture(SpriteTex& st);
     // Takes the atlas from the workers (waiting for it) and warns about missing emoji.
     void take_atlas();
-    // A little each frame after the first: the sprites the workers have made are taken (a
-    // texture upload each, with a GPU); once all are, the workers are let go.
+    // A little each frame after the first: the workers go on past the first screen's sprites,
+    // those they have made are taken (a texture upload each, with a GPU); once all are, the
+    // workers are let go.
     void take_made();
     // Stops the workers and frees every sprite (before the fonts they paint with close).
     void clear();

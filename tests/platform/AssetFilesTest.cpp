@@ -44,13 +44,39 @@ struct AssetFiles : ::testing::Test {
     }
 };
 
-TEST_F(AssetFiles, AGoodAtlasReads) {
+// Taken for a GPU it keeps no pixels for pre-scaling, yet knows its size and glyphs before the
+// texture is made, when first asked for, and makes it once.
+TEST_F(AssetFiles, AGoodAtlasReadsAndIsATextureOnceAskedFor) {
     write("atlas/emoji.json",
           R"({"size": 32, "glyphs": {"🍩": [0, 0, 32, 32], "🥤": [32, 0, 32, 32]}})");
     AtlasImage img;
     std::string error;
     ASSERT_TRUE(EmojiAtlas::read((dir / "atlas").string(), img, error)) << error;
     EXPECT_EQ(img.glyphs.size(), 2u);
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        EmojiAtlas atlas;
+        ASSERT_TRUE(atlas.adopt(renderer, std::move(img), false, error)) << error;
+        EXPECT_FALSE(atlas.empty());
+        EXPECT_EQ(atlas.pixels(), nullptr);
+        int w = 0, h = 0;
+        atlas.image_size(w, h);
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(h, 32);
+        ASSERT_NE(atlas.find("🥤"), nullptr);
+        EXPECT_EQ(atlas.find("🥤")->x, 32);
+        SDL_Texture* t = atlas.texture();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(atlas.texture(), t);
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(h, 32);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
 }
 
 TEST_F(AssetFiles, AHostileAtlasIsRefusedWithAReason) {

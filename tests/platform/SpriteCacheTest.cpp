@@ -1,0 +1,64 @@
+#include "platform/sdl/SpriteCache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tt::SpriteDef;
+using tt::sdl::SpriteCache;
+
+std::vector<SpriteDef> panels(int n) {
+    std::vector<SpriteDef> defs(n);
+    for (int i = 0; i < n; ++i) {
+        defs[i].name = "panel" + std::to_string(i);
+        defs[i].shape = "panel";
+        defs[i].size = {float(20 + 10 * i), 30};
+        defs[i].params = {{"color", "#336699"}};
+    }
+    return defs;
+}
+
+// The workers paint only the first screen's sprites until the first frame: any other sprite a
+// frame asks for sooner is made on the spot, and a cache dropped before any frame lets its
+// waiting workers go.
+TEST(SpriteCache, SpritesPastTheFirstScreenComeWhenAskedForBeforeTheFirstFrame) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    tt::sdl::Fonts fonts;
+    tt::sdl::EmojiAtlas atlas;
+    std::vector<std::string> warnings;
+    const auto warn = [&](const std::string& w) { warnings.push_back(w); };
+    const std::string no_data = "/nonexistent/tt_sprite_cache";
+    {
+        SpriteCache cache(fonts, atlas, warn);
+        cache.start(panels(6), no_data, {4, 1});
+        cache.use_renderer(renderer, true);
+        for (int i : {1, 5, 0, 4}) {
+            const tt::sdl::SpriteTex* st = cache.get(i);
+            ASSERT_NE(st, nullptr) << i;
+            ASSERT_NE(st->pixels, nullptr) << i;
+            EXPECT_EQ(st->tex_w, 20 + 10 * i);
+            EXPECT_EQ(st->tex_h, 30);
+        }
+        // After the first frame the workers paint the rest.
+        for (int frame = 0; frame < 20; ++frame) cache.take_made();
+        for (int i : {2, 3}) {
+            const tt::sdl::SpriteTex* st = cache.get(i);
+            ASSERT_NE(st, nullptr) << i;
+            EXPECT_EQ(st->tex_w, 20 + 10 * i);
+        }
+    }
+    {
+        SpriteCache dropped(fonts, atlas, warn);
+        dropped.start(panels(40), no_data, {0});
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+}  // namespace
