@@ -1,6 +1,7 @@
 #include "Bands.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 namespace tt::sdl {
@@ -16,19 +17,19 @@ Bands::~Bands() {
         stop_ = true;
     }
     wake_.notify_all();
-    for (SDL_Thread* t : threads_) SDL_WaitThread(t, nullptr);
+    for (std::thread& t : threads_) t.join();
 }
 
+// Plain threads: SDL's wait until each has started, which took 5-7 ms in a first frame while
+// the art workers were busy. The bands call nothing of SDL.
 void Bands::start() {
     started_ = true;
     for (unsigned i = 0; i < helpers_; ++i) {
-        const auto body = [](void* self) {
-            static_cast<Bands*>(self)->serve();
-            return 0;
-        };
-        SDL_Thread* t = SDL_CreateThread(body, "tt-bands", this);
-        if (!t) break;
-        threads_.push_back(t);
+        try {
+            threads_.emplace_back([this] { serve(); });
+        } catch (const std::system_error&) {
+            break;  // no threads here: the caller makes every band
+        }
     }
 }
 
@@ -58,9 +59,9 @@ void Bands::serve() {
 
 void Bands::run(int rows, int min_rows, const std::function<void(int, int)>& f) {
     if (rows <= 0) return;
-    if (!started_) start();
-    const int most = static_cast<int>(threads_.size()) + 1;
-    const int bands = std::clamp(rows / std::max(min_rows, 1), 1, most);
+    const int wanted = std::clamp(rows / std::max(min_rows, 1), 1, static_cast<int>(helpers_) + 1);
+    if (wanted > 1 && !started_) start();
+    const int bands = std::min(wanted, static_cast<int>(threads_.size()) + 1);
     if (bands == 1) {
         f(0, rows);
         return;

@@ -3,19 +3,19 @@
 // software renderer), so that a screen shown for the first time does not stall its frame. The
 // caller makes a band too and returns when all are made. Without threads (the web build) the
 // caller makes them all.
-#include <SDL.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tt::sdl {
 
 class Bands {
   public:
-    // Up to `helpers` threads beside the caller; they start at the first run.
+    // Up to `helpers` threads beside the caller; they start at the first run with more than
+    // one band.
     explicit Bands(unsigned helpers) : helpers_(helpers) {}
     Bands(const Bands&) = delete;
     Bands& operator=(const Bands&) = delete;
@@ -33,7 +33,7 @@ class Bands {
 
     unsigned helpers_;
     bool started_ = false;
-    std::vector<SDL_Thread*> threads_;
+    std::vector<std::thread> threads_;
     std::mutex lock_;
     std::condition_variable wake_, finished_;
     bool stop_ = false;
