@@ -292,7 +292,8 @@ SpriteTex* SpriteCache::get(int32_t i) {
     if (i < 0 || static_cast<size_t>(i) >= sprites_.size()) return nullptr;
     SpriteTex& st = sprites_[i];
     if (!st.made) take_sprite(static_cast<size_t>(i));
-    return st.texture || st.pixels ? &st : nullptr;
+    // An emoji's GPU texture is the atlas's, made by ensure_texture when first drawn.
+    return st.texture || st.pixels || st.in_atlas ? &st : nullptr;
 }
 
 void SpriteCache::take_sprite(size_t i) {

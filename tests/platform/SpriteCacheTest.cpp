@@ -61,4 +61,37 @@ TEST(SpriteCache, SpritesPastTheFirstScreenComeWhenAskedForBeforeTheFirstFrame) 
     SDL_FreeSurface(target);
 }
 
+// With a GPU an emoji's texture is the atlas's, made when the emoji is first drawn: the sprite
+// is there before that (it was taken for missing, and every emoji went undrawn).
+TEST(SpriteCache, AnEmojiIsDrawnFromTheAtlasWithEitherRenderer) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    std::vector<SpriteDef> defs(1);
+    defs[0].name = "donut";
+    defs[0].kind = SpriteDef::Kind::Emoji;
+    defs[0].emoji = "\xF0\x9F\x8D\xA9";
+    defs[0].size = {128, 128};
+    for (const bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software" : "GPU");
+        tt::sdl::Fonts fonts;
+        tt::sdl::EmojiAtlas atlas;
+        std::vector<std::string> warnings;
+        SpriteCache cache(fonts, atlas, [&](const std::string& w) { warnings.push_back(w); });
+        cache.start(defs, TT_BUILD_DATA);
+        cache.use_renderer(renderer, software);
+        tt::sdl::SpriteTex* st = cache.get(0);
+        ASSERT_NE(st, nullptr);
+        EXPECT_TRUE(st->in_atlas);
+        EXPECT_GT(st->src.w, 0);
+        EXPECT_EQ(st->pixels != nullptr, software);
+        ASSERT_TRUE(cache.ensure_texture(*st));
+        EXPECT_NE(st->texture, nullptr);
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 }  // namespace
