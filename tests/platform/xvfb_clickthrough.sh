@@ -73,4 +73,9 @@ tap_until 960 738 "$log" "CURRENT CUSTOMER" 30          # the briefing's Play, o
 wait "$pid"
 pid=""
 [ -s "$shot" ] || { echo "no screenshot of the shop"; exit 1; }
+# Everything on the way was drawn: no sprite or emoji went missing.
+if grep -E "warning .*(sprite|atlas|emoji)" "$log"; then
+  echo "the art did not all draw"
+  exit 1
+fi
 echo "clicked through to a running shop; screenshot $(stat -c %s "$shot") bytes"
