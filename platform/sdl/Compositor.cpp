@@ -102,10 +102,9 @@ SDL_Surface* rotated_surface(SDL_Surface* src, float degrees) {
     return out;
 }
 
-// The sprite stretched to w x h (its nine slices placed with corner scale k) and tinted; a big
-// one in bands on `bands`.
-// Its pixels are `buffer`, not cleared first: SDL would clear a new surface on this thread, and
-// the bands write every pixel anyway.
+// The sprite stretched to w x h (its nine slices placed with corner scale k) and tinted, a big
+// one in bands on `bands`. Its pixels are `buffer`, which SDL does not clear first on this
+// thread: the bands write every pixel anyway.
 SDL_Surface* sized_surface(const SpriteTex& st, int w, int h, float k, SDL_Color c, Bands& bands,
                            std::unique_ptr<uint32_t[]>& buffer) {
     buffer.reset(new (std::nothrow) uint32_t[static_cast<size_t>(w) * h]);
