@@ -151,7 +151,8 @@ std::string FormatAmount(int32_t minor, const Currency& c, std::string_view lang
     const int32_t whole = minor / c.unit, cents = minor % c.unit;
     const bool english = lang != "de" && lang != "fr" && lang != "es";
     if (english) {
-        if (whole == 0 && cents > 0) return sign_first + std::to_string(cents) + std::string(c.cent);
+        if (whole == 0 && cents > 0)
+            return sign_first + std::to_string(cents) + std::string(c.cent);
         std::string s = sign_first + std::string(c.sign) + grouped(whole, lang);
         if (cents) s += "." + two_digits(cents);
         return s;

@@ -27,7 +27,7 @@ enum class CurrencyKind : int32_t { Play = 0, Euro = 1, Pound = 2, Dollar = 3 };
 enum class PieceForm : uint8_t { Coin, Note };
 
 struct MoneyPiece {
-    int32_t value;            // in minor units
+    int32_t value;  // in minor units
     PieceForm form;
     std::string_view sprite;  // as it lies in the tray or the wallet
     std::string_view held;    // as a finger holds it (notes; a coin is held as it lies)

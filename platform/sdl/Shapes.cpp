@@ -13,8 +13,11 @@
 //   note    banknote: color (green), accent (darker frame, from color), label (the value in big
 //           digits), labelColor (white), pattern (0..3: star, diamond, flower, heart; when
 //           missing, 1/10/100 star, 2/20 flower, 5/50 diamond, so values differ in shape too)
-//   coin    round coin with a reeded rim: color (gold), rim (from color), color2 (a centre of
-//           another metal), label, labelColor (from rim), ridges (48 grooves; 0 for none)
+//   coin    coin with a reeded rim: color (gold), rim (from color), color2 (a centre of
+//           another metal), label, labelColor (from rim), ridges (48 grooves; 0 for none),
+//           groove (a line round the rim), outline ("round"; "scalloped" with `sides` waves,
+//           "notched" with `sides` notches, "curved" a polygon of `sides` (odd) curved sides and
+//           the same width every way, "polygon" of `sides` straight ones)
 //   star    rounded star: color (gold), border (from color), borderWidth, points (5), inner (0.5),
 //           shine (true)
 //   belt    conveyor belt with slanted stripes: color, color2 (stripes), stripe (width), slant,
@@ -649,6 +652,60 @@ Image note(int w, int h, const json& p, const LabelPainter* painter) {
     return cv.finish();
 }
 
+// A coin's outline as a distance for an outline of radius 1 round (0, 0); negative inside.
+// "round" is drawn by its own exact formula in coin(), so the game's own coins stay as they were.
+struct Outline {
+    enum Kind { Round, Scalloped, Notched, Curved, Polygon } kind = Round;
+    int n = 0;
+    std::vector<V2> corners;  // Curved: the arcs' centres; Polygon: the corners
+
+    static Outline parse(const json& p) {
+        Outline o;
+        const std::string k = str(p, "outline", "round");
+        o.n = std::clamp(static_cast<int>(num(p, "sides", 7)), 3, 64);
+        if (k == "scalloped") o.kind = Scalloped;
+        if (k == "notched") o.kind = Notched;
+        if (k == "polygon") o.kind = Polygon;
+        if (k == "curved") o.kind = Curved, o.n |= 1;  // a curved-sided coin has an odd count
+        // Corners from the top; a curved polygon's width is the same 2 every way, so its corners
+        // lie a little outside the unit circle and it is moved down to sit in the middle.
+        const float rv = o.kind == Curved ? 1 / std::sin((o.n - 1) * kPi / (2 * o.n)) : 1.f;
+        const float dy = o.kind == Curved ? rv - 1 : 0;
+        for (int i = 0; o.kind == Curved || o.kind == Polygon ? i < o.n : false; ++i) {
+            const float a = -kPi / 2 + i * 2 * kPi / o.n + (o.kind == Polygon ? kPi / o.n : 0);
+            o.corners.push_back({rv * std::cos(a), rv * std::sin(a) + dy});
+        }
+        return o;
+    }
+    float unit(float x, float y) const {
+        const float r = std::hypot(x, y);
+        switch (kind) {
+            case Scalloped: {
+                const float a = std::atan2(y, x);
+                return r - (1 - 0.045f * (1 - std::cos(n * a)) / 2);
+            }
+            case Notched: {
+                float d = r - 1;
+                for (int i = 0; i < n; ++i) {
+                    const float a = -kPi / 2 + i * 2 * kPi / n;
+                    d = std::max(d, 0.1f - std::hypot(x - std::cos(a), y - std::sin(a)));
+                }
+                return d;
+            }
+            case Curved: {
+                float d = -1e9f;
+                for (const V2& c : corners) d = std::max(d, std::hypot(x - c.x, y - c.y) - 2);
+                return d;
+            }
+            case Polygon:
+                return sd_polygon(corners, x, y);
+            case Round:
+                break;
+        }
+        return r - 1;
+    }
+};
+
 Image coin(int w, int h, const json& p, const LabelPainter* painter) {
     Canvas cv(w, h);
     const Rgba c = color_or(p, "color", Rgba{0.96f, 0.77f, 0.26f, 1});
@@ -657,14 +714,20 @@ Image coin(int w, int h, const json& p, const LabelPainter* painter) {
     const Rgba label_color = color_or(p, "labelColor", darker(rim, 0.5f));
     const int ridges = std::clamp(static_cast<int>(num(p, "ridges", 48)), 0, 400);
     const float d = float(std::min(w, h)), cx = w / 2.f, cy = h / 2.f, R = d / 2 - 1;
+    const Outline outline = Outline::parse(p);
+    // The outline at radius r, in pixels.
+    const auto sd = [&](float x, float y, float r) {
+        if (outline.kind == Outline::Round) return std::hypot(x - cx, y - cy) - r;
+        return outline.unit((x - cx) / r, (y - cy) / r) * r;
+    };
 
-    const auto disc = [&](float x, float y) { return coverage(std::hypot(x - cx, y - cy) - R); };
+    const auto disc = [&](float x, float y) { return coverage(sd(x, y, R)); };
     cv.fill(disc,
             [&](float, float y) { return mix(lighter(rim, 0.2f), darker(rim, 0.85f), y / h); });
     if (ridges) {  // the reeded edge: fine grooves across the rim
         cv.fill(
             [&](float x, float y) {
-                if (std::hypot(x - cx, y - cy) < R * 0.8f) return 0.f;  // the face covers it
+                if (sd(x, y, R * 0.8f) < 0) return 0.f;  // the face covers it
                 const float a = std::atan2(y - cy, x - cx) / (2 * kPi) * ridges;
                 const float groove = std::fabs(a - std::round(a)) * (2 * kPi * R / ridges);
                 return disc(x, y) * coverage(groove - std::max(0.6f, d * 0.008f));
@@ -672,7 +735,13 @@ Image coin(int w, int h, const json& p, const LabelPainter* painter) {
             [&](float, float) { return with_alpha(darker(rim, 0.7f), 0.45f); });
     }
     const float rf = R * 0.83f;
-    const auto face = [&](float x, float y) { return coverage(std::hypot(x - cx, y - cy) - rf); };
+    if (flag(p, "groove", false)) {  // a line round the smooth edge
+        const float t = std::max(1.2f, d * 0.018f);
+        cv.fill(
+            [&](float x, float y) { return coverage(std::fabs(sd(x, y, (R + rf) / 2)) - t / 2); },
+            [&](float, float) { return with_alpha(darker(rim, 0.6f), 0.8f); });
+    }
+    const auto face = [&](float x, float y) { return coverage(sd(x, y, rf)); };
     const auto metal = [&](Rgba m) {
         return [&, m](float x, float y) {
             const float t = std::clamp(((x - cx) + (y - cy)) / (4 * rf) + 0.5f, 0.f, 1.f);
@@ -688,7 +757,7 @@ Image coin(int w, int h, const json& p, const LabelPainter* painter) {
         const float t = std::max(1.2f, d * 0.016f);
         cv.fill(
             [&](float x, float y) {
-                const float d = std::hypot(x - cx, y - cy) - rf * 0.88f;
+                const float d = sd(x, y, rf * 0.88f);
                 return std::fabs(d) > t ? 0.f : coverage(std::fabs(d) - t / 2);
             },
             [&](float, float) { return with_alpha(rim, 0.55f); });

@@ -112,9 +112,9 @@ TEST(Money, NotesAddUpToTheRaisedBill) {
         int32_t bill, raised;
         std::vector<int32_t> notes;
     };
-    const Row table[] = {{1, 10, {10}},          {10, 10, {10}},         {11, 20, {20}},
-                         {21, 30, {20, 10}},     {37, 40, {20, 20}},     {41, 50, {50}},
-                         {51, 60, {50, 10}},     {61, 70, {50, 20}},     {71, 80, {50, 20, 10}},
+    const Row table[] = {{1, 10, {10}},          {10, 10, {10}},     {11, 20, {20}},
+                         {21, 30, {20, 10}},     {37, 40, {20, 20}}, {41, 50, {50}},
+                         {51, 60, {50, 10}},     {61, 70, {50, 20}}, {71, 80, {50, 20, 10}},
                          {81, 90, {50, 20, 20}}, {95, 100, {50, 50}}};
     for (const Row& r : table) {
         EXPECT_EQ(RaisedBill(r.bill, play), r.raised) << r.bill;
@@ -140,10 +140,8 @@ TEST(Money, ChangeCanAlwaysBeGivenExactly) {
         const Currency* c;
         std::vector<int32_t> steps;
     };
-    const Money monies[] = {{&play, {1}},
-                            {&eur, {100, 50, 10, 1}},
-                            {&gbp, {100, 50, 10, 1}},
-                            {&usd, {100, 50, 10, 1}}};
+    const Money monies[] = {
+        {&play, {1}}, {&eur, {100, 50, 10, 1}}, {&gbp, {100, 50, 10, 1}}, {&usd, {100, 50, 10, 1}}};
     std::mt19937 rng(7);
     for (const Money& m : monies)
         for (int32_t step : m.steps) {
