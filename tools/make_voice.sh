@@ -17,6 +17,9 @@
 #   t1 .. t9        the thousands
 #   welcome pay change well_done try_again goal coins
 #                   phrases; "goal" N "coins" is the level's goal in the briefing
+#   eur gbp usd     a currency after a number ("two euros"), and with _1 its "one" ("one euro",
+#                   "ein Euro", "une livre"), with _c and _c1 the same for cents and pence
+#   and             what Spanish says between the units and the cents ("con")
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,6 +77,23 @@ phrases() {
     esac
 }
 
+money() {  # the words an amount is said with (game/framework/Money.h puts them together)
+    case $1 in
+        en) printf '%s\t%s\n' eur euros eur_1 "one euro" eur_c cents eur_c1 "one cent" \
+                gbp pounds gbp_1 "one pound" gbp_c pence gbp_c1 "one penny" \
+                usd dollars usd_1 "one dollar" usd_c cents usd_c1 "one cent" ;;
+        de) printf '%s\t%s\n' eur Euro eur_1 "ein Euro" eur_c Cent eur_c1 "ein Cent" \
+                gbp Pfund gbp_1 "ein Pfund" gbp_c Pence gbp_c1 "ein Penny" \
+                usd Dollar usd_1 "ein Dollar" usd_c Cent usd_c1 "ein Cent" ;;
+        fr) printf '%s\t%s\n' eur euros eur_1 "un euro" eur_c centimes eur_c1 "un centime" \
+                gbp livres gbp_1 "une livre" gbp_c pence gbp_c1 "un penny" \
+                usd dollars usd_1 "un dollar" usd_c cents usd_c1 "un cent" ;;
+        es) printf '%s\t%s\n' eur euros eur_1 "un euro" eur_c céntimos eur_c1 "un céntimo" \
+                gbp libras gbp_1 "una libra" gbp_c peniques gbp_c1 "un penique" \
+                usd dólares usd_1 "un dólar" usd_c centavos usd_c1 "un centavo" and con ;;
+    esac
+}
+
 say() {  # LANG TEXT OUT.wav: raw speech, any rate
     case $1 in
         en) printf '%s\n' "$2" | text2wave -eval '(voice_cmu_us_slt_arctic_hts)' -o "$3" ;;
@@ -107,7 +127,7 @@ for lang in $(grep -o '"code": *"[a-z]*"' "$root/data/lang/languages.json" | sed
         opusenc --quiet --bitrate 12 --padding 0 --serial 1 --discard-comments --discard-pictures \
             "$tmp/clip.wav" "$dir/$name.opus"
         n=$((n + 1))
-    done < <(numbers; hundreds "$lang"; phrases "$lang")
+    done < <(numbers; hundreds "$lang"; phrases "$lang"; money "$lang")
     total=$((total + n))
     echo "make_voice: $lang: $n clips, $(du -sk "$dir" | cut -f1) KB on disk, $(cat "$dir"/*.opus | wc -c) bytes"
 done

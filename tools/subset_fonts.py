@@ -26,7 +26,7 @@ def strings(value):
 
 def characters(data_dir):
     chars = set(range(0x20, 0x7F)) | set(range(0xA0, 0x180))
-    chars |= set(range(0x2010, 0x2028)) | {0x2030, 0x2039, 0x203A, 0x20AC, 0x2122, 0x2212}
+    chars |= set(range(0x2010, 0x2028)) | {0x202F, 0x2030, 0x2039, 0x203A, 0x20AC, 0x2122, 0x2212}
     for path in sorted(pathlib.Path(data_dir).rglob("*.json")):
         try:
             doc = json.loads(path.read_text(encoding="utf-8"))
