@@ -13,6 +13,7 @@
 #include "engine/FileStore.h"
 #include "engine/SceneLoader.h"
 #include "game/Game.h"
+#include "game/framework/Money.h"
 #include "game/framework/SaveNotice.h"
 #include "game/screens/LevelStart.h"
 
@@ -112,7 +113,8 @@ bool Session::prepare(const char* argv0, std::string& error) {
     }
     tt::SceneLoader loader(e);
     if (!loader.load_data(data_dir(argv0), error)) return false;
-    if (!e.start_language(opts_.language, error)) {
+    if (!e.start_language(opts_.language, error) ||
+        !game::SetRunMoney(e, opts_.currency, opts_.cents, error)) {
         error += "\n";
         error += tt::usage_text();
         return false;

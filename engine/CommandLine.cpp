@@ -24,6 +24,8 @@ const char* usage_text() {
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
            "  --mute-voice               no spoken prompts (music and sounds play on)\n"
            "  --lang CODE                the language of this run: en, de, fr or es\n"
+           "  --currency MONEY           the money of this run: play, eur, gbp or usd\n"
+           "  --cents                    prices with cents in this run (with eur, gbp or usd)\n"
            "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
            "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
            "  --version                  the game's version\n"
@@ -102,6 +104,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.headless = true;
         } else if (a == "--mute-voice") {
             o.mute_voice = true;
+        } else if (a == "--cents") {
+            o.cents = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {
@@ -180,6 +184,15 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                 return std::nullopt;
             }
             o.language = v;
+        } else if (a == "--currency") {
+            // The game checks the word against its moneys.
+            if (!value(i, v) || v.empty() || v.size() > 8 ||
+                v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+                if (error.empty())
+                    error = "--currency takes play, eur, gbp or usd, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.currency = v;
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {

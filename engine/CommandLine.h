@@ -26,6 +26,8 @@ struct Options {
     bool window_given = false;            // --window was on the command line
     bool mute_voice = false;              // no spoken prompts
     std::string language;  // --lang: this run's language code; empty: the stored choice
+    std::string currency;  // --currency: a word (the game knows its moneys); empty: the stored
+    bool cents = false;    // --cents: prices with cents for this run
     struct Capture {
         enum class Kind { Dump, Screenshot } kind;
         std::string file;

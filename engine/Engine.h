@@ -14,6 +14,7 @@
 //   8. a requested scene load happens
 // Rendering (build_draw_list) reads the state the frame left.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -105,6 +106,9 @@ class Engine {
     // Set through set_language, which keeps it and the words on screen together.
     std::string language = "en";
     bool voice_muted = false;  // --mute-voice: no spoken prompts, whatever the store says
+    // Settings given for one run (--currency, --cents): read in place of the store's key, and
+    // never written to it.
+    std::map<std::string, int32_t> run_settings;
     Strings& strings() { return strings_; }
     const Strings& strings() const { return strings_; }
     // Makes `code` the language in use and re-reads every label that names a key, in every

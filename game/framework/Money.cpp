@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
+#include "engine/Engine.h"
+#include "game/framework/GameManager.h"
 #include "game/framework/Voice.h"
 
 namespace game {
@@ -142,6 +145,42 @@ std::optional<CurrencyKind> CurrencyByKey(int32_t value) {
     for (const Currency& c : kCurrencies)
         if (static_cast<int32_t>(c.kind) == value) return c.kind;
     return std::nullopt;
+}
+
+namespace {
+struct MoneyWarned {
+    bool currency = false;
+};
+
+int32_t setting(tt::Engine& e, const std::string& key) {
+    if (auto it = e.run_settings.find(key); it != e.run_settings.end()) return it->second;
+    return GameManager::stored(e.store(), key);
+}
+}  // namespace
+
+const Currency& MoneyInUse(tt::Engine& e) {
+    const int32_t v = setting(e, "Currency");
+    if (auto kind = CurrencyByKey(v)) return CurrencyOf(*kind);
+    if (!std::exchange(e.statics<MoneyWarned>().currency, true))
+        e.log().warning("Currency " + std::to_string(v) + " names no money: play money it is");
+    return CurrencyOf(CurrencyKind::Play);
+}
+
+bool CentsInUse(tt::Engine& e) {
+    return MoneyInUse(e).real() && setting(e, "Cents") != 0;
+}
+
+bool SetRunMoney(tt::Engine& e, const std::string& code, bool cents, std::string& error) {
+    if (!code.empty()) {
+        const auto kind = CurrencyByCode(code);
+        if (!kind) {
+            error = "--currency takes play, eur, gbp or usd, not \"" + code + "\"";
+            return false;
+        }
+        e.run_settings["Currency"] = static_cast<int32_t>(*kind);
+    }
+    if (cents) e.run_settings["Cents"] = 1;
+    return true;
 }
 
 std::string FormatAmount(int32_t minor, const Currency& c, std::string_view lang) {

@@ -19,6 +19,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tt {
+class Engine;
+}
+
 namespace game {
 
 // The store's "Currency" key; the values are fixed (the key is kept in saved files).
@@ -57,6 +61,15 @@ std::span<const Currency> Currencies();  // in the order of the key's values
 std::optional<CurrencyKind> CurrencyByCode(std::string_view code);
 // The store's value as a currency; anything else is play money (the caller warns).
 std::optional<CurrencyKind> CurrencyByKey(int32_t value);
+
+// The money of the shop: this run's --currency, else the store's "Currency" (a value that names
+// no money is play money, with a warning once).
+const Currency& MoneyInUse(tt::Engine& e);
+// Prices with cents: this run's --cents or the store's "Cents", with a real currency only.
+bool CentsInUse(tt::Engine& e);
+// The command line's --currency and --cents for this run; false with `error` for a word that
+// names no money.
+bool SetRunMoney(tt::Engine& e, const std::string& code, bool cents, std::string& error);
 
 // An amount as shown in `lang` (a code of data/lang/languages.json): "37" in play money;
 // "€2.50", "£3", "50p", "$0.25"... in English; "2,50 €" in German and Spanish, "2,50 €" with a

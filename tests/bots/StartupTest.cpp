@@ -42,6 +42,10 @@ TEST(Startup, RefusesWhatItCannotDoWithTheReason) {
          "--fixed-step takes seconds from 0.001 to 1"},
         {"the smallest float as a step", "--fixed-step 1.4e-45",
          "--fixed-step takes seconds from 0.001 to 1"},
+        {"a money the game does not have", "--currency yen --max-seconds 1",
+         "--currency takes play, eur, gbp or usd, not \"yen\""},
+        {"a money's sign", "--currency '€' --max-seconds 1",
+         "--currency takes play, eur, gbp or usd, not \"€\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

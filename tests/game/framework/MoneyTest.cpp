@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <numeric>
 #include <random>
+#include <set>
+
+#include "engine/Engine.h"
 
 namespace game {
 namespace {
@@ -225,6 +229,55 @@ TEST(Money, PilesHoldOnlyPiecesThatFitTheStep) {
     // A quarter cannot be part of a change in tens of cents without a nickel: it stays away.
     EXPECT_EQ(values(usd, 10), (V{10, 100, 500}));
     EXPECT_EQ(values(usd, 50), (V{25, 100, 500}));
+}
+
+// The store's key chooses the money; a value that names none is play money with one warning; the
+// command line's choice is for the run only and leaves the store alone.
+TEST(Money, TheSettingComesFromTheRunThenTheStore) {
+    tt::Engine e;
+    e.log().keep_in_memory(true);
+    EXPECT_EQ(MoneyInUse(e).kind, CurrencyKind::Play);
+    e.store().set("Currency", 3);
+    e.store().set("Cents", 1);
+    EXPECT_EQ(MoneyInUse(e).kind, CurrencyKind::Dollar);
+    EXPECT_TRUE(CentsInUse(e));
+    e.store().set("Currency", 0);
+    EXPECT_FALSE(CentsInUse(e)) << "play money has no cents";
+    for (int i = 0; i < 2; ++i) {
+        e.store().set("Currency", 9);
+        EXPECT_EQ(MoneyInUse(e).kind, CurrencyKind::Play);
+    }
+    size_t warnings = 0;
+    for (const auto& l : e.log().lines())
+        warnings += l.text.find("Currency 9") != std::string::npos;
+    EXPECT_EQ(warnings, 1u);
+
+    std::string error;
+    EXPECT_FALSE(SetRunMoney(e, "yen", false, error));
+    EXPECT_EQ(error, "--currency takes play, eur, gbp or usd, not \"yen\"");
+    ASSERT_TRUE(SetRunMoney(e, "eur", true, error));
+    EXPECT_EQ(MoneyInUse(e).kind, CurrencyKind::Euro);
+    EXPECT_TRUE(CentsInUse(e));
+    EXPECT_EQ(e.store().get("Currency", -1), 9);
+}
+
+// Every clip an amount is said with is there in every language the game speaks.
+TEST(Money, EveryAmountsClipsAreInTheVoice) {
+    std::set<std::pair<std::string, std::string>> said, missing;
+    for (const char* lang : {"en", "de", "fr", "es"})
+        for (const Currency& c : Currencies())
+            // Every clip of a whole part up to 100 and every one of the cents; above 100 the
+            // numbers' own clips.
+            for (int32_t whole : {0, 1, 2, 21, 100, 101, 999, 1234})
+                for (int32_t part = 0; part < std::max(c.unit, 101); ++part)
+                    for (const std::string& clip : AmountClips(
+                             c.real() ? whole * c.unit + part % c.unit : whole + part, c, lang))
+                        said.insert({lang, clip});
+    for (const auto& [lang, clip] : said)
+        if (!std::filesystem::exists(std::string(TT_DATA_DIR) + "/voice/" + lang + "/" + clip +
+                                     ".opus"))
+            missing.insert({lang, clip});
+    EXPECT_TRUE(missing.empty()) << missing.begin()->first << "/" << missing.begin()->second;
 }
 
 }  // namespace
