@@ -42,6 +42,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                              {"SoundOn", 1},
                              {"VoiceOn", 1},
                              {"GentleMode", 0},
+                             {"RefusedSound", 0},
                              {"Currency", 0},
                              {"Cents", 0}};
     EXPECT_EQ(first, defaults);
@@ -58,6 +59,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"SoundOn", 0},
                      {"VoiceOn", 0},
                      {"GentleMode", 1},
+                     {"RefusedSound", 1},
                      {"Currency", 2},
                      {"Cents", 1}};
     Values second = launch(played, &before);
