@@ -38,10 +38,9 @@ void GameManager::ResetProgress(tt::ProgressStore& store) {
     // The consent answer, the rating answer and the corner's own settings are not progress: a
     // parent who resets the stars keeps the music off, and is asked neither the consent question
     // nor, once they said yes, to rate the game again.
-    static const char* const kept[] = {"TermsShown", "userConsent", "RateUs",
-                                       "MusicOn",    "SoundOn",     "VoiceOn",
-                                       "GentleMode", "Language",    "RefusedSound",
-                                       "Currency",   "Cents"};
+    static const char* const kept[] = {"TermsShown",   "userConsent", "RateUs",     "MusicOn",
+                                       "SoundOn",      "VoiceOn",     "GentleMode", "Language",
+                                       "RefusedSound", "Currency",    "Cents"};
     for (const auto& [key, value] : store.snapshot())
         if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept)) store.erase(key);
     for (const KeyDefault& kd : key_defaults())
