@@ -19,7 +19,10 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
             m.stop_after = std::strtoull(n, nullptr, 10);
         return std::make_unique<bots::MonkeyBot>(m);
     }
-    if (o.autoplay == "parent") return std::make_unique<bots::ParentBot>();
+    // With a money named for the run, the grown-up opens the corner's money page to look at it.
+    if (o.autoplay == "parent")
+        return std::make_unique<bots::ParentBot>(
+            o.currency.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Money"});
     if (o.autoplay == "child" || o.autoplay == "idle") {
         bots::ChildOptions c;
         c.idle = o.autoplay == "idle";

@@ -66,12 +66,16 @@ void ParentBot::think(tt::Engine& e) {
                 }
         return;
     }
-    if (seen("ParentsCorner/Panel")) {
+    // The card, not the panel: a panel without a size of its own is never seen on the stage, so
+    // the named settings were never flipped.
+    if (seen("ParentsCorner/Panel/Card")) {
         in_corner_ = true;
         if (switches_.empty()) return;
         const std::string row = switches_.front();
         switches_.erase(switches_.begin());
         if (const Seen* s = seen("Panel/Card/" + row + "Row/Switch")) finger_.tap(s->centre());
+        if (const Seen* b = seen("ParentsCorner/Panel/Card/" + row); b && row == "Money")
+            finger_.tap(b->centre());
         rest_ = 30;
         return;
     }

@@ -5,6 +5,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/SafeLinks.h"
 #include "game/framework/SoundManager.h"
+#include "game/screens/MoneyChoice.h"
 #include "game/screens/ReportPicture.h"
 
 namespace game {
@@ -91,8 +92,11 @@ bool ParentsCorner::any_holds_back_key(tt::Engine& e) {
 void ParentsCorner::update() {
     if (!is_open() || !engine().input().back_key_down() || page_gate_holds_back_key(engine()))
         return;
-    // The back key closes the question first, then the corner.
-    if (resetConfirm && resetConfirm->active_self())
+    // The back key closes the question or the money page first, then the corner.
+    MoneyChoice* money = engine().find_first<MoneyChoice>();
+    if (money && money->is_open())
+        money->Close();
+    else if (resetConfirm && resetConfirm->active_self())
         OnResetNo();
     else
         OnClose();

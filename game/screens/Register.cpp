@@ -3,6 +3,7 @@
 #include "game/screens/HrefManager.h"
 #include "game/screens/LanguageChoice.h"
 #include "game/screens/MainMenuScene.h"
+#include "game/screens/MoneyChoice.h"
 #include "game/screens/ParentalGate.h"
 #include "game/screens/ParentsCorner.h"
 #include "game/screens/SelectionScene.h"
@@ -18,6 +19,7 @@ void register_screens(tt::Registry& r) {
     r.add<ParentalGate>();
     r.add<LanguageChoice>();
     r.add<ParentsCorner>();
+    r.add<MoneyChoice>();
 }
 
 }  // namespace game

@@ -222,5 +222,47 @@ TEST(TrendWords, SayWhichWayTheMistakesGo) {
     EXPECT_EQ(trend_words(plays({1, 2, 1, 2})), "About the same");
 }
 
+// The money page: a choice is stored at once, cents are offered only for a real currency, and
+// the back key closes the page before the corner.
+TEST_F(Corner, TheMoneyPageStoresTheChoiceAndOffersCentsForARealCurrency) {
+    open();
+    tt::Object* page = in_corner("MoneyPage/Page");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->active_self());
+    tap(in_corner("Card/Money"));
+    ASSERT_TRUE(page->active_self());
+    tt::Object* cents = in_corner("MoneyPage/Page/Card/CentsRow");
+    EXPECT_FALSE(cents->active_self()) << "play money has no cents";
+    tap(in_corner("MoneyPage/Page/Card/gbp"));
+    EXPECT_EQ(e().store().get("Currency", -1), 2);
+    ASSERT_TRUE(cents->active_self());
+    tap(in_corner("MoneyPage/Page/Card/CentsRow/Switch"));
+    EXPECT_EQ(e().store().get("Cents", -1), 1);
+    // The pound's coins and notes lie in the row, smallest first.
+    tt::Object* first = in_corner("MoneyPage/Page/Card/Pieces/0");
+    EXPECT_EQ(e().sprite_name(first->get_component<tt::Image>()->sprite.id), "gbp_1");
+    auto shown = [&] {
+        int n = 0;
+        for (auto& c : in_corner("MoneyPage/Page/Card/Pieces")->children()) n += c->active_self();
+        return n;
+    };
+    EXPECT_EQ(shown(), 12);
+    tap(in_corner("MoneyPage/Page/Card/play"));
+    EXPECT_EQ(e().store().get("Currency", -1), 0);
+    EXPECT_FALSE(cents->active_self());
+    EXPECT_EQ(shown(), 6);
+    EXPECT_EQ(e().store().get("Cents", -1), 1) << "kept for when a currency is chosen again";
+
+    back_key();
+    EXPECT_FALSE(page->active_self());
+    EXPECT_TRUE(corner().is_open());
+    tap(in_corner("Card/Money"));
+    back_key();
+    back_key();
+    EXPECT_FALSE(corner().is_open());
+    open();
+    EXPECT_FALSE(page->active_self()) << "the corner opens on its own card";
+}
+
 }  // namespace
 }  // namespace game::test
