@@ -19,7 +19,8 @@
 #                   phrases; "goal" N "coins" is the level's goal in the briefing
 #   eur gbp usd     a currency after a number ("two euros"), and with _1 its "one" ("one euro",
 #                   "ein Euro", "une livre"), with _c and _c1 the same for cents and pence
-#   and             what Spanish says between the units and the cents ("con")
+#   and             what goes between the units and the cents where the language says it
+#                   (Spanish "con"; every language has one, so each has the same clips)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -81,13 +82,13 @@ money() {  # the words an amount is said with (game/framework/Money.h puts them 
     case $1 in
         en) printf '%s\t%s\n' eur euros eur_1 "one euro" eur_c cents eur_c1 "one cent" \
                 gbp pounds gbp_1 "one pound" gbp_c pence gbp_c1 "one penny" \
-                usd dollars usd_1 "one dollar" usd_c cents usd_c1 "one cent" ;;
+                usd dollars usd_1 "one dollar" usd_c cents usd_c1 "one cent" and and ;;
         de) printf '%s\t%s\n' eur Euro eur_1 "ein Euro" eur_c Cent eur_c1 "ein Cent" \
                 gbp Pfund gbp_1 "ein Pfund" gbp_c Pence gbp_c1 "ein Penny" \
-                usd Dollar usd_1 "ein Dollar" usd_c Cent usd_c1 "ein Cent" ;;
+                usd Dollar usd_1 "ein Dollar" usd_c Cent usd_c1 "ein Cent" and und ;;
         fr) printf '%s\t%s\n' eur euros eur_1 "un euro" eur_c centimes eur_c1 "un centime" \
                 gbp livres gbp_1 "une livre" gbp_c pence gbp_c1 "un penny" \
-                usd dollars usd_1 "un dollar" usd_c cents usd_c1 "un cent" ;;
+                usd dollars usd_1 "un dollar" usd_c cents usd_c1 "un cent" and et ;;
         es) printf '%s\t%s\n' eur euros eur_1 "un euro" eur_c céntimos eur_c1 "un céntimo" \
                 gbp libras gbp_1 "una libra" gbp_c peniques gbp_c1 "un penique" \
                 usd dólares usd_1 "un dólar" usd_c centavos usd_c1 "un centavo" and con ;;

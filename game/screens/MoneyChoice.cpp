@@ -129,14 +129,15 @@ void MoneyChoice::validate(tt::Validation& v) const {
     for (size_t i = 0; i < buttons.size() && i < monies.size(); ++i)
         if (const tt::Object* b = buttons[i].get(); b && b->name() != monies[i].code)
             v.error("buttons", "expected button " + std::to_string(i) + " named \"" +
-                                   std::string(monies[i].code) + "\", found \"" + b->name() +
-                                   "\"");
+                                   std::string(monies[i].code) + "\", found \"" + b->name() + "\"");
     if (!page) v.error("page", "expected the money page, found none");
     if (page && page->active_self())
         v.error("page", "expected the money page hidden until its button is pressed");
     if (!centsRow) v.error("centsRow", "expected the cents row, found none");
-    if (!centsSwitch) v.error("centsSwitch", "expected the cents switch, found none");
-    else v.require_child(centsSwitch.get(), "Label", "centsSwitch");
+    if (!centsSwitch)
+        v.error("centsSwitch", "expected the cents switch, found none");
+    else
+        v.require_child(centsSwitch.get(), "Label", "centsSwitch");
     if (!pieces) v.error("pieces", "expected the row of the money's pieces, found none");
     if (!chosenSprite || !otherSprite || !onSprite || !offSprite)
         v.error("chosenSprite", "expected the buttons' and the switch's pictures");

@@ -18,11 +18,11 @@ namespace game {
 class MoneyChoice : public tt::Component {
     TT_COMPONENT(MoneyChoice)
   public:
-    tt::Ref<tt::Object> page;                   // hidden until its button is pressed
-    std::vector<tt::Ref<tt::Object>> buttons;   // "play", "eur", "gbp", "usd"
-    tt::Ref<tt::Object> centsRow;               // shown for a real currency
-    tt::Ref<tt::Object> centsSwitch;            // an Image and a child "Label"
-    tt::Ref<tt::Object> pieces;                 // its Image children show the money's pieces
+    tt::Ref<tt::Object> page;                  // hidden until its button is pressed
+    std::vector<tt::Ref<tt::Object>> buttons;  // "play", "eur", "gbp", "usd"
+    tt::Ref<tt::Object> centsRow;              // shown for a real currency
+    tt::Ref<tt::Object> centsSwitch;           // an Image and a child "Label"
+    tt::Ref<tt::Object> pieces;                // its Image children show the money's pieces
     tt::SpriteRef chosenSprite, otherSprite, onSprite, offSprite;
 
     void Open();

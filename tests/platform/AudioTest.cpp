@@ -289,7 +289,7 @@ TEST(GameSounds, EveryLanguageSpeaksEveryPromptInLittleSpace) {
     std::set<std::string> english;
     for (auto& f : fs::directory_iterator(voice / "en")) english.insert(f.path().filename());
     for (const char* name : {"1", "100", "h1", "t1", "welcome", "pay", "change", "well_done",
-                             "try_again", "goal", "coins"})
+                             "try_again", "goal", "coins", "eur", "gbp_1", "usd_c1", "and"})
         EXPECT_TRUE(english.count(std::string(name) + ".opus")) << name;
     Decoder mixer;
     ASSERT_TRUE(mixer.ok()) << SDL_GetError();
