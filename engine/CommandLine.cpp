@@ -178,24 +178,18 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.window_w = static_cast<int>(w);
             o.window_h = static_cast<int>(h);
             o.window_given = true;
-        } else if (a == "--lang") {
-            // Checked against the languages of the data once it is loaded.
+        } else if (a == "--lang" || a == "--currency") {
+            // A short lower-case word, checked by the game against its languages (once the data
+            // is loaded) or its moneys.
+            const bool lang = a == "--lang";
             if (!value(i, v) || v.empty() || v.size() > 8 ||
                 v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
                 if (error.empty())
-                    error = "--lang takes a language code such as de, not \"" + v + "\"";
+                    error = lang ? "--lang takes a language code such as de, not \"" + v + "\""
+                                 : "--currency takes play, eur, gbp or usd, not \"" + v + "\"";
                 return std::nullopt;
             }
-            o.language = v;
-        } else if (a == "--currency") {
-            // The game checks the word against its moneys.
-            if (!value(i, v) || v.empty() || v.size() > 8 ||
-                v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
-                if (error.empty())
-                    error = "--currency takes play, eur, gbp or usd, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.currency = v;
+            (lang ? o.language : o.currency) = v;
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {
