@@ -15,7 +15,10 @@ const char* usage_text() {
            "  --save-dir DIR             where the progress store lives\n"
            "  --log FILE                 every debug-log line\n"
            "  --events FILE              every analytics event and advertising request\n"
-           "  --level SHOP:N             start level N of a shop (a wrong SHOP lists them)\n"
+           "  --audio-log FILE           every clip played
+"
+           "  --level SHOP:N             start level N of a shop (a wrong SHOP lists them)
+"
            "  --autoplay MODE            child | idle | monkey | parent\n"
            "  --hands-only               with --autoplay child: in a level it follows the hands "
            "only\n"
@@ -130,7 +133,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                 return std::nullopt;
             }
             o.seed_given = true;
-        } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events") {
+        } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events" ||
+                   a == "--audio-log") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {
                 error = a +
@@ -141,7 +145,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             (a == "--data"       ? o.data_dir
              : a == "--save-dir" ? o.save_dir
              : a == "--log"      ? o.log_file
-                                 : o.events_file) = v;
+             : a == "--events"   ? o.events_file
+                                 : o.audio_log_file) = v;
         } else if (a == "--level") {
             if (!value(i, v)) return std::nullopt;
             const size_t colon = v.find(':');
