@@ -15,10 +15,8 @@ const char* usage_text() {
            "  --save-dir DIR             where the progress store lives\n"
            "  --log FILE                 every debug-log line\n"
            "  --events FILE              every analytics event and advertising request\n"
-           "  --audio-log FILE           every clip played
-"
-           "  --level SHOP:N             start level N of a shop (a wrong SHOP lists them)
-"
+           "  --audio-log FILE           every clip played\n"
+           "  --level SHOP:N             start level N of a shop (a wrong SHOP lists them)\n"
            "  --autoplay MODE            child | idle | monkey | parent\n"
            "  --hands-only               with --autoplay child: in a level it follows the hands "
            "only\n"

@@ -8,14 +8,15 @@ namespace {
 
 const ShopRow kShops[] = {
     {Shop::Beverage, "beverage", "shop.drinks", kBeverageTraits, &GameManager::OpenLevelSelectionB,
-     "LevelPropertiesBeverage", "PlayBeverage", "OnClickBeverage", "Beverage",
-     "beverageSelection", "beverage", nullptr, nullptr},
+     "LevelPropertiesBeverage", "PlayBeverage", "OnClickBeverage", "Beverage", "beverageSelection",
+     "beverage", nullptr, nullptr},
     {Shop::Bakery, "bakery", "shop.bakery", kBakeryTraits, &GameManager::OpenLevelSelectionS,
-     "LevelPropertiesBakery", "PlayBakery", "OnClickBakery", "Bakery", "bakerySelection",
-     "bakery", "_openboard1", "_boardSprite1"},
+     "LevelPropertiesBakery", "PlayBakery", "OnClickBakery", "Bakery", "bakerySelection", "bakery",
+     "_openboard1", "_boardSprite1"},
     {Shop::FastFood, "fastfood", "shop.fastfood", kFastFoodTraits,
      &GameManager::OpenLevelSelectionF, "LevelPropertiesFastFood", "PlayFastFood",
-     "OnClickFastFood", "FastFood", "fastFoodSelection", "fastFood", "_openboard2", "_boardSprite2"},
+     "OnClickFastFood", "FastFood", "fastFoodSelection", "fastFood", "_openboard2",
+     "_boardSprite2"},
 };
 
 }  // namespace
