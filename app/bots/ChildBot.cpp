@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/UI.h"
+#include "game/framework/Money.h"
 #include "game/framework/ShopTable.h"
 
 namespace app::bots {
@@ -27,6 +28,19 @@ bool ends_with(const std::string& s, std::string_view tail) {
 // Money is told by its picture: an item of the rack may bear a coin's name ("5(Clone)").
 bool looks_like(const Seen* s, std::string_view what) {
     return s && s->sprite.find(what) != std::string::npos;
+}
+
+// A real currency's pieces are told by their names, which no item bears ("m200(Clone)").
+const game::Currency& money_of(const tt::Engine& e) {
+    return game::MoneyInUse(const_cast<tt::Engine&>(e));
+}
+bool is_note(const tt::Engine& e, const Seen* s) {
+    if (!money_of(e).real()) return looks_like(s, "note");
+    return s && ends_with(s->name(), "Note(Clone)");
+}
+bool is_change_piece(const tt::Engine& e, const Seen* s) {
+    if (!money_of(e).real()) return looks_like(s, "coin");
+    return s && game::PieceValue(money_of(e), s->name()).has_value();
 }
 
 bool within_stage(tt::Vec2 p) {
@@ -191,11 +205,13 @@ const Seen* ChildBot::shown(const Seen& root, std::string_view suffix) const {
 
 std::vector<const Seen*> ChildBot::coins(const Seen& screen, int value) const {
     std::vector<const Seen*> out;
-    const std::string name = std::to_string(value) + "(Clone)";
+    const game::Currency& money = money_of(*e_);
+    const std::string name = game::PieceName(money, value) + "(Clone)";
     for (size_t i = static_cast<size_t>(&screen - view_.items.data());
          i < static_cast<size_t>(screen.end); ++i) {
         const Seen& s = view_.items[i];
-        if (s.on_stage() && s.name() == name && looks_like(&s, "coin")) out.push_back(&s);
+        if (s.on_stage() && s.name() == name && (money.real() || looks_like(&s, "coin")))
+            out.push_back(&s);
     }
     return out;
 }
@@ -538,12 +554,12 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
         rest_ = 8;
         return;
     }
-    if (looks_like(thing, "note")) {
+    if (is_note(e, thing)) {
         paying_ = true;
         place_notes(screen);
         return;
     }
-    if (looks_like(thing, "coin")) {
+    if (is_change_piece(e, thing)) {
         int owed = 0;
         for (size_t i = static_cast<size_t>(&screen - view_.items.data());
              i < static_cast<size_t>(screen.end); ++i) {
@@ -551,8 +567,12 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
             // The box a child reads as "Change", in the language on screen.
             if (s.on_stage() && s.text == e.strings().text("hud.change"))
                 if (const Seen* box = view_.parent_of(s))
-                    if (const Seen* amount = view_.child(*box, "Amount"))
-                        label_number(amount->text, owed);
+                    if (const Seen* amount = view_.child(*box, "Amount")) {
+                        if (!money_of(e).real())
+                            label_number(amount->text, owed);
+                        else if (auto v = game::ReadAmount(amount->text, money_of(e), e.language))
+                            owed = *v;
+                    }
         }
         if (owed <= 0) {
             ignored_hand_ = hand.object->id();
@@ -610,7 +630,12 @@ bool ChildBot::give_change(const Seen& screen) {
     const int need = change_.owed - change_.given;
     if (need <= 0) return false;
     bool any = false;
-    for (int v : {5, 2, 1}) {
+    // The pieces a change is given with, largest first: all under the smallest note of 10.
+    const game::Currency& money = money_of(*e_);
+    std::vector<int> values;
+    for (const game::MoneyPiece& p : money.pieces)
+        if (p.value < 10 * money.unit) values.insert(values.begin(), p.value);
+    for (int v : values) {
         const auto list = coins(screen, v);
         any = any || !list.empty();
         if (v > need || list.empty()) continue;

@@ -62,7 +62,25 @@ void ShopController::show_parent(const tt::RefBase& r, bool on) {
 }
 
 std::string ShopController::amount_text(int32_t minor) const {
-    return std::to_string(minor);
+    return FormatAmount(minor, *money_, engine().language);
+}
+
+void ShopController::say_amounts(const std::string& phrase, std::initializer_list<int32_t> amounts) {
+    std::vector<std::string> clips;
+    if (!phrase.empty()) clips.push_back(phrase);
+    for (int32_t a : amounts)
+        for (auto& c : AmountClips(a, *money_, engine().language)) clips.push_back(std::move(c));
+    Say(clips);
+}
+
+void ShopController::choose_money() {
+    money_ = &MoneyInUse(engine());
+    step_ = money_->real() ? money_->unit : 1;
+    if (!CentsInUse(engine())) return;
+    const GameManager* g = gm();
+    const int32_t level = g ? g->currentLevel : 1;
+    for (size_t i = 0; i < centsFromLevel.size() && i < centsSteps.size(); ++i)
+        if (level >= centsFromLevel[i]) step_ = centsSteps[i];
 }
 
 void ShopController::write(const tt::Ref<tt::Text>& t, const std::string& s) {
@@ -94,7 +112,12 @@ Object* ShopController::rack_item(int32_t number) const {
 int32_t ShopController::price_of(int32_t number) const {
     Object* o = rack_item(number);
     auto* p = o ? o->get_component<ItemPrice>() : nullptr;
-    return p ? p->price : 0;
+    if (!p) return 0;
+    if (!money_->real()) return p->price;
+    const int32_t whole = p->price * money_->unit;
+    if (step_ >= money_->unit || p->cents <= 0) return whole;
+    // The cents price to the level's step, the nearest (a half step up), never below one step.
+    return std::max(step_, (p->cents + step_ / 2) / step_ * step_);
 }
 
 Object* ShopController::figure() const {
@@ -132,6 +155,8 @@ void ShopController::start() {
     noteCount = 0;
     itemsOnTrayCount = 0;
     customersCalled = 0;
+    choose_money();
+    dress_money();
     write(servedCustomers, "0");
     levelObjective = 0;
     earned = 0;
@@ -164,9 +189,10 @@ void ShopController::start() {
     RandomItemsGenerator();
     write(objectiveBriefing, amount_text(levelObjective));
     Briefing();
+    // Play money's goal is counted in coins; a currency's is its own amount.
     std::vector<std::string> goal{"goal"};
-    for (auto& c : NumberClips(levelObjective)) goal.push_back(c);
-    goal.push_back("coins");
+    for (auto& c : AmountClips(levelObjective, *money_, e.language)) goal.push_back(c);
+    if (!money_->real()) goal.push_back("coins");
     Say(goal);
     e.analytics().event("Level_" + std::to_string(e.store().get(traits_.unlockedKey, 0)) +
                         "_Started");
@@ -460,6 +486,7 @@ void ShopController::describe(tt::Describer& d) {
         .state("starValue", starValue);
     d("tenNoteStraight", tenNoteStraight)("twentyNoteStraight", twentyNoteStraight)(
         "fiftyNoteStraight", fiftyNoteStraight);
+    d("centsFromLevel", centsFromLevel)("centsSteps", centsSteps);
     d.state("itemsCount", itemsCount).state("cloneObjects", cloneObjects);
     d.state("noteCount", noteCount);
     d.state("customerCount", customerCount).state("customersCalled", customersCalled);
@@ -591,6 +618,15 @@ void ShopController::validate(tt::Validation& v) const {
         }
     if (!tenNoteStraight || !twentyNoteStraight || !fiftyNoteStraight)
         v.error("tenNoteStraight", "expected the three straight note sprites");
+    // Every step must divide a whole unit, so that a rounded price is still an amount of money.
+    if (centsSteps.size() != centsFromLevel.size())
+        v.error("centsSteps", "expected a step for each level of centsFromLevel, found " +
+                                  std::to_string(centsSteps.size()) + " for " +
+                                  std::to_string(centsFromLevel.size()));
+    for (int32_t step : centsSteps)
+        if (step < 1 || 100 % step != 0)
+            v.error("centsSteps", "expected steps that divide 100 cents, found " +
+                                      std::to_string(step));
     if (missing) return;
 
     auto need = [&](const Object* o, bool ok, const std::string& field, const std::string& what) {

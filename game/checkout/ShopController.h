@@ -22,7 +22,10 @@
 #include "engine/Fields.h"
 #include "engine/Scheduler.h"
 #include "engine/UI.h"
+#include <optional>
+
 #include "game/framework/BaseMenu.h"
+#include "game/framework/Money.h"
 #include "game/framework/ShopTable.h"
 
 namespace tt {
@@ -85,6 +88,12 @@ class ShopController : public BaseMenu {
     int32_t keyedPrice = 0, bill = 0, paid = 0, change = 0, earned = 0;
     // How an amount in minor units reads on a label (play money: the plain number).
     std::string amount_text(int32_t minor) const;
+    // With cents, the step of a level's prices: from level centsFromLevel[i] on, centsSteps[i]
+    // cents (each item's cents price rounded to it).
+    std::vector<int32_t> centsFromLevel, centsSteps;
+    // The money of this level, chosen when it is set up (Money.h).
+    const Currency& money() const { return *money_; }
+    int32_t price_step() const { return step_; }
 
     // ---- level set-up and the customer queue ----
     void CustomerWiseItems();
@@ -180,7 +189,6 @@ class ShopController : public BaseMenu {
     void key_pressed(tt::Object& key);
     void deal_note(int32_t value);
     void lay_out_change_coins();
-    void lay_out_one_more_coin();
     void place_note(tt::Object& slot, tt::Object& entering);
     void take_coin(tt::Object& entering);
     void say_count_up(int32_t owed, int32_t coin);
@@ -210,6 +218,15 @@ class ShopController : public BaseMenu {
     void coin_given(int32_t value, int32_t still_owed);
 
     const ShopTraits& traits_;
+    const Currency* money_ = &CurrencyOf(CurrencyKind::Play);
+    int32_t step_ = 1;                  // every price of the level is a multiple of it
+    std::optional<ChangeGiving> giving_;  // this customer's change piles
+    int32_t smallestPaid_ = 0;          // the smallest note this customer handed over
+    void choose_money();
+    // Says a phrase (or nothing) and amounts, each as the money says it.
+    void say_amounts(const std::string& phrase, std::initializer_list<int32_t> amounts);
+    void dress_money();  // the wallet's notes and the tray's slots in the level's money
+    void lay_out_piles();
     tt::Ref<tt::Object> clone;
     int32_t itemsCount = 0;
     int32_t maxNo_ofItems = 0, minNo_ofItems = 0;

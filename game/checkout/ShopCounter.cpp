@@ -85,18 +85,16 @@ void ShopController::OnItemReachedAtTheCounter() {
                                         [static_cast<size_t>(currentCustomerTotalItems)];
     keyedPrice = price_of(k);
     write(itemPrice, amount_text(keyedPrice));
-    SayNumber(keyedPrice);
-    const std::string price = std::to_string(keyedPrice);
+    say_amounts("", {keyedPrice});
+    const std::string price = KeyedText(keyedPrice, *money_, engine().language);
     const std::string closing = currentCustomerTotalItems <= 0 ? "Total" : "Plus";
     set_key(closing, true, false);
-    if (price.size() == 1) {
-        set_key(price, true, true);
-    } else {
-        set_key(price.substr(0, 1), true, true);
-        // Its hand shows once the first digit is keyed.
-        if (Object* second = key(price.substr(1, 1)))
-            if (auto* b = second->get_component<tt::Button>()) b->interactable = true;
-    }
+    // Every key the price needs can be pressed; the hand is on the first, and on each next one
+    // once the one before is keyed.
+    set_key(price.substr(0, 1), true, true);
+    for (size_t i = 1; i < price.size(); ++i)
+        if (Object* next = key(price.substr(i, 1)))
+            if (auto* b = next->get_component<tt::Button>()) b->interactable = true;
     invoke("CalculatorOn", 0.5f);
 }
 
@@ -126,7 +124,7 @@ void ShopController::OnNextItem_Or_BillCounter() {
         if (auto* b = w->get_component<tt::Button>()) b->set_enabled(true);
     }
     invoke("HandGuideWallet", 1);
-    SayWith("pay", {bill});
+    say_amounts("pay", {bill});
     if (Object* f = figure())
         if (auto* box = f->get_component<tt::BoxCollider2D>()) box->set_enabled(false);
 }
@@ -272,6 +270,8 @@ void ShopController::HandGuideMoneyReturnOff() {
 // ---- calculator --------------------------------------------------------------------------
 
 Object* ShopController::key(const std::string& name) const {
+    // The decimal mark's key is one, whatever the language writes on it.
+    if (name == "." || name == ",") return calculator ? calculator->find("Dot") : nullptr;
     return calculator ? calculator->find(name) : nullptr;
 }
 
@@ -286,6 +286,7 @@ void ShopController::close_all_keys() {
     for (const char* d : kDigits) set_key(d, false, false);
     set_key("Plus", false, false);
     set_key("Total", false, false);
+    set_key("Dot", false, false);
 }
 
 void ShopController::CalculatorOn() {
@@ -329,9 +330,11 @@ void ShopController::key_pressed(Object& key) {
             hand->set_active(false);
             if (auto* b = input->get_component<tt::Button>()) b->interactable = false;
         }
-        if (display == std::to_string(keyedPrice) + "+") accept_entry();
+        if (display == KeyedText(keyedPrice, *money_, engine().language) + "+") accept_entry();
     } else if (name == "Total") {
-        if (display == std::to_string(keyedPrice)) accept_entry();
+        if (display == KeyedText(keyedPrice, *money_, engine().language)) accept_entry();
+    } else if (name == "Dot") {
+        InputMethod(std::string(1, DecimalMark(engine().language)));
     } else if (name == "Minus") {
         display += "-";
     } else if (name == "Clear") {
@@ -342,30 +345,23 @@ void ShopController::key_pressed(Object& key) {
 void ShopController::InputMethod(const std::string& digit) {
     if (!numericString || digit.size() != 1) return;
     std::string& display = numericString.get()->text;
-    const std::string price = std::to_string(keyedPrice);
-    auto take = [&] {
-        display += digit;
-        set_key(digit, false, false);
-    };
-    auto point_at_closing = [&] {
+    const std::string price = KeyedText(keyedPrice, *money_, engine().language);
+    // The keys are taken in the price's order: what is keyed so far is where the price stands.
+    const size_t at = display.size();
+    if (at >= price.size()) return;
+    if (digit[0] != price[at]) {  // a later key before this one
+        ++wrongKeys_;
+        return;
+    }
+    display += digit;
+    set_key(digit, false, false);
+    if (at + 1 == price.size()) {
         if (Object* k = key(currentCustomerTotalItems >= 1 ? "Plus" : "Total"))
             if (Object* h = k->find("Hand")) h->set_active(true);
-    };
-    if (price.size() == 1) {
-        take();
-        point_at_closing();
-    } else if (price.size() == 2 && calCount == 0) {
-        if (digit[0] != price[0]) {  // the second digit before the first
-            ++wrongKeys_;
-            return;
-        }
-        take();
-        set_key(price.substr(1, 1), true, true);
-        calCount = 1;
-    } else if (price.size() == 2 && calCount == 1) {
-        take();
-        point_at_closing();
+    } else {
+        set_key(price.substr(at + 1, 1), true, true);
     }
+    calCount = static_cast<int32_t>(std::min(at + 1, price.size() - 1));
 }
 
 void ShopController::accept_entry() {
@@ -392,9 +388,9 @@ void ShopController::CalculatorOff() {
     // The display narrows by what the tape gained; never past nothing.
     if (numericString)
         if (auto* r = numericString->object().get_component<tt::Rect>()) {
-            const size_t len = std::to_string(keyedPrice).size();
-            if (len == 1) r->SetSize(std::max(0.f, r->width - 180), r->height);
-            if (len == 2) r->SetSize(std::max(0.f, r->width - 270), r->height);
+            const size_t len = KeyedText(keyedPrice, *money_, engine().language).size();
+            const float by = len == 1 ? 180.f : 90.f * static_cast<float>(len + 1);
+            r->SetSize(std::max(0.f, r->width - by), r->height);
         }
     show(calculatorBackPanel, false);
     invoke("HandGuideTray", 1);

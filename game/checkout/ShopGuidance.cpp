@@ -70,11 +70,13 @@ void ShopController::point_money_hand() {
 int32_t ShopController::next_coin() const {
     const int32_t owed = remainingAmountForTempUse;
     Object* tray = moneyTray.get();
-    if (!tray || owed <= 0) return 0;
+    if (!tray || owed <= 0 || !giving_) return 0;
     // Largest useful coin first, as a cashier counts up from the price to what was paid.
-    for (int32_t v : {5, 2, 1}) {
+    const auto& piles = giving_->piles();
+    for (auto it = piles.rbegin(); it != piles.rend(); ++it) {
+        const int32_t v = it->value;
         if (v > owed) continue;
-        const std::string name = std::to_string(v) + "(Clone)";
+        const std::string name = PieceName(*money_, v) + "(Clone)";
         for (auto& c : tray->children())
             if (c->name() == name && !c->destroyed()) return v;
     }
@@ -85,7 +87,7 @@ void ShopController::point_change_hand() {
     Object* hand = handGuideForMoneyReturn.get();
     Object* tray = moneyTray.get();
     const int32_t v = next_coin();
-    Object* pile = v && tray ? tray->find(std::to_string(v)) : nullptr;
+    Object* pile = v && tray ? tray->find(PieceName(*money_, v)) : nullptr;
     Object* drop = wallet.get();
     if (!hand || !pile || !drop || handOverRunning_) {
         HandGuideMoneyReturnOff();
@@ -103,16 +105,23 @@ void ShopController::show_owed(bool on) {
 void ShopController::coin_given(int32_t value, int32_t still_owed) {
     write(owedAmount, amount_text(still_owed));
     Object* row = givenCoins.get();
-    Object* pile = moneyTray ? moneyTray->find(std::to_string(value)) : nullptr;
+    Object* pile = moneyTray ? moneyTray->find(PieceName(*money_, value)) : nullptr;
     auto* look = pile ? pile->get_component<tt::Image>() : nullptr;
     if (!row || !look) return;
-    // A picture of the coin, not the coin: it goes with the customer's other clones.
+    // A picture of the coin, not the coin: it goes with the customer's other clones. A note
+    // given as change keeps its shape, as tall as a coin.
     constexpr float kStep = 112, kSize = 100;
-    Object* shown = engine().create_object(std::to_string(value) + "(Given)", row);
+    const auto* area = pile->get_component<tt::Rect>();
+    const float wide = area && area->height > 0 ? std::max(1.f, area->width / area->height) : 1.f;
+    Object* shown = engine().create_object(PieceName(*money_, value) + "(Given)", row);
     shown->set_tag("Clone");
-    shown->set_local_position({kStep * static_cast<float>(row->child_count() - 1), 0, 0});
+    float x = 0;
+    for (auto& c : row->children())
+        if (c.get() != shown)
+            if (auto* r = c->get_component<tt::Rect>()) x += r->width + (kStep - kSize);
+    shown->set_local_position({x + (kSize * wide - kSize) / 2, 0, 0});
     auto* box = shown->add_component<tt::Rect>();
-    box->SetSize(kSize, kSize);
+    box->SetSize(kSize * wide, kSize);
     auto* im = shown->add_component<tt::Image>();
     im->sprite = look->sprite;
     im->raycastTarget = false;

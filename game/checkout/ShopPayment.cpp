@@ -57,11 +57,24 @@ void ShopController::OnTapWallet() {
     remainingAmountForTempUse = change;
     show_parent(paidAmount, true);
     show_parent(remainingAmount, true);
-    SayNumber(paid);
+    say_amounts("", {paid});
 }
 
 void ShopController::CalculateAndShowCurrency() {
     tt::Log& log = engine().log();
+    smallestPaid_ = 0;
+    if (money_->real()) {
+        // As play money pays, in the currency's notes: the bill raised to a whole ten, largest
+        // note first. The log keeps English and whole units.
+        paid = RaisedBill(bill, *money_);
+        log.info("TOTAL BILL IS : " + FormatAmount(bill, *money_, "en"));
+        if (paid != bill) log.info("TOTAL BILL : " + FormatAmount(paid, *money_, "en"));
+        for (int32_t note : NotesFor(paid, *money_)) {
+            log.info("Show One note of " + std::to_string(note / money_->unit));
+            deal_note(note / money_->unit);
+        }
+        return;
+    }
     // The customer hands over the bill raised to a whole ten, in notes of 10, 20 and 50.
     float billInFloat = static_cast<float>(bill);
     log.info("TOTAL BILL IS : " + shortest(billInFloat));
@@ -120,6 +133,8 @@ void ShopController::deal_note(int32_t value) {
     if (!templ || !first) return;
     if (noteCount == 0) dealtNotes_.clear();
     ++noteCount;
+    const int32_t minor = value * money_->unit;
+    smallestPaid_ = smallestPaid_ ? std::min(smallestPaid_, minor) : minor;
     Object* note = engine().instantiate(*templ, first->parent());
     note->set_active(true);  // the templates wait out of sight
     note->set_tag("Clone");
@@ -201,7 +216,7 @@ void ShopController::place_note(Object& slot, Object& entering) {
     lay_out_change_coins();
     if (remainingAmountForTempUse > 0) show_owed(true);
     HandGuideMoneyReturn();
-    if (remainingAmountForTempUse > 0) SayWith("change", {remainingAmountForTempUse});
+    if (remainingAmountForTempUse > 0) say_amounts("change", {remainingAmountForTempUse});
 }
 
 namespace {
@@ -228,16 +243,87 @@ void lay_out_coins(tt::Engine& engine, Object& templ, int count) {
 
 }  // namespace
 
-void ShopController::lay_out_change_coins() {
+void ShopController::dress_money() {
+    if (!money_->real()) return;
+    tt::Engine& e = engine();
+    auto sprite = [&](std::string_view name) {
+        const auto id = e.sprites().find(std::string(name));
+        return id ? tt::SpriteRef{*id} : tt::SpriteRef{};
+    };
+    // The wallet's notes and the tray's slots stay "10", "20" and "50": whole units of any money.
+    tt::SpriteRef* held[] = {&tenNoteStraight, &twentyNoteStraight, &fiftyNoteStraight};
+    const int32_t wholes[] = {10, 20, 50};
+    Object* w = wallet.get();
     Object* tray = moneyTray.get();
-    if (!tray) return;
-    const std::pair<const char*, int> supply[] = {{"1", 5}, {"2", 4}, {"5", 1}};
-    for (auto& [name, n] : supply)
-        if (Object* t = tray->find(name)) lay_out_coins(engine(), *t, n);
+    for (size_t i = 0; i < 3; ++i) {
+        const MoneyPiece* p = money_->piece(wholes[i] * money_->unit);
+        const std::string name = std::to_string(wholes[i]);
+        if (Object* slot = tray ? tray->find(name) : nullptr) {
+            slot->set_active(p != nullptr);  // the dollar has no note of 50
+            if (auto* im = slot->get_component<tt::Image>(); im && p)
+                if (auto s = sprite(std::string(p->sprite) + "_slot")) im->sprite = s;
+        }
+        if (!p) continue;
+        if (Object* t = w ? w->find(name + "Note") : nullptr)
+            if (auto s = sprite(p->sprite)) {
+                if (auto* im = t->get_component<tt::Image>()) im->sprite = s;
+                const tt::Vec2 size = e.sprites().at(s.id).size;
+                if (auto* r = t->get_component<tt::Rect>()) r->SetSize(size.x, size.y);
+            }
+        if (auto s = sprite(p->held)) *held[i] = s;
+    }
+    lay_out_piles();
 }
 
-void ShopController::lay_out_one_more_coin() {
-    if (Object* t = moneyTray ? moneyTray->find("1") : nullptr) lay_out_coins(engine(), *t, 1);
+void ShopController::lay_out_piles() {
+    // The piles of a real currency take the places of play money's three coins: one template
+    // each, made from the tray's coin "1", smallest first, in one row or, past five, in two.
+    tt::Engine& e = engine();
+    Object* tray = moneyTray.get();
+    Object* coin = tray ? tray->find("1") : nullptr;
+    if (!coin) return;
+    Object* area = tray->find("CoinTray");
+    const tt::Vec3 centre = area ? area->local_position() : coin->local_position();
+    float aw = 600, ah = 210;
+    if (auto* r = area ? area->get_component<tt::Rect>() : nullptr) aw = r->width - 20, ah = r->height;
+    const auto piles = ChangeGiving::supply(*money_, step_, 10 * money_->unit);
+    const size_t rows = piles.size() > 5 ? 2 : 1;
+    const size_t per_row = (piles.size() + rows - 1) / rows;
+    const float cell_w = aw / static_cast<float>(per_row), cell_h = ah / static_cast<float>(rows);
+    // Coins at their real sizes among themselves and a note at half its wallet size, all shrunk
+    // alike until the largest fits its place.
+    std::vector<std::pair<tt::SpriteRef, tt::Vec2>> looks;
+    float fit = 1;
+    for (const auto& p : piles) {
+        const MoneyPiece* piece = money_->piece(p.value);
+        const auto id = e.sprites().find(std::string(piece->sprite));
+        tt::Vec2 size = id ? e.sprites().at(*id).size : tt::Vec2{130, 130};
+        if (piece->form == PieceForm::Note) size = size * 0.5f;
+        looks.emplace_back(tt::SpriteRef{id ? *id : -1}, size);
+        fit = std::min({fit, cell_w * 0.94f / size.x, cell_h * 0.94f / size.y});
+    }
+    for (size_t i = 0; i < piles.size(); ++i) {
+        const size_t row = i / per_row, col = i % per_row;
+        const size_t in_row = std::min(per_row, piles.size() - row * per_row);
+        const float x = centre.x + (static_cast<float>(col) - (in_row - 1) / 2.f) * cell_w;
+        const float y = centre.y + (rows == 1 ? 0 : (row == 0 ? cell_h / 2 : -cell_h / 2));
+        Object* t = e.instantiate(*coin, tray);
+        t->set_name(PieceName(*money_, piles[i].value));
+        t->set_local_position({x, y, coin->local_position().z});
+        if (auto* im = t->get_component<tt::Image>()) im->sprite = looks[i].first;
+        if (auto* r = t->get_component<tt::Rect>())
+            r->SetSize(looks[i].second.x * fit, looks[i].second.y * fit);
+    }
+    for (const char* n : {"1", "2", "5"})
+        if (Object* o = tray->find(n)) o->set_active(false);
+}
+
+void ShopController::lay_out_change_coins() {
+    Object* tray = moneyTray.get();
+    giving_.emplace(*money_, step_, smallestPaid_ ? smallestPaid_ : 10 * money_->unit, change);
+    if (!tray) return;
+    for (const ChangeGiving::Pile& p : giving_->piles())
+        if (Object* t = tray->find(PieceName(*money_, p.value))) lay_out_coins(engine(), *t, p.count);
 }
 
 void ShopController::ChangeDropEntered(Object& entering) {
@@ -248,22 +334,30 @@ void ShopController::ChangeDropEntered(Object& entering) {
 }
 
 void ShopController::take_coin(Object& entering) {
-    if (handOverRunning_) return;
+    if (handOverRunning_ || !giving_) return;
     const std::string& n = entering.name();
-    if (n != "1(Clone)" && n != "2(Clone)" && n != "5(Clone)") return;
-    const int32_t v = n[0] - '0';
+    const auto value = n.ends_with("(Clone)") ? PieceValue(*money_, n) : std::nullopt;
+    if (!value) return;
+    const int32_t v = *value;
     const int32_t owed = remainingAmountForTempUse;
-    answer_touch(entering, v <= owed);
-    if (v <= owed) say_count_up(owed, v);
-    if (owed - v > 0) {
+    const bool taken = giving_->takes(v);
+    answer_touch(entering, taken);
+    if (taken) say_count_up(owed, v);
+    if (taken && owed - v > 0) {
         remainingAmountForTempUse = owed - v;
         if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
         coin_given(v, remainingAmountForTempUse);
-        // Five 1s toward a change of 6 or 8 leave a 1 owed and no 1 to give: without one more
-        // the child waits for nothing (for ever in gentle mode).
-        if (next_coin() == 0) lay_out_one_more_coin();
-    } else if (owed == v) {
+        // A pile that ran out while its piece is still the only way on is laid out again (five
+        // 1s toward a change of 6 or 8 once left a 1 owed and no 1 to give).
+        const auto added = giving_->give(v);
+        for (size_t i = 0; i < added.size(); ++i)
+            if (Object* t = added[i] && moneyTray
+                                ? moneyTray->find(PieceName(*money_, giving_->piles()[i].value))
+                                : nullptr)
+                lay_out_coins(engine(), *t, added[i]);
+    } else if (taken) {
+        giving_->give(v);
         engine().log().info("Money Complete");
         if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->Sparkle);
         engine().destroy(&entering);
@@ -281,8 +375,9 @@ void ShopController::take_coin(Object& entering) {
 void ShopController::say_count_up(int32_t owed, int32_t coin) {
     const int32_t reached = paid - owed + coin;
     std::vector<std::string> words;
-    if (owed == change) words = NumberClips(paid - owed);
-    for (auto& w : NumberClips(reached)) words.push_back(std::move(w));
+    const std::string& lang = engine().language;
+    if (owed == change) words = AmountClips(paid - owed, *money_, lang);
+    for (auto& w : AmountClips(reached, *money_, lang)) words.push_back(std::move(w));
     Say(words);
 }
 

@@ -227,6 +227,50 @@ std::vector<std::string> AmountClips(int32_t minor, const Currency& c, std::stri
     return out;
 }
 
+char DecimalMark(std::string_view lang) {
+    return lang == "de" || lang == "fr" || lang == "es" ? ',' : '.';
+}
+
+std::string KeyedText(int32_t minor, const Currency& c, std::string_view lang) {
+    if (!c.real()) return std::to_string(minor);
+    std::string s = std::to_string(minor / c.unit);
+    if (minor % c.unit) s += DecimalMark(lang) + two_digits(minor % c.unit);
+    return s;
+}
+
+std::optional<int32_t> ReadAmount(std::string_view text, const Currency& c,
+                                  std::string_view lang) {
+    // Every amount up to the largest a level can reach; the text must be exactly one of them.
+    auto matches = [&](int32_t v) { return FormatAmount(v, c, lang) == text; };
+    std::string digits;
+    for (char ch : text)
+        if (ch >= '0' && ch <= '9') digits += ch;
+    if (digits.empty() || digits.size() > 7) return std::nullopt;
+    const int32_t n = std::stoi(digits);
+    // The digits are the amount in minor units, or in whole units when no cents are written.
+    for (int32_t v : {n, n * c.unit})
+        if (matches(v)) return v;
+    return std::nullopt;
+}
+
+std::string PieceName(const Currency& c, int32_t value) {
+    return (c.real() ? "m" : "") + std::to_string(value);
+}
+
+std::optional<int32_t> PieceValue(const Currency& c, std::string_view name) {
+    if (name.ends_with("(Clone)")) name.remove_suffix(7);
+    if (c.real()) {
+        if (!name.starts_with("m")) return std::nullopt;
+        name.remove_prefix(1);
+    }
+    if (name.empty() || name.size() > 6 ||
+        name.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const int32_t v = std::stoi(std::string(name));
+    if (!c.piece(v) || (!c.real() && c.piece(v)->form != PieceForm::Coin)) return std::nullopt;
+    return v;
+}
+
 int32_t RaisedBill(int32_t bill, const Currency& c) {
     const int32_t ten = 10 * c.unit;
     if (bill <= 0) return 0;

@@ -81,6 +81,23 @@ std::string FormatAmount(int32_t minor, const Currency& c, std::string_view lang
 // and Spanish says "dos euros con cincuenta", {"2", "eur", "and", "50"}. Nothing for 0.
 std::vector<std::string> AmountClips(int32_t minor, const Currency& c, std::string_view lang);
 
+// What the calculator keys for an amount: the plain number in play money, whole units of a real
+// currency ("3" for €3), and with cents the language's decimal mark and two digits ("2.50" in
+// English, "2,50" in German).
+std::string KeyedText(int32_t minor, const Currency& c, std::string_view lang);
+// The decimal mark of a language: "." in English, "," in German, French and Spanish.
+char DecimalMark(std::string_view lang);
+// An amount read back from its shown text, as a child who can read does; nullopt when the text
+// is not one FormatAmount writes.
+std::optional<int32_t> ReadAmount(std::string_view text, const Currency& c, std::string_view lang);
+
+// A change piece's object name in the tray: the value itself for play money ("5", as the game's
+// data names its coins), "m" and the value in minor units for a real currency ("m200" for €2),
+// which the tray's note slots ("10", "20", "50") cannot be taken for. PieceValue reads either
+// back, with or without "(Clone)"; nullopt for any other name.
+std::string PieceName(const Currency& c, int32_t value);
+std::optional<int32_t> PieceValue(const Currency& c, std::string_view name);
+
 // The bill raised to what the customer hands over: the next multiple of 10 whole units.
 int32_t RaisedBill(int32_t bill, const Currency& c);
 // The notes for a raised bill, in the order dealt (largest first).
