@@ -62,7 +62,7 @@ void Rect::validate(Validation& v) const {
 void Text::describe(Describer& d) {
     d("text", text)("key", key)("fontSize", fontSize)("color", color);
     d.enumeration("alignment", alignment, kAligns);
-    d("bold", bold)("raycastTarget", raycastTarget);
+    d("bold", bold)("raycastTarget", raycastTarget)("shrinkToFit", shrinkToFit);
 }
 
 namespace {
@@ -121,7 +121,7 @@ float fit_font_size(const TextMetrics& m, const std::string& text, float size, b
 }
 
 float Text::fitted_size(float w, float h) const {
-    if (key.empty()) return fontSize;
+    if (key.empty() && !shrinkToFit) return fontSize;
     if (fit_text_ != text || fit_w_ != w || fit_h_ != h || fit_in_ != fontSize) {
         fit_text_ = text, fit_w_ = w, fit_h_ = h, fit_in_ = fontSize;
         fit_out_ = fit_font_size(engine().metrics(), text, fontSize, bold, w, h);

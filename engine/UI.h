@@ -85,12 +85,14 @@ class Text : public Component {
     TextAlign alignment = TextAlign::Center;
     bool bold = false;
     bool raycastTarget = false;
+    bool shrinkToFit = false;  // shrinks as a keyed label does (an amount of money grows longer)
     void describe(Describer& d) override;
     void validate(Validation& v) const override;
     // Takes the key's words, when there is a key.
     void read_words(const Strings& strings);
     // The font size that fits the text in a box of w x h (as drawn: wrapped at spaces, lines
-    // 1.3 sizes apart); `fontSize` when it fits or there is no key. Kept until something changes.
+    // 1.3 sizes apart); `fontSize` when it fits, or when there is no key and no shrinkToFit. Kept
+    // until something changes.
     float fitted_size(float w, float h) const;
 
   private:

@@ -65,7 +65,8 @@ std::string ShopController::amount_text(int32_t minor) const {
     return FormatAmount(minor, *money_, engine().language);
 }
 
-void ShopController::say_amounts(const std::string& phrase, std::initializer_list<int32_t> amounts) {
+void ShopController::say_amounts(const std::string& phrase,
+                                 std::initializer_list<int32_t> amounts) {
     std::vector<std::string> clips;
     if (!phrase.empty()) clips.push_back(phrase);
     for (int32_t a : amounts)
@@ -625,8 +626,8 @@ void ShopController::validate(tt::Validation& v) const {
                                   std::to_string(centsFromLevel.size()));
     for (int32_t step : centsSteps)
         if (step < 1 || 100 % step != 0)
-            v.error("centsSteps", "expected steps that divide 100 cents, found " +
-                                      std::to_string(step));
+            v.error("centsSteps",
+                    "expected steps that divide 100 cents, found " + std::to_string(step));
     if (missing) return;
 
     auto need = [&](const Object* o, bool ok, const std::string& field, const std::string& what) {

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include <optional>
 #include "engine/Fields.h"
 #include "engine/Scheduler.h"
 #include "engine/UI.h"
-#include <optional>
 
 #include "game/framework/BaseMenu.h"
 #include "game/framework/Money.h"
@@ -219,9 +219,9 @@ class ShopController : public BaseMenu {
 
     const ShopTraits& traits_;
     const Currency* money_ = &CurrencyOf(CurrencyKind::Play);
-    int32_t step_ = 1;                  // every price of the level is a multiple of it
+    int32_t step_ = 1;                    // every price of the level is a multiple of it
     std::optional<ChangeGiving> giving_;  // this customer's change piles
-    int32_t smallestPaid_ = 0;          // the smallest note this customer handed over
+    int32_t smallestPaid_ = 0;            // the smallest note this customer handed over
     void choose_money();
     // Says a phrase (or nothing) and amounts, each as the money says it.
     void say_amounts(const std::string& phrase, std::initializer_list<int32_t> amounts);

@@ -272,6 +272,16 @@ void ShopController::dress_money() {
             }
         if (auto s = sprite(p->held)) *held[i] = s;
     }
+    // With cents the calculator has the language's decimal mark where the unused minus key was.
+    if (step_ < money_->unit)
+        if (Object* calc = calculator.get())
+            if (Object* dot = calc->find("Dot")) {
+                if (Object* minus = calc->find("Minus")) minus->set_active(false);
+                dot->set_active(true);
+                if (Object* l = dot->find("Label"))
+                    if (auto* t = l->get_component<tt::Text>())
+                        t->text = std::string(1, DecimalMark(e.language));
+            }
     lay_out_piles();
 }
 
@@ -285,7 +295,8 @@ void ShopController::lay_out_piles() {
     Object* area = tray->find("CoinTray");
     const tt::Vec3 centre = area ? area->local_position() : coin->local_position();
     float aw = 600, ah = 210;
-    if (auto* r = area ? area->get_component<tt::Rect>() : nullptr) aw = r->width - 20, ah = r->height;
+    if (auto* r = area ? area->get_component<tt::Rect>() : nullptr)
+        aw = r->width - 20, ah = r->height;
     const auto piles = ChangeGiving::supply(*money_, step_, 10 * money_->unit);
     const size_t rows = piles.size() > 5 ? 2 : 1;
     const size_t per_row = (piles.size() + rows - 1) / rows;
@@ -323,7 +334,8 @@ void ShopController::lay_out_change_coins() {
     giving_.emplace(*money_, step_, smallestPaid_ ? smallestPaid_ : 10 * money_->unit, change);
     if (!tray) return;
     for (const ChangeGiving::Pile& p : giving_->piles())
-        if (Object* t = tray->find(PieceName(*money_, p.value))) lay_out_coins(engine(), *t, p.count);
+        if (Object* t = tray->find(PieceName(*money_, p.value)))
+            lay_out_coins(engine(), *t, p.count);
 }
 
 void ShopController::ChangeDropEntered(Object& entering) {

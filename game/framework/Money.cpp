@@ -238,8 +238,7 @@ std::string KeyedText(int32_t minor, const Currency& c, std::string_view lang) {
     return s;
 }
 
-std::optional<int32_t> ReadAmount(std::string_view text, const Currency& c,
-                                  std::string_view lang) {
+std::optional<int32_t> ReadAmount(std::string_view text, const Currency& c, std::string_view lang) {
     // Every amount up to the largest a level can reach; the text must be exactly one of them.
     auto matches = [&](int32_t v) { return FormatAmount(v, c, lang) == text; };
     std::string digits;
