@@ -382,6 +382,7 @@ void ShopController::report_level(bool passed, int32_t stars) {
     r.refusedCoins = refusedCoins_;
     r.leftUnpaid = leftUnpaid_;
     r.seconds = static_cast<int32_t>(std::max(engine().time().time - playedAt_, 0.0) + 0.5);
+    r.money = std::string(money_->code) + (step_ < money_->unit ? "+cents" : "");
     report_of(engine()).add(std::move(r));
 }
 

@@ -11,6 +11,7 @@
 #include "engine/Crc32.h"
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
+#include "game/framework/Money.h"
 #include "game/framework/ShopTable.h"
 
 namespace game {
@@ -104,8 +105,9 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
         rest.remove_prefix(end + 1);
         const std::string at = "line " + std::to_string(line_no) + ": ";
         const auto cols = split_tabs(line);
-        if (cols.size() != kColumns)
-            return fail(at + "expected " + std::to_string(kColumns) + " columns, found " +
+        if (cols.size() != kColumns && cols.size() != kColumns + 1)
+            return fail(at + "expected " + std::to_string(kColumns) + " or " +
+                        std::to_string(kColumns + 1) + " columns, found " +
                         std::to_string(cols.size()));
         LevelRecord r;
         if (!valid_when(cols[0])) return fail(at + "the time is not YYYY-MM-DDTHH:MM:SSZ");
@@ -124,6 +126,16 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
                 return fail(at + "column " + std::to_string(where[i] + 1) +
                             " is not a count in canonical decimal");
         if (r.stars > 3) return fail(at + "more than 3 stars");
+        if (cols.size() > kColumns) {
+            // Only a real currency is written, so that a line means one thing.
+            std::string_view money = cols[kColumns];
+            const bool cents = money.ends_with("+cents");
+            if (cents) money.remove_suffix(6);
+            const auto kind = CurrencyByCode(money);
+            if (!kind || *kind == CurrencyKind::Play)
+                return fail(at + "the money is not eur, gbp or usd (with +cents or not)");
+            r.money = cols[kColumns];
+        }
         out.push_back(std::move(r));
         if (out.size() > max_report_records) return fail(at + "more lines than the report keeps");
     }
@@ -138,6 +150,7 @@ std::string serialize_report(const std::vector<LevelRecord>& records) {
         out += r.when + "\t" + r.shop + "\t" + std::to_string(r.level) + "\t" +
                (r.passed ? "passed" : "failed");
         for (int32_t c : counts) out += "\t" + std::to_string(c);
+        if (r.money != "play") out += "\t" + r.money;
         out += "\n";
     }
     out += std::string(kCrcPrefix) + hex32(tt::crc32(out)) + "\n";

@@ -4,7 +4,8 @@
 //
 //   # tinytill report v1\n
 //   when<TAB>shop<TAB>level<TAB>result<TAB>stars<TAB>served<TAB>customers<TAB>wrongKeys<TAB>
-//       refusedNotes<TAB>refusedCoins<TAB>leftUnpaid<TAB>seconds\n     one per level played
+//       refusedNotes<TAB>refusedCoins<TAB>leftUnpaid<TAB>seconds[<TAB>money]\n
+//                                                                     one per level played
 //   # crc32 xxxxxxxx\n         CRC-32 (zlib) of every byte before this line, lowercase hex
 //
 // Lines run oldest first. `when` is the UTC time the level ended, "YYYY-MM-DDTHH:MM:SSZ"; `shop`
@@ -12,6 +13,8 @@
 // integers of zero or more in canonical form: stars earned, customers who paid, customers of the
 // level, calculator keys pressed that were not taken, notes and coins dropped that were not taken,
 // customers who left unpaid, and the seconds the level was played (the pause does not count).
+// `money` is the money the level was played in, "eur", "gbp" or "usd", with "+cents" when its
+// prices had cents; a level played in play money has no such column, as every line did before.
 // At most `max_records` lines: the oldest go first.
 //
 // Durability is the store's: the whole file is written through write_file_durably at every
@@ -46,6 +49,7 @@ struct LevelRecord {
     int32_t refusedCoins = 0;
     int32_t leftUnpaid = 0;
     int32_t seconds = 0;
+    std::string money = "play";  // "play", "eur", "eur+cents", "gbp", ... (Money.h's codes)
 
     int32_t mistakes() const { return wrongKeys + refusedNotes + refusedCoins; }
     friend bool operator==(const LevelRecord&, const LevelRecord&) = default;

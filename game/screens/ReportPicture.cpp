@@ -7,10 +7,21 @@
 
 #include "engine/Engine.h"
 #include "engine/UI.h"
+#include "game/framework/Money.h"
 #include "game/framework/ProgressReport.h"
 #include "game/framework/ShopTable.h"
 
 namespace game {
+
+namespace {
+// ", in €" or ", in € with cents"; nothing for play money.
+std::string money_words(const std::string& money) {
+    const bool cents = money.ends_with("+cents");
+    const auto kind = CurrencyByCode(cents ? money.substr(0, money.size() - 6) : money);
+    if (!kind || *kind == CurrencyKind::Play) return "";
+    return ", in " + std::string(CurrencyOf(*kind).sign) + (cents ? " with cents" : "");
+}
+}  // namespace
 
 namespace {
 
@@ -156,7 +167,8 @@ void draw_report(tt::Engine& e, tt::Object& view) {
                            std::to_string(r.level) + ": " + (r.passed ? "passed" : "failed") +
                            ", " + std::to_string(r.stars) + " stars, " + std::to_string(r.served) +
                            "/" + std::to_string(r.customers) + " paid, " +
-                           std::to_string(r.mistakes()) + " mistakes, " + duration(r.seconds));
+                           std::to_string(r.mistakes()) + " mistakes, " + duration(r.seconds) +
+                           money_words(r.money));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -145,7 +146,11 @@ TEST(ReportFormat, EveryRuleOfALineIsChecked) {
         const char* why;
     };
     const Case cases[] = {
-        {"2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0", "12 columns, found 11"},
+        {"2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0",
+         "12 or 13 columns, found 11"},
+        {"2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0\t9\tyen", "the money"},
+        {"2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0\t9\tplay", "the money"},
+        {"2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0\t9\teur+", "the money"},
         {"2026-12-24 10:00:00\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0\t9", "the time"},
         {"2026-12-24T10:00:00Z\tbutcher\t1\tpassed\t3\t4\t4\t0\t0\t0\t0\t9", "the shop"},
         {"2026-12-24T10:00:00Z\tbakery\t1\twon\t3\t4\t4\t0\t0\t0\t0\t9", "the result"},
@@ -164,6 +169,23 @@ TEST(ReportFormat, EveryRuleOfALineIsChecked) {
         EXPECT_NE(why.find("line 2: "), std::string::npos) << why;
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
+}
+
+// A level's money is a column of its own, written only for a real currency: a line of play money
+// reads as every line did before it, and both kinds read back.
+TEST(ReportFormat, TheMoneyColumnIsThereForARealCurrencyOnly) {
+    std::vector<LevelRecord> records{record(1), record(2), record(3)};
+    records[1].money = "eur";
+    records[2].money = "usd+cents";
+    const std::string text = serialize_report(records);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\t'), 11);
+    EXPECT_TRUE(lines[2].ends_with("\teur"));
+    EXPECT_TRUE(lines[3].ends_with("\tusd+cents"));
+    EXPECT_EQ(parse_report(text), records);
 }
 
 }  // namespace
