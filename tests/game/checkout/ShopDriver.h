@@ -145,7 +145,8 @@ class ShopDriver {
     int32_t price(int32_t item) {
         tt::Object* o = at("Rack/" + std::to_string(item));
         auto* p = o ? o->get_component<game::ItemPrice>() : nullptr;
-        return p ? p->price : 0;
+        // In whole units of the money (a real currency's objective counts its cents).
+        return p ? p->price * shop()->money().unit : 0;
     }
     // Scaled times of the log lines with exactly this text.
     std::vector<double> log_times(const std::string& text) {
@@ -282,10 +283,11 @@ class ShopDriver {
     tt::Object* coin(int value) {
         tt::Object* tray = at("MoneyTray");
         if (!tray || !tray->active_in_hierarchy()) return nullptr;
-        tt::Object* home = tray->find(std::to_string(value));
+        const std::string name = game::PieceName(shop()->money(), value);
+        tt::Object* home = tray->find(name);
+        if (!home) return nullptr;
         for (auto& c : tray->children())
-            if (c->tag() == "Clone" && !c->destroyed() &&
-                c->name() == std::to_string(value) + "(Clone)" &&
+            if (c->tag() == "Clone" && !c->destroyed() && c->name() == name + "(Clone)" &&
                 (c->local_position() - home->local_position()).sqr_length() < 1.f)
                 return c.get();
         return nullptr;
@@ -332,9 +334,11 @@ class ShopDriver {
         if (tt::Object* note = note_to_place()) return drag(note, slot_for(note));
         if (s->noteCount == 0 && s->remainingAmountForTempUse > 0 &&
             at("MoneyTray")->active_in_hierarchy()) {
-            for (int v : {5, 2, 1})
-                if (v <= s->remainingAmountForTempUse)
-                    if (tt::Object* c = coin(v)) return drag(c, at("wallet"));
+            // Largest first, of the pieces a change is given with (play money: 5, 2, 1).
+            const auto& pieces = s->money().pieces;
+            for (auto p = pieces.rbegin(); p != pieces.rend(); ++p)
+                if (p->value < 10 * s->money().unit && p->value <= s->remainingAmountForTempUse)
+                    if (tt::Object* c = coin(p->value)) return drag(c, at("wallet"));
         }
         return false;
     }
