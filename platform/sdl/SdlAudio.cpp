@@ -69,6 +69,23 @@ Mixer load_mixer() {
 }
 #endif
 
+#if defined(__linux__) && !defined(__ANDROID__)
+// With no sound card, ALSA writes a line of its own for every device SDL tries before the game
+// says "no audio device" once; its lines go nowhere instead. SDL opens the same library later.
+void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* lib = SDL_LoadObject("libasound.so.2");
+    if (!lib) return;
+    auto set =
+        reinterpret_cast<int (*)(Handler)>(SDL_LoadFunction(lib, "snd_lib_error_set_handler"));
+    if (set) set(&alsa_quiet);  // the library stays loaded, the handler with it
+}
+#else
+void quiet_alsa() {}
+#endif
+
 // Loaded once, by whichever thread first opens a device.
 const Mixer& mix() {
     static const Mixer m = load_mixer();
@@ -105,6 +122,8 @@ SdlAudio::Opened SdlAudio::open_device(const ClipTable& clips, const std::string
         o.warning = mix().error;
         return o;
     }
+    static const bool quieted = (quiet_alsa(), true);
+    (void)quieted;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         o.warning = std::string("no audio: ") + SDL_GetError();
         return o;
