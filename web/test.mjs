@@ -163,7 +163,8 @@ test('a phone fills its screen, and asks to be turned when held upright', async 
 test('after one visit the game plays offline', async () => {
   // A server of its own, on its own port: the worker and its cache belong to that origin.
   const own = await serve(webDir);
-  const args = ['--autoplay', 'child', '--seed', '6', '--log', '/tmp/offline.txt'];
+  const args = ['--autoplay', 'child', '--seed', '6', '--log', '/tmp/offline.txt',
+                '--audio-log', '/tmp/offline_audio.txt'];
   const page = await openGame(await browser.createBrowserContext(), own.url, args);
   try {
     await waitForFile(page, '/tmp/offline.txt', (t) => t.includes('first frame presented'), 90, 'the first frame');
@@ -174,7 +175,7 @@ test('after one visit the game plays offline', async () => {
     await own.close();
   }
   await page.reload();
-  await waitForFile(page, '/tmp/offline.txt', (t) => t.includes('clip played: scan'), 120,
+  await waitForFile(page, '/tmp/offline_audio.txt', (t) => t.includes('clip played: scan'), 120,
                     'a scan in the shop, with no server');
   const png = await page.screenshot({ path: join(shots, 'web_offline.png') });
   assert.ok(png.length > 40000, `the offline shop's screenshot is only ${png.length} bytes`);
