@@ -113,6 +113,7 @@ void SdlAudio::close() {
     silent_.clear();
     pending_music_ = {};
     std::fill(std::begin(owner_), std::end(owner_), 0u);
+    frames_before_opening_ = 0;
     state_ = State::Silent;
 }
 
@@ -185,6 +186,13 @@ void SdlAudio::open_in_background(const ClipTable& clips, const std::string& dat
     warn_ = std::move(warn);
     opened_ = false;
     state_ = State::Opening;
+#ifdef __EMSCRIPTEN__
+    // Opening decodes every sound, a third of a page's start: the first picture comes first,
+    // and the device opens in the frame after it (the browser lets it sound only after a touch
+    // in any case).
+    frames_before_opening_ = 2;
+    return;
+#endif
     const auto body = [](void* self) {
         auto* a = static_cast<SdlAudio*>(self);
         SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
@@ -204,9 +212,13 @@ bool SdlAudio::settle(bool wait) {
     opener_ = nullptr;
     Opened o = std::move(result_);
     result_ = {};
+    take(std::move(o));
+    return true;
+}
+
+void SdlAudio::take(Opened&& o) {
     if (!o.warning.empty() && warn_) warn_(o.warning + (o.ok ? "" : "; the game stays silent"));
     adopt(std::move(o));
-    return true;
 }
 
 uint32_t SdlAudio::play(int32_t clip, bool loop, float volume, bool music) {
@@ -266,6 +278,8 @@ bool SdlAudio::playing(uint32_t voice) const {
 }
 
 void SdlAudio::advance(float dt) {
+    if (frames_before_opening_ > 0 && --frames_before_opening_ == 0)
+        take(open_device(clips_, data_dir_));
     settle(false);
     if (!speech_.empty()) {
         if (state_ == State::Device) {
