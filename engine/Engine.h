@@ -112,6 +112,9 @@ class Engine {
     // Settings given for one run (--currency, --cents): read in place of the store's key, and
     // never written to it.
     std::map<std::string, int32_t> run_settings;
+    // The voice folder is still on its way (a web page loads it while the child plays): a clip
+    // not there yet is left unsaid, neither remembered as missing nor warned about.
+    bool voice_arriving = false;
     Strings& strings() { return strings_; }
     const Strings& strings() const { return strings_; }
     // Makes `code` the language in use and re-reads every label that names a key, in every
