@@ -9,12 +9,6 @@ namespace {
 
 using game::GameState;
 
-std::vector<tt::Object*> notes(ShopDriver& d) {
-    std::vector<tt::Object*> out;
-    for (auto& c : d.at("wallet")->children())
-        if (c->tag() == "Clone" && !c->destroyed()) out.push_back(c.get());
-    return out;
-}
 size_t coins(ShopDriver& d, int value) {
     size_t n = 0;
     for (auto& c : d.at("MoneyTray")->children())

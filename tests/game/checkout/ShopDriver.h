@@ -357,6 +357,14 @@ class ShopDriver {
 };
 
 // A drinks level whose customers bring these baskets, played up to the first customer.
+// The notes dealt from the wallet and not yet placed, in the order dealt.
+inline std::vector<tt::Object*> notes(ShopDriver& d) {
+    std::vector<tt::Object*> out;
+    for (auto& c : d.at("wallet")->children())
+        if (c->tag() == "Clone" && !c->destroyed()) out.push_back(c.get());
+    return out;
+}
+
 inline game::ShopController* level_of(ShopDriver& d, std::vector<std::vector<int32_t>> baskets) {
     size_t lo = 5, hi = 1;
     for (auto& b : baskets) lo = std::min(lo, b.size()), hi = std::max(hi, b.size());
