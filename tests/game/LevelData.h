@@ -9,9 +9,8 @@ namespace game::test_data {
 inline int levels_in_data(const std::string& shop) {
     std::ifstream in(std::string(TT_DATA_DIR) + "/prefabs/levels/" + shop + ".json");
     const auto doc = nlohmann::json::parse(in, nullptr, false);
-    return doc.is_object() && doc.contains("children")
-               ? static_cast<int>(doc["children"].size())
-               : 0;
+    return doc.is_object() && doc.contains("children") ? static_cast<int>(doc["children"].size())
+                                                       : 0;
 }
 
 }  // namespace game::test_data

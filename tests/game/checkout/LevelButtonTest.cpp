@@ -284,5 +284,30 @@ TEST(ShopData, AShopMissingWhatItReachesByNameIsRefused) {
     EXPECT_TRUE(fresh.build_scene_text("shop.json", scene, error)) << error;
 }
 
+// A reference the shop's description requires, left out of its data: one error, naming the
+// field, and none of the shop's own checks that would stand on it.
+TEST(ShopData, ARequiredReferenceLeftOutIsOneErrorNamingIt) {
+    tt::Engine e;
+    game::register_all(e.registry());
+    tt::SceneLoader loader{e};
+    std::string error;
+    ASSERT_TRUE(loader.load_data(TT_DATA_DIR, error)) << error;
+    std::ifstream in(std::string(TT_DATA_DIR) + "/prefabs/shop/bakery.json");
+    json shop = json::parse(in);
+    bool erased = false;
+    for (auto& c : shop["components"])
+        if (c.contains("fields") && c["fields"].contains("wallet"))
+            erased = c["fields"].erase("wallet") == 1;
+    ASSERT_TRUE(erased);
+    loader.files["prefabs/shop/bakery.json"] = shop.dump();
+    const std::string scene =
+        R"({"name": "S", "objects": [{"name": "Root", "tag": "Root", "components": [{"type": "Canvas"}],
+        "children": [{"prefab": "prefabs/shop/bakery.json"}]}]})";
+    EXPECT_FALSE(loader.build_scene_text("shop.json", scene, error));
+    EXPECT_NE(error.find("/fields/wallet: expected a reference, found none"), std::string::npos)
+        << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n') + (error.back() != '\n'), 1) << error;
+}
+
 }  // namespace
 }  // namespace checkout_test
