@@ -1,8 +1,10 @@
 #pragma once
 // Looping motions (a pulsing Play button, a bobbing shop, a ping-pong tween) put to rest after a
-// while without a touch, on screens where nothing else runs: the menus, and a level that is
-// paused or not yet started. A still screen is not drawn again, so the battery rests too. Any
-// touch or the back key wakes them. Game timers are not touched.
+// while without a touch. On screens where nothing else runs (the menus, and a level that is
+// paused or not yet started) they go back to their rest pose and stop; in a running level, where
+// the game may still switch them on and off, the engine only holds them where they are. A still
+// screen is not drawn again, so the battery rests too. Any touch or the back key wakes them.
+// Game timers are not touched.
 #include <vector>
 
 #include "engine/Engine.h"
@@ -21,7 +23,7 @@ class LoopRest {
     bool still(tt::Engine& engine) const;
 
   private:
-    void wake();
+    void wake(tt::Engine& engine);
     void rest_more(tt::Engine& engine);
 
     struct Rested {

@@ -19,7 +19,9 @@ WindowLoop::WindowLoop(Session& session, tt::sdl::Platform& platform, float step
           std::chrono::duration<double>(1.0 / platform.display_hz()))),
       start_(Clock::now()),
       last_(start_),
-      due_(start_) {}
+      due_(start_) {
+    session.engine().set_loop_rate(kLoopHz);
+}
 
 bool WindowLoop::frame() {
     if (session_.finished()) return false;

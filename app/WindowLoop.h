@@ -37,6 +37,9 @@ class WindowLoop {
     // How long a still screen sleeps between passes: only a touch can change it then, and the
     // passes keep game time with real time.
     static constexpr std::chrono::milliseconds kStillNap{250};
+    // How often the loops that stay in place (a bob, a beat) move on screen: they are
+    // decoration, and a level where only they move is then drawn a few times a second.
+    static constexpr float kLoopHz = 20;
     Clock::time_point start_, last_, due_;
     double lag_ = 0;
     bool first_frame_ = true;

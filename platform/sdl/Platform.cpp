@@ -20,6 +20,7 @@
 
 #include "Compositor.h"
 #include "EmojiAtlas.h"
+#include "FrameDiff.h"
 #include "FrameLog.h"
 #include "Letterbox.h"
 #include "PointerInput.h"
@@ -129,6 +130,7 @@ struct Platform::Impl {
     std::unique_ptr<Compositor> compositor;  // software renderer only
     StageRenderer stage{sprites, text, atlas, [this](const std::string& w) { warn(w); }};
     Screenshots shots;
+    FrameDiff diff;
     PointerInput pointer;
     std::vector<SpriteDef> defs;
     std::string data_dir = ".";
@@ -448,24 +450,60 @@ bool Platform::poll(Input& input, bool& went_to_background) {
 bool Platform::present(const DrawList& list) {
     Impl& m = *impl_;
     if (!m.renderer) return false;
-    // Nothing new: the display keeps showing the last frame and the processor rests.
-    if (!m.redraw && m.shots.same_as_kept(list)) {
+    int w, h;
+    m.output_size(w, h);
+    const Letterbox lb = Letterbox::fit(float(w), float(h));
+    if (m.redraw) m.diff.forget();
+    // Nothing new on the pixels: the display keeps showing the last frame and the processor
+    // rests.
+    if (!m.diff.take(list, lb)) {
         if (m.report_frame_times) m.frame_log.drop_frame();
         return false;
     }
     m.redraw = false;
     ++m.frame;
-    int w, h;
-    m.output_size(w, h);
     FrameLog* log = m.log();
     const auto started = std::chrono::steady_clock::now();
     if (m.first_present) {
         FrameLog::Timer t(log, FrameLog::Sprites);
         m.sprites.take_made();
     }
+    const DrawList& drawn = m.diff.drawn();
+    // In software, on a window whose pixels stay between frames, only what changed is drawn
+    // again and sent to the screen.
+    std::vector<SDL_Rect> only;
+    const bool software_window = m.compositor && m.window;
+    bool whole = !software_window || !m.diff.comparable();
     {
         FrameLog::Timer t(log, FrameLog::Draw);
-        m.stage.render(list.items, list.clear, Letterbox::fit(float(w), float(h)), m.frame);
+        if (!whole) {
+            for (size_t i : m.diff.changed())
+                m.diff.set_extent(i, m.stage.extent(drawn.items[i], lb));
+            only = m.diff.dirty({0, 0, w, h});
+            int64_t area = 0;
+            for (const SDL_Rect& r : only) area += int64_t(r.w) * r.h;
+            whole = area * 2 > int64_t(w) * h;
+        }
+        if (whole) {
+            only.clear();
+            m.stage.render(drawn.items, drawn.clear, lb, m.frame);
+            if (software_window)
+                for (size_t i = 0; i < drawn.items.size(); ++i)
+                    m.diff.set_extent(i, m.stage.extent(drawn.items[i], lb));
+        } else if (!only.empty()) {
+            m.stage.render(drawn.items, drawn.clear, lb, m.frame, &only, &m.diff.extents());
+        }
+    }
+    if (std::getenv("TT_DEBUG_DIFF")) {
+        std::fprintf(stderr, "%.3f frame %llu whole %d changed %zu rects", SDL_GetTicks() / 1000.0, (unsigned long long)m.frame, whole, m.diff.changed().size());
+        for (size_t i : m.diff.changed()) if (i < drawn.items.size()) std::fprintf(stderr, " [%zu %s t%s]", i, drawn.items[i].sprite >= 0 && size_t(drawn.items[i].sprite) < m.defs.size() ? m.defs[drawn.items[i].sprite].name.c_str() : "-", drawn.items[i].text ? drawn.items[i].text->c_str() : "");
+        for (auto& r : only) std::fprintf(stderr, " (%d,%d %dx%d)", r.x, r.y, r.w, r.h);
+        std::fprintf(stderr, "\n");
+    }
+    m.diff.keep();
+    if (!whole && only.empty()) {  // what changed is off the screen
+        if (m.report_frame_times) m.frame_log.drop_frame();
+        return false;
     }
     {
         FrameLog::Timer t(log, FrameLog::Flush);
@@ -476,7 +514,10 @@ bool Platform::present(const DrawList& list) {
             .count();
     if (m.window) {
         FrameLog::Timer t(log, FrameLog::Present);
-        SDL_RenderPresent(m.renderer);
+        if (!only.empty())
+            SDL_UpdateWindowSurfaceRects(m.window, only.data(), static_cast<int>(only.size()));
+        else
+            SDL_RenderPresent(m.renderer);
     }
     if (!m.first_present) {
         m.first_present = now_ns();
@@ -485,7 +526,7 @@ bool Platform::present(const DrawList& list) {
             std::fflush(stdout);
         }
     }
-    m.shots.keep(list);  // save_png may draw the frame again
+    m.shots.keep(drawn);  // save_png may draw the frame again
     {
         FrameLog::Timer t(log, FrameLog::Draw);
         m.text.evict(m.frame, kLabelIdleFrames);
