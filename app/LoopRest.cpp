@@ -13,13 +13,28 @@ bool holds_still(tt::Component& c) {
     return dynamic_cast<tt::Animation*>(&c) || dynamic_cast<tt::SpriteAnimation*>(&c);
 }
 
-// Nothing on the screen runs but its loops: no game timer is counting, or game time stands.
-bool screen_at_rest(tt::Engine& e) {
-    return e.time_scale() == 0 ||
-           (e.scheduler().calls_pending() == 0 && e.scheduler().sequences_running() == 0);
+// No motion plays but the loops that are held, and with `in_place` also those that tick at the
+// engine's low rate.
+bool only_loops_move(tt::Engine& engine, bool in_place) {
+    bool moving = false;
+    const bool time_stands = engine.time_scale() == 0;
+    engine.each_object([&](tt::Object& o) {
+        if (moving || !o.active_in_scene()) return;
+        for (tt::Component* c : o.get_components<tt::Component>())
+            if (c->enabled() && c->is_tweener() && !(time_stands && holds_still(*c)) &&
+                !(engine.loops_held() && c->loops()) && !(in_place && c->loops_in_place()))
+                moving = true;
+    });
+    return !moving;
 }
 
 }  // namespace
+
+// Nothing on the screen runs but its loops: no game timer is counting, or game time stands.
+bool LoopRest::screen_at_rest(tt::Engine& e) {
+    return e.time_scale() == 0 ||
+           (e.scheduler().calls_pending() == 0 && e.scheduler().sequences_running() == 0);
+}
 
 void LoopRest::before_frame(tt::Engine& engine, double now) {
     if (engine.input().pending() || engine.input().pointer_held()) {
@@ -40,18 +55,13 @@ void LoopRest::before_frame(tt::Engine& engine, double now) {
     }
 }
 
-bool LoopRest::still(tt::Engine& engine) const {
-    if (!resting_ || !screen_at_rest(engine)) return false;
-    bool moving = false;
-    const bool time_stands = engine.time_scale() == 0;
-    engine.each_object([&](tt::Object& o) {
-        if (moving || !o.active_in_scene()) return;
-        for (tt::Component* c : o.get_components<tt::Component>())
-            if (c->enabled() && c->is_tweener() && !(time_stands && holds_still(*c)) &&
-                !(engine.loops_held() && c->loops()))
-                moving = true;
-    });
-    return !moving;
+bool LoopRest::quiet(tt::Engine& engine) const {
+    return resting_ && only_loops_move(engine, false);
+}
+
+bool LoopRest::calm(tt::Engine& engine, double now) const {
+    return now - last_touch_ >= kCalmAfterSeconds && engine.loop_rate() > 0 &&
+           only_loops_move(engine, true);
 }
 
 void LoopRest::rest_more(tt::Engine& engine) {

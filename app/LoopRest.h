@@ -14,13 +14,23 @@ namespace app {
 class LoopRest {
   public:
     static constexpr double kAfterSeconds = 12;
+    // A touch may leave something gliding home by itself (a note let go of) for this long.
+    static constexpr double kCalmAfterSeconds = 2;
 
     // Once per frame, after the frame's input was pushed and before the frame runs.
     void before_frame(tt::Engine& engine, double unscaled_now);
     bool resting() const { return resting_; }
-    // Resting, and nothing can move on screen before the next touch: no game timer can fall due
-    // and no motion plays. The loop may then sleep longer than a frame.
-    bool still(tt::Engine& engine) const;
+    // Resting, and no motion plays but the loops at rest: only a game timer falling due (a
+    // patience tick) can change the screen before the next touch. The loop may then take a
+    // few frames' steps at a time.
+    bool quiet(tt::Engine& engine) const;
+    // Before the rest: a while since the last touch, and no motion plays but the loops that
+    // stay in place, which the engine ticks at its low rate. The loop may then run once a tick.
+    bool calm(tt::Engine& engine, double unscaled_now) const;
+    // Quiet, and nothing can move on screen before the next touch: no game timer can fall due
+    // either. The loop may then sleep longer still.
+    bool still(tt::Engine& engine) const { return quiet(engine) && screen_at_rest(engine); }
+    static bool screen_at_rest(tt::Engine& engine);
 
   private:
     void wake(tt::Engine& engine);

@@ -418,8 +418,7 @@ void Engine::run_tweens() {
     const bool slow = loop_period_ > 0;
     for (auto& [c, alive] : now) {
         if (alive.expired() || !c->is_active_and_enabled()) continue;
-        if (c->loops() && (loops_held_ || (slow && c->loops_in_place() && !loops_tick_)))
-            continue;
+        if (c->loops() && (loops_held_ || (slow && c->loops_in_place() && !loops_tick_))) continue;
         if (slow && c->loops_in_place())
             c->tween_step(loop_scaled_, loop_unscaled_);
         else

@@ -188,6 +188,7 @@ class Engine {
     // screen where only they move is then drawn a few times a second, or not at all. Headless
     // runs leave both off: every loop ticks every frame.
     void set_loop_rate(float hz) { loop_period_ = hz > 0 ? 1 / hz : 0; }
+    float loop_rate() const { return loop_period_ > 0 ? 1 / loop_period_ : 0; }
     void hold_loops(bool held) { loops_held_ = held; }
     bool loops_held() const { return loops_held_; }
     // Whether the loops that stay in place move in this frame; a behaviour that loops by

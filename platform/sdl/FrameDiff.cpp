@@ -44,8 +44,8 @@ void pixel_item(const DrawItem& it, const Letterbox& lb, PixelItem& out, DrawIte
     out.rgba = bytes(it.color);
     out.fill = it.kind == DrawItem::Kind::Sprite ? it.fill : FillMethod::None;
     const float pw = float(out.x1 - out.x0), ph = float(out.y1 - out.y0);
-    const float along = out.fill == FillMethod::Horizontal ? std::fabs(pw)
-                        : out.fill == FillMethod::Vertical ? std::fabs(ph)
+    const float along = out.fill == FillMethod::Horizontal  ? std::fabs(pw)
+                        : out.fill == FillMethod::Vertical  ? std::fabs(ph)
                         : out.fill == FillMethod::Radial360 ? 2 * (std::fabs(pw) + std::fabs(ph))
                                                             : 0;
     out.filled = along > 0 ? whole(clamp01(it.fill_amount) * along) : 0;

@@ -234,8 +234,8 @@ bool StageRenderer::place_text(const DrawItem& it, const Letterbox& lb, bool set
     // size keeps changing, the label made at the dialog's full size is drawn scaled.
     const size_t key =
         std::hash<std::string>()(*it.text) ^ (size_t(size) << 1) ^ (size_t(wrap) << 12);
-    const bool growing = it.scale > 0.05f && std::fabs(it.scale - 1) > 0.01f &&
-                         (!settle || !steps_.settled(key));
+    const bool growing =
+        it.scale > 0.05f && std::fabs(it.scale - 1) > 0.01f && (!settle || !steps_.settled(key));
     if (growing) {
         size = std::clamp(static_cast<int>(std::lround(it.font_size / it.scale * s)), 2, 600);
         if (wrap) wrap = static_cast<int>(std::lround(bw / it.scale));
@@ -337,7 +337,8 @@ double StageRenderer::covered(float bx, float by, float bw, float bh, float amou
 void StageRenderer::use_clip(const SDL_Rect& clip) {
     clip_ = clip;
     // Drawing a rectangle again: nothing outside it.
-    if (limit_.w > 0 && !SDL_IntersectRect(&clip, &limit_, &clip_)) clip_ = {limit_.x, limit_.y, 0, 0};
+    if (limit_.w > 0 && !SDL_IntersectRect(&clip, &limit_, &clip_))
+        clip_ = {limit_.x, limit_.y, 0, 0};
     if (SDL_RectEquals(&clip_, &applied_clip_)) return;
     applied_clip_ = clip_;
     SDL_RenderSetClipRect(renderer_, &clip_);
@@ -345,7 +346,8 @@ void StageRenderer::use_clip(const SDL_Rect& clip) {
 }
 
 void StageRenderer::frame_rects(const Letterbox& lb) {
-    stage_ = {static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
+    stage_ = {static_cast<int>(std::lround(lb.offset_x)),
+              static_cast<int>(std::lround(lb.offset_y)),
               static_cast<int>(std::lround(kStageWidth * lb.scale)),
               static_cast<int>(std::lround(kStageHeight * lb.scale))};
     screen_ = {0, 0, static_cast<int>(std::lround(2 * lb.offset_x + kStageWidth * lb.scale)),
@@ -373,8 +375,7 @@ SDL_Rect StageRenderer::extent(const DrawItem& it, const Letterbox& lb) {
     if (it.kind == DrawItem::Kind::Text) {
         TextPlace p;
         if (!place_text(it, lb, false, p)) return none;
-        r = bounds(p.ox, p.oy, p.label->tex_w * p.f, p.label->tex_h * p.f, it.rotation, p.cx,
-                   p.cy);
+        r = bounds(p.ox, p.oy, p.label->tex_w * p.f, p.label->tex_h * p.f, it.rotation, p.cx, p.cy);
         for (const auto& e : p.label->emoji) {
             const SDL_Rect er = bounds(p.ox + e.dst.x * p.f, p.oy + e.dst.y * p.f, e.dst.w * p.f,
                                        e.dst.h * p.f, it.rotation, p.cx, p.cy);
