@@ -27,6 +27,9 @@ const char* usage_text() {
            "  --lang CODE                the language of this run: en, de, fr or es\n"
            "  --currency MONEY           the money of this run: play, eur, gbp or usd\n"
            "  --cents                    prices with cents in this run (with eur, gbp or usd)\n"
+           "  --renderer gpu|software    draw the window with the GPU or in software (default: "
+           "the\n"
+           "                             GPU, unless its OpenGL is itself drawn in software)\n"
            "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
            "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
            "  --version                  the game's version\n"
@@ -189,6 +192,13 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.window_w = static_cast<int>(w);
             o.window_h = static_cast<int>(h);
             o.window_given = true;
+        } else if (a == "--renderer") {
+            if (!value(i, v)) return std::nullopt;
+            if (v != "gpu" && v != "software") {
+                error = "--renderer takes gpu or software, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.renderer = v == "gpu" ? Options::Renderer::Gpu : Options::Renderer::Software;
         } else if (a == "--lang" || a == "--currency") {
             // A short lower-case word, checked by the game against its languages (once the data
             // is loaded) or its moneys.

@@ -15,7 +15,8 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
         {"--headless",   "--fixed-step", "0.02",   "--seed",     "7",         "--level",
          "bakery:3",     "--dump",       "d.json", "--at",       "12.5",      "--max-seconds",
          "30",           "--autoplay",   "child",  "--window",   "1920x1080", "--hands-only",
-         "--mute-voice", "--lang",       "de",     "--currency", "gbp",       "--cents"},
+         "--mute-voice", "--lang",       "de",     "--renderer", "software",  "--currency",
+         "gbp",          "--cents"},
         error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -28,6 +29,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_EQ(o->window_w, 1920);
     EXPECT_EQ(o->window_h, 1080);
     EXPECT_TRUE(o->hands_only);
+    EXPECT_EQ(o->renderer, Options::Renderer::Software);
     EXPECT_TRUE(o->mute_voice);
     EXPECT_EQ(o->language, "de");
     EXPECT_EQ(o->currency, "gbp");
@@ -62,6 +64,8 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--currency"},
         {"--currency", "EUR"},
         {"--currency", "--cents"},
+        {"--renderer", "opengl"},
+        {"--renderer"},
     };
     for (auto& args : bad) {
         std::string error;
