@@ -95,13 +95,17 @@ void ShopController::point_change_hand() {
              rest_in_shop(drop->parent(), drop->local_position()));
 }
 
+// The box counts up as the voice does, from the price to the amount paid: the cashier's way of
+// giving change, and the one children learn best with.
 void ShopController::show_owed(bool on) {
-    if (on) write(owedAmount, std::to_string(remainingAmountForTempUse));
+    if (on)
+        write(owedAmount,
+              std::to_string(static_cast<int32_t>(billCopy) - remainingAmountForTempUse));
     show_parent(owedAmount, on);
 }
 
 void ShopController::coin_given(int32_t value, int32_t still_owed) {
-    write(owedAmount, std::to_string(still_owed));
+    write(owedAmount, std::to_string(static_cast<int32_t>(billCopy) - still_owed));
     Object* row = givenCoins.get();
     Object* pile = moneyTray ? moneyTray->find(std::to_string(value)) : nullptr;
     auto* look = pile ? pile->get_component<tt::Image>() : nullptr;

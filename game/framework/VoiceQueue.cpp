@@ -22,10 +22,14 @@ struct Queue {
 
 const char* name_of(PromptKind k) {
     switch (k) {
-        case PromptKind::Phrase: return "phrase";
-        case PromptKind::Number: return "number";
-        case PromptKind::Count: return "count";
-        case PromptKind::Repeat: return "repeat";
+        case PromptKind::Phrase:
+            return "phrase";
+        case PromptKind::Number:
+            return "number";
+        case PromptKind::Count:
+            return "count";
+        case PromptKind::Repeat:
+            return "repeat";
     }
     return "?";
 }
@@ -38,8 +42,8 @@ std::string words_of(const std::vector<tt::SpokenClip>& parts) {
         const size_t dot = p.file.rfind('.');
         const size_t from = slash == std::string::npos ? 0 : slash + 1;
         if (!out.empty()) out += ' ';
-        out += p.file.substr(from, dot == std::string::npos || dot < from ? std::string::npos
-                                                                          : dot - from);
+        out += p.file.substr(
+            from, dot == std::string::npos || dot < from ? std::string::npos : dot - from);
     }
     return out;
 }
