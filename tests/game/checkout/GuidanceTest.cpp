@@ -166,7 +166,7 @@ TEST(Guidance, TheChangeHandCountsUpToWhatWasPaid) {
             EXPECT_EQ(coin->name(), std::to_string(v) + "(Clone)");
             EXPECT_TRUE(d.inside(d.at("wallet"), b));
             const int owed = s->remainingAmountForTempUse;
-            const int paid = static_cast<int>(s->billCopy);
+            const int paid = s->paid;
             EXPECT_EQ(d.label("HUD/OwedBox/Amount"), std::to_string(paid - owed));
             d.drag_points(a, b);
             EXPECT_EQ(d.label("HUD/OwedBox/Amount"), std::to_string(paid - owed + v));
