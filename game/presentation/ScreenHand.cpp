@@ -43,6 +43,11 @@ void ScreenHand::show(bool on) {
     if (on && !prompt.empty()) Say({prompt});
 }
 
+void ScreenHand::Moved(const std::string& newPrompt) {
+    prompt = newPrompt;
+    show(false);
+}
+
 void ScreenHand::update() {
     show(reachable());
 }

@@ -22,6 +22,8 @@ class ScreenHand : public tt::Component {
     std::string prompt;  // a voice clip said when the hand comes into view; empty: none
 
     bool shown() const { return shown_; }
+    // Put on another button, with the prompt for it: out of view until seen there, and said again.
+    void Moved(const std::string& newPrompt);
     // The control the hand a child sees points at, or nullptr: the one place that tells which
     // button a child is guided to outside the till.
     static tt::Object* ControlUnderHand(tt::Engine& e);
