@@ -74,9 +74,10 @@ TEST(Voice, ALevelSaysThePricesTheBillThePaymentAndCountsUpTheChange) {
     ASSERT_TRUE(d.press(d.at("HUD/BillBox")));  // a tap on the bill says it again
     ASSERT_TRUE(finish(d));
     ASSERT_TRUE(d.shown("CompleteDialog"));
-    // The briefing's hand asks for Play; the first customer: 11 scanned, "pay" 11, 20 handed over, change of 9 counted up from 11
-    // with a 5, a 2 and a 2; the second pays 30 exactly. The driver is quicker than the voice:
-    // the tap on the bill while it is said is dropped, and the count says the latest reached.
+    // The briefing's hand asks for Play; the first customer: 11 scanned, "pay" 11, 20 handed over,
+    // change of 9 counted up from 11 with a 5, a 2 and a 2; the second pays 30 exactly. The driver
+    // is quicker than the voice: the tap on the bill while it is said is dropped, and the count
+    // says the latest reached.
     EXPECT_EQ(joined(said(d.e)), "play 11 pay 11 20 change 9 20 10 20 pay 30 30 well_done");
     EXPECT_EQ(d.heard("voice/en/").size(), goal_words + said(d.e).size());
     EXPECT_EQ(d.heard("voice: drops").size(), 0u) << "the queue's lines are not clips";
