@@ -250,6 +250,7 @@ TEST(Voice, AClipStillArrivingIsLeftUnsaidThenSaidOnceItIsThere) {
     EXPECT_EQ(warnings(), 0u);
 
     e.voice_arriving = false;  // all there now: what is missing is missing
+    for (int n = 0; n < 600 && audio.speaking(); ++n) e.step(1.f / 60);  // a number is said whole
     audio.said.clear();
     game::SayWith("pay", {7});
     EXPECT_EQ(audio.said, (std::vector<std::string>{"voice/en/7.opus"}));
