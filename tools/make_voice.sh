@@ -17,6 +17,8 @@
 #   t1 .. t9        the thousands
 #   welcome pay change well_done try_again goal coins
 #                   phrases; "goal" N "coins" is the level's goal in the briefing
+#   play shop level next not_now stay
+#                   the prompts of the screens around the till, said with their hand
 #   eur gbp usd     a currency after a number ("two euros"), and with _1 its "one" ("one euro",
 #                   "ein Euro", "une livre"), with _c and _c1 the same for cents and pence
 #   and             what goes between the units and the cents where the language says it
@@ -78,6 +80,22 @@ phrases() {
     esac
 }
 
+screen_prompts() {
+    case $1 in
+        en) printf '%s\t%s\n' play "Tap to play!" shop "Choose a shop!" level "Choose a level!" \
+                next "Next level!" not_now "Not now!" stay "Stay and play!" ;;
+        de) printf '%s\t%s\n' play "Tippe zum Spielen!" shop "Wähle einen Laden!" \
+                level "Wähle ein Level!" next "Nächstes Level!" not_now "Jetzt nicht!" \
+                stay "Bleib und spiel!" ;;
+        fr) printf '%s\t%s\n' play "Touche pour jouer !" shop "Choisis un magasin !" \
+                level "Choisis un niveau !" next "Niveau suivant !" not_now "Pas maintenant !" \
+                stay "Reste et joue !" ;;
+        es) printf '%s\t%s\n' play "¡Toca para jugar!" shop "¡Elige una tienda!" \
+                level "¡Elige un nivel!" next "¡Siguiente nivel!" not_now "¡Ahora no!" \
+                stay "¡Quédate a jugar!" ;;
+    esac
+}
+
 money() {  # the words an amount is said with (game/framework/Money.h puts them together)
     case $1 in
         en) printf '%s\t%s\n' eur euros eur_1 "one euro" eur_c cents eur_c1 "one cent" \
@@ -128,7 +146,7 @@ for lang in $(grep -o '"code": *"[a-z]*"' "$root/data/lang/languages.json" | sed
         opusenc --quiet --bitrate 12 --padding 0 --serial 1 --discard-comments --discard-pictures \
             "$tmp/clip.wav" "$dir/$name.opus"
         n=$((n + 1))
-    done < <(numbers; hundreds "$lang"; phrases "$lang"; money "$lang")
+    done < <(numbers; hundreds "$lang"; phrases "$lang"; screen_prompts "$lang"; money "$lang")
     total=$((total + n))
     echo "make_voice: $lang: $n clips, $(du -sk "$dir" | cut -f1) KB on disk, $(cat "$dir"/*.opus | wc -c) bytes"
 done

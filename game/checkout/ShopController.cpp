@@ -71,7 +71,7 @@ void ShopController::say_amounts(const std::string& phrase,
     if (!phrase.empty()) clips.push_back(phrase);
     for (int32_t a : amounts)
         for (auto& c : AmountClips(a, *money_, engine().language)) clips.push_back(std::move(c));
-    Say(clips);
+    Say(clips, PromptKind::Number);  // a number the child must use
 }
 
 void ShopController::choose_money() {

@@ -390,7 +390,7 @@ void ShopController::say_count_up(int32_t owed, int32_t coin) {
     const std::string& lang = engine().language;
     if (owed == change) words = AmountClips(paid - owed, *money_, lang);
     for (auto& w : AmountClips(reached, *money_, lang)) words.push_back(std::move(w));
-    Say(words);
+    Say(words, PromptKind::Count);
 }
 
 // ---- hand-over ---------------------------------------------------------------------------
