@@ -58,7 +58,7 @@ TEST(MoneyCheckout, AEuroCustomerPaysInEuroNotesAndTakesChangeFromEuroPieces) {
     d.run(2);
     d.drag(d.coin(200), d.at("wallet"));
     EXPECT_EQ(s->remainingAmountForTempUse, 100);
-    EXPECT_EQ(d.label("HUD/OwedBox/Amount"), "€1");
+    EXPECT_EQ(d.label("HUD/OwedBox/Amount"), "€39") << "counted up from the bill to what was paid";
     d.drag(d.coin(100), d.at("wallet"));
     EXPECT_EQ(d.log_times("Money Complete").size(), 1u);
     EXPECT_EQ(d.label("HUD/CoinsBox/Coins"), "€37");
