@@ -13,6 +13,7 @@
 #include "engine/FileStore.h"
 #include "engine/SceneLoader.h"
 #include "game/Game.h"
+#include "game/framework/Profiles.h"
 #include "game/framework/SaveNotice.h"
 #include "game/screens/LevelStart.h"
 
@@ -100,15 +101,30 @@ bool Session::prepare(const char* argv0, std::string& error) {
     e.random().reseed(seed);
     e.voice_muted = opts_.mute_voice;
     if (!opts_.save_dir.empty()) {
-        auto store = std::make_unique<tt::FileStore>(opts_.save_dir, log);
+        auto store = std::make_unique<game::Profiles>(opts_.save_dir, log);
         // A folder named on the command line that cannot be written is a mistake to refuse;
         // the platform's own folder failing is not the player's, so that game plays on unsaved
         // and says so on screen.
-        if (store->saving() == tt::FileStore::Saving::Unwritable && !opts_.save_dir_is_default) {
-            error = "cannot save progress in " + opts_.save_dir + ": " + store->saving_problem();
+        const tt::FileStore* device = store->device_file();
+        if (device->saving() == tt::FileStore::Saving::Unwritable && !opts_.save_dir_is_default) {
+            error = "cannot save progress in " + opts_.save_dir + ": " + device->saving_problem();
             return false;
         }
         e.services().store = std::move(store);
+    }
+    // A level started from the command line is played by the child already in use.
+    if (!opts_.level_shop.empty())
+        if (game::Profiles* profiles = game::profiles_of(e)) profiles->pinned = true;
+    if (opts_.profile) {
+        game::Profiles* profiles = game::profiles_of(e);
+        if (!profiles) {
+            e.services().store =
+                std::make_unique<game::Profiles>(std::make_unique<tt::MemoryStore>(&log), "", log);
+            profiles = game::profiles_of(e);
+        }
+        profiles->ensure(opts_.profile);
+        profiles->use(opts_.profile);
+        profiles->pinned = true;
     }
     tt::SceneLoader loader(e);
     if (!loader.load_data(data_dir(argv0), error)) return false;

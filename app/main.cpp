@@ -34,7 +34,7 @@ bool has_screen() {
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include "engine/FileStore.h"
+#include "game/framework/Profiles.h"
 #include "platform/sdl/Web.h"
 
 namespace {
@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
 
 #ifdef __EMSCRIPTEN__
     // The browser keeps the save folder in memory: every flush and a hidden page copy it out.
-    if (auto* fs = dynamic_cast<tt::FileStore*>(&session.engine().store()))
-        fs->after_write = [] { tt::sdl::web::sync_saves(); };
+    if (auto* profiles = game::profiles_of(session.engine()))
+        profiles->set_after_write([] { tt::sdl::web::sync_saves(); });
     tt::sdl::web::on_page_hidden([s = &session] { s->engine().store().flush(); });
 #endif
 

@@ -24,6 +24,7 @@ const char* usage_text() {
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
            "  --mute-voice               no spoken prompts (music and sounds play on)\n"
            "  --lang CODE                the language of this run: en, de, fr or es\n"
+           "  --profile N                play as child N, 1 to 6 (made when missing)\n"
            "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
            "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
            "  --version                  the game's version\n"
@@ -180,6 +181,14 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                 return std::nullopt;
             }
             o.language = v;
+        } else if (a == "--profile") {
+            uint64_t n = 0;
+            if (!value(i, v) || !to_u64(v, n) || n < 1 || n > 6) {
+                if (error.empty())
+                    error = "--profile takes a child's number from 1 to 6, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.profile = static_cast<int>(n);
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {

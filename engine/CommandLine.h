@@ -25,6 +25,7 @@ struct Options {
     int window_w = 1280, window_h = 720;  // the window's first size, in pixels
     bool window_given = false;            // --window was on the command line
     bool mute_voice = false;              // no spoken prompts
+    int profile = 0;       // --profile: the child (1 to 6) this run plays as; 0: asked
     std::string language;  // --lang: this run's language code; empty: the stored choice
     struct Capture {
         enum class Kind { Dump, Screenshot } kind;

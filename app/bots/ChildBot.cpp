@@ -223,6 +223,12 @@ bool ChildBot::consent_and_menus(tt::Engine& e) {
         if (still(*yes)) tap(*yes);
         return true;
     }
+    // Asked who is playing: the first picture.
+    for (int n = 1; n <= 6; ++n)
+        if (const Seen* pic = view_.find("WhoIsPlaying/Panel/Card/" + std::to_string(n)); on(pic)) {
+            if (still(*pic)) tap(*pic);
+            return true;
+        }
     const Seen* menu = view_.find("Root/MainMenu(Clone)");
     if (!menu) return false;
     if (shown(*menu, "LodingPanel")) return true;

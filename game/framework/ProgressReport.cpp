@@ -11,6 +11,7 @@
 #include "engine/Crc32.h"
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
+#include "game/framework/Profiles.h"
 
 namespace game {
 
@@ -208,16 +209,22 @@ bool ProgressReport::add(LevelRecord r) {
 namespace {
 struct ReportSlot {
     std::unique_ptr<ProgressReport> report;
+    std::string whose;  // the folder and profile it was made for
 };
 }  // namespace
 
 ProgressReport& report_of(tt::Engine& e) {
     ReportSlot& slot = e.statics<ReportSlot>();
-    if (!slot.report) {
-        const auto* file = dynamic_cast<const tt::FileStore*>(&e.store());
+    // Each child's report lies beside their own store, so it is made again when another plays.
+    const Profiles* profiles = profiles_of(e);
+    const auto* file = profiles ? profiles->file() : dynamic_cast<const tt::FileStore*>(&e.store());
+    const std::string folder = file ? file->folder() : "";
+    const std::string whose = folder + "\n" + std::to_string(profiles ? profiles->current() : 1);
+    if (!slot.report || slot.whose != whose) {
         // Only the game that saves progress writes the report beside it.
         const bool saving = file && file->saving() == tt::FileStore::Saving::Yes;
-        slot.report = std::make_unique<ProgressReport>(file ? file->folder() : "", e.log(), saving);
+        slot.report = std::make_unique<ProgressReport>(folder, e.log(), saving);
+        slot.whose = whose;
     }
     return *slot.report;
 }

@@ -8,10 +8,10 @@ namespace {
 TEST(CommandLine, ParsesTheDocumentedOptions) {
     std::string error;
     auto o = parse_command_line(
-        {"--headless",   "--fixed-step", "0.02",   "--seed",   "7",         "--level",
-         "bakery:3",     "--dump",       "d.json", "--at",     "12.5",      "--max-seconds",
-         "30",           "--autoplay",   "child",  "--window", "1920x1080", "--hands-only",
-         "--mute-voice", "--lang",       "de"},
+        {"--headless",   "--fixed-step", "0.02",   "--seed",    "7",         "--level",
+         "bakery:3",     "--dump",       "d.json", "--at",      "12.5",      "--max-seconds",
+         "30",           "--autoplay",   "child",  "--window",  "1920x1080", "--hands-only",
+         "--mute-voice", "--lang",       "de",     "--profile", "6"},
         error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -26,6 +26,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_TRUE(o->hands_only);
     EXPECT_TRUE(o->mute_voice);
     EXPECT_EQ(o->language, "de");
+    EXPECT_EQ(o->profile, 6);
 }
 
 TEST(CommandLine, RefusesBadOptionsAndValues) {
@@ -51,6 +52,9 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--autoplay", "monkey", "--hands-only"},
         {"--lang"},
         {"--lang", "DE"},
+        {"--profile", "0"},
+        {"--profile", "7"},
+        {"--profile", "two"},
         {"--lang", "../de"},
         {"--lang", ""},
     };
