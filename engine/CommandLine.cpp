@@ -15,6 +15,7 @@ const char* usage_text() {
            "  --save-dir DIR             where the progress store lives\n"
            "  --log FILE                 every debug-log line\n"
            "  --events FILE              every analytics event and advertising request\n"
+           "  --audio-log FILE           every clip played\n"
            "  --level SHOP:N             start level N of beverage | bakery | fastfood\n"
            "  --autoplay MODE            child | idle | monkey | parent\n"
            "  --hands-only               with --autoplay child: in a level it follows the hands "
@@ -119,7 +120,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                 return std::nullopt;
             }
             o.seed_given = true;
-        } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events") {
+        } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events" ||
+                   a == "--audio-log") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {
                 error = a +
@@ -130,7 +132,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             (a == "--data"       ? o.data_dir
              : a == "--save-dir" ? o.save_dir
              : a == "--log"      ? o.log_file
-                                 : o.events_file) = v;
+             : a == "--events"   ? o.events_file
+                                 : o.audio_log_file) = v;
         } else if (a == "--level") {
             if (!value(i, v)) return std::nullopt;
             const size_t colon = v.find(':');

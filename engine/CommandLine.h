@@ -16,7 +16,8 @@ struct Options {
     bool save_dir_is_default = false;  // chosen by the game, not given with --save-dir
     std::string log_file;
     std::string events_file;
-    std::string level_shop;  // beverage | bakery | fastfood
+    std::string audio_log_file;  // the clips played, one line each
+    std::string level_shop;      // beverage | bakery | fastfood
     int level_number = 0;
     std::string autoplay;     // child | idle | monkey
     bool hands_only = false;  // the child plays a level by the pointing hands alone

@@ -22,6 +22,7 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"SoundOn", 1},
         {"VoiceOn", 1},
         {"GentleMode", 0},
+        {"RefusedSound", 0},
     };
     return table;
 }
@@ -39,10 +40,11 @@ void GameManager::WriteDefaults(tt::ProgressStore& store, bool child_only) {
 }
 
 void GameManager::ResetProgress(tt::ProgressStore& store) {
-    // The device's keys (the consent answer, music and sounds, the language, the children's list)
-    // and the child's own settings are not progress: a parent who resets the stars keeps the
-    // voice off, and is not asked the consent question again.
-    static const char* const kept[] = {"VoiceOn", "GentleMode"};
+    // The device's keys (the consent and rating answers, music and sounds, the language, the
+    // children's list) and the child's own settings are not progress: a parent who resets the
+    // stars keeps the voice off, and is asked neither the consent question nor, once they said
+    // yes, to rate the game again.
+    static const char* const kept[] = {"VoiceOn", "GentleMode", "RefusedSound"};
     for (const auto& [key, value] : store.snapshot())
         if (!Profiles::device_key(key) &&
             std::find(std::begin(kept), std::end(kept), key) == std::end(kept))

@@ -34,11 +34,10 @@ Profiles::Profiles(std::unique_ptr<tt::ProgressStore> root, std::string folder, 
 Profiles::~Profiles() = default;
 
 bool Profiles::device_key(const std::string& key) {
-    static const char* const keys[] = {"MusicOn", "SoundOn", "Language", "TermsShown",
-                                       "userConsent"};
+    static const char* const keys[] = {"MusicOn",    "SoundOn",     "Language",
+                                       "TermsShown", "userConsent", "RateUs"};
     if (std::find(std::begin(keys), std::end(keys), key) != std::end(keys)) return true;
-    return key.size() == 8 && key.starts_with("Profile") && key[7] >= '1' &&
-           key[7] < '1' + kMost;
+    return key.size() == 8 && key.starts_with("Profile") && key[7] >= '1' && key[7] < '1' + kMost;
 }
 
 bool Profiles::listed() const {

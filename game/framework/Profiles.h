@@ -12,10 +12,10 @@
 // as it stands: nothing is moved or rewritten when a device first meets profiles, and a folder
 // without any profile key is one profile with the first picture.
 //
-// The device's keys are those of `device_key`: music and sounds, the language, the consent
-// answer and the profile list ("Profile1" ... "Profile6", the picture number, 0 for a slot
-// removed). Everything else is the child's, the voice and gentle mode included (and the rate
-// question, which a reset has always asked again).
+// The device's keys are those of `device_key`: music and sounds, the language, the consent and
+// rating answers (a grown-up's) and the profile list ("Profile1" ... "Profile6", the picture
+// number, 0 for a slot removed). Everything else is the child's, the voice and gentle mode
+// included.
 //
 // Resetting or removing a profile touches that profile's file alone. A removed profile's folder
 // is renamed to `profiles/N.removed` (profile 1's report to `report.txt.removed`) and not deleted,

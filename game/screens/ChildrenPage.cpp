@@ -65,7 +65,8 @@ void ChildrenPage::refresh() {
     }
     if (tt::Object* a = addTile.get()) {
         a->set_active(first_free != 0);
-        if (first_free) a->set_local_position(tiles[static_cast<size_t>(first_free - 1)]->local_position());
+        if (first_free)
+            a->set_local_position(tiles[static_cast<size_t>(first_free - 1)]->local_position());
     }
 }
 

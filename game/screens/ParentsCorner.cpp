@@ -13,7 +13,8 @@
 namespace game {
 
 const std::vector<std::string>& ParentsCorner::switch_keys() {
-    static const std::vector<std::string> keys = {"MusicOn", "SoundOn", "VoiceOn", "GentleMode"};
+    static const std::vector<std::string> keys = {"MusicOn", "SoundOn", "VoiceOn", "GentleMode",
+                                                  "RefusedSound"};
     return keys;
 }
 
@@ -153,9 +154,11 @@ void ParentsCorner::validate(tt::Validation& v) const {
     else if (panel->active_self())
         v.error("panel", "expected the corner's panel hidden until the gate lets a grown-up in");
     if (switches.size() != switch_keys().size())
-        v.error("switches", "expected " + std::to_string(switch_keys().size()) +
-                                " switches (music, sounds, voice, gentle mode), found " +
-                                std::to_string(switches.size()));
+        v.error(
+            "switches",
+            "expected " + std::to_string(switch_keys().size()) +
+                " switches (music, sounds, voice, gentle mode, the sound of a wrong move), found " +
+                std::to_string(switches.size()));
     if (!languageRow) v.error("languageRow", "expected the row kept for the language, found none");
     if (!resetConfirm) v.error("resetConfirm", "expected the reset question, found none");
     if (!reportView) v.error("reportView", "expected the report's picture, found none");

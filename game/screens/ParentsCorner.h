@@ -1,11 +1,13 @@
 #pragma once
 // The parents' corner: a panel over the main menu, reached from a small unlabelled button and
-// only through the parental gate. Big switches for music, sounds, the voice and gentle mode
-// (patience never runs out), a row kept for the language, reset progress behind a second
-// question, and the progress report drawn as a picture with a plain list below.
+// only through the parental gate. Big switches for music, sounds, the soft sound of a wrong move,
+// the voice and gentle mode (patience never runs out), a row kept for the language, reset
+// progress behind a second question, and the progress report drawn as a picture with a plain
+// list below.
 //
 // Every switch is a progress-store key of the game manager's table ("MusicOn", "SoundOn",
-// "VoiceOn", "GentleMode"), written and flushed at once, and the sound manager obeys it at once.
+// "VoiceOn", "GentleMode", "RefusedSound"), written and flushed at once, and the sound manager
+// obeys it at once.
 #include <string>
 #include <vector>
 

@@ -55,7 +55,8 @@ void WhoIsPlaying::show() {
         const float y = rows == 1 ? -60 : row == 0 ? kRowY - 60 : -kRowY - 60;
         b->set_local_position({x, y, 0});
         if (tt::Object* pic = b->find("Picture"))
-            if (auto* im = pic->get_component<tt::Image>()) im->sprite = picture_of(engine(), p->picture(slot));
+            if (auto* im = pic->get_component<tt::Image>())
+                im->sprite = picture_of(engine(), p->picture(slot));
     }
     panel->set_active(true);
     engine().log().info("Who is playing: asked");

@@ -110,7 +110,7 @@ TEST(Start, TheFoundRunsEndWell) {
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
         const auto log = r.lines("log.txt");
         EXPECT_EQ(count_containing(log, "An instance of SoundManager is needed"), 0);
-        EXPECT_EQ(count_containing(log, "clip played: menu_music"), 1);
+        EXPECT_EQ(count_containing(r.lines("audio.txt"), "clip played: menu_music"), 1);
         clean_up(r);
     }
 }

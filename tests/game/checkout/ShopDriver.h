@@ -44,6 +44,7 @@ class ShopDriver {
         game::register_all(e.registry());
         e.registry().add<CheckoutStandIn>();
         e.log().keep_in_memory(true);
+        e.audio_log().keep_in_memory(true);
         e.random().reseed(seed);
         std::ifstream in(fixture_path());
         std::stringstream text;
@@ -160,6 +161,13 @@ class ShopDriver {
         std::vector<std::string> out;
         for (auto& l : e.log().lines())
             if (l.text.rfind(prefix, 0) == 0) out.push_back(l.text);
+        return out;
+    }
+    // Clips played whose name starts with `prefix`, in order.
+    std::vector<std::string> heard(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (auto& l : e.audio_log().lines())
+            if (l.text.rfind("clip played: " + prefix, 0) == 0) out.push_back(l.text.substr(13));
         return out;
     }
     std::string label(const std::string& path) {

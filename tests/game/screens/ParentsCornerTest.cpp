@@ -71,8 +71,9 @@ TEST_F(Corner, EverySwitchIsStoredAtOnceAndTheMusicObeysAtOnce) {
         const char* key;
         int32_t by_default;
     };
-    for (const Case c : {Case{"Music", "MusicOn", 1}, Case{"Sounds", "SoundOn", 1},
-                         Case{"Voice", "VoiceOn", 1}, Case{"Gentle", "GentleMode", 0}}) {
+    for (const Case c :
+         {Case{"Music", "MusicOn", 1}, Case{"Sounds", "SoundOn", 1}, Case{"Voice", "VoiceOn", 1},
+          Case{"Gentle", "GentleMode", 0}, Case{"Refused", "RefusedSound", 0}}) {
         SCOPED_TRACE(c.key);
         tt::Object* sw = in_corner(std::string("Card/") + c.row + "Row/Switch");
         auto label = [&] { return sw->find("Label")->get_component<tt::Text>()->text; };
@@ -103,13 +104,13 @@ TEST_F(Corner, NoClipPlaysWhileItsSettingIsOffFromTheFirstFrame) {
     start_engine();
     for (auto [k, v] : {std::pair{"MusicOn", 0}, {"SoundOn", 0}, {"VoiceOn", 0}})
         e().store().set(k, v);
-    e().log().keep_in_memory(true);
+    e().audio_log().keep_in_memory(true);
     enter_main();
     seconds(1.2f);
     tap(shown_child(GameState::MainMenuScene, "PlayButton"));
     seconds(5);
     EXPECT_TRUE(audio().played.empty()) << ::testing::PrintToString(audio().played);
-    EXPECT_FALSE(e().log().contains("clip played:"));
+    EXPECT_TRUE(e().audio_log().lines().empty());
     EXPECT_TRUE(find("/SoundManager/Looper")->get_component<tt::AudioSource>()->clip)
         << "the music is chosen, only not played";
 }
@@ -145,6 +146,7 @@ TEST_F(Corner, ResetAsksTwiceAndLeavesWhatAFirstStartWrites) {
     auto expected = first_start;
     expected["MusicOn"] = 0;  // a setting, not progress
     expected["TermsShown"] = expected["userConsent"] = 1;
+    expected["RateUs"] = 1;  // a rating once given is not asked for again
     EXPECT_EQ(e().store().snapshot(), expected);
     EXPECT_GE(static_cast<tt::MemoryStore&>(e().store()).flushes(), 1);
 }

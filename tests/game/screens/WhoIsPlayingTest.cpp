@@ -3,6 +3,7 @@
 // page of children adds, renames by picture, resets and removes.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "FrontFixture.h"
@@ -60,6 +61,22 @@ class Children : public Front {
         return find("/ChildrenPage/Page/Card/" + std::to_string(slot) + "/" + part);
     }
 
+    // Every key of the old store is there with its value; what is new is `added` or a default
+    // of a setting that came after the store was written.
+    void expect_only_added(const std::string& now, const std::set<std::string>& added) {
+        const auto old_keys = tt::parse_progress(fixture_store);
+        const auto new_keys = tt::parse_progress(now);
+        ASSERT_TRUE(old_keys && new_keys);
+        for (const auto& [key, value] : *old_keys)
+            EXPECT_EQ(new_keys->count(key) ? new_keys->at(key) : -999, value) << key;
+        std::set<std::string> defaults;
+        for (const auto& kd : GameManager::key_defaults()) defaults.insert(kd.key);
+        for (const auto& [key, value] : *new_keys)
+            if (!old_keys->count(key))
+                EXPECT_TRUE(added.count(key) || defaults.count(key)) << key;
+        for (const std::string& key : added) EXPECT_EQ(new_keys->count(key), 1u) << key;
+    }
+
     fs::path dir;
     std::string fixture_store, fixture_report;
 };
@@ -71,7 +88,7 @@ TEST_F(Children, TodaysSaveIsTheFirstChildWholeAndASecondChildBringsTheQuestion)
     const auto before = tt::parse_progress(fixture_store);
     ASSERT_TRUE(before);
     for (const auto& [key, value] : *before) EXPECT_EQ(e().store().get(key, -1), value) << key;
-    EXPECT_EQ(bytes(dir / "progress.txt"), fixture_store) << "nothing rewritten";
+    expect_only_added(bytes(dir / "progress.txt"), {});
     EXPECT_EQ(report_of(e()).records(), *parse_report(fixture_report));
 
     open_page();
@@ -90,15 +107,13 @@ TEST_F(Children, TodaysSaveIsTheFirstChildWholeAndASecondChildBringsTheQuestion)
     tap(find("/WhoIsPlaying/Panel/Card/2"));
     EXPECT_FALSE(who().is_open());
     EXPECT_EQ(profiles().current(), 2);
-    EXPECT_EQ(e().store().get("UNLOCKED_LEVELS_BEVERAGE", 0), 1) << "the second child starts at the start";
+    EXPECT_EQ(e().store().get("UNLOCKED_LEVELS_BEVERAGE", 0), 1)
+        << "the second child starts at the start";
     EXPECT_TRUE(report_of(e()).records().empty());
     EXPECT_EQ(e().store().get("TermsShown", 0), 1) << "the consent answer is the device's";
 
     // The first child's keys and report lines, every one kept; only the list was added.
-    const auto after = tt::parse_progress(bytes(dir / "progress.txt"));
-    ASSERT_TRUE(after);
-    for (const auto& [key, value] : *before) EXPECT_EQ(after->at(key), value) << key;
-    EXPECT_EQ(after->size(), before->size() + 2);
+    expect_only_added(bytes(dir / "progress.txt"), {"Profile1", "Profile2"});
     EXPECT_EQ(bytes(dir / "report.txt"), fixture_report);
 
     // The menu's picture of the child asks again.
