@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
         std::printf("tinytill %s\n", TT_VERSION);
         return 0;
     }
+    // Writing the report needs no screen.
+    if (!opts->export_report.empty()) opts->headless = true;
 #if !TT_HAVE_SDL
     opts->headless = true;
 #else

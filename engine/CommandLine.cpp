@@ -121,7 +121,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             }
             o.seed_given = true;
         } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events" ||
-                   a == "--audio-log") {
+                   a == "--audio-log" || a == "--export-report") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {
                 error = a +
@@ -129,11 +129,12 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                         ", not an empty name";
                 return std::nullopt;
             }
-            (a == "--data"       ? o.data_dir
-             : a == "--save-dir" ? o.save_dir
-             : a == "--log"      ? o.log_file
-             : a == "--events"   ? o.events_file
-                                 : o.audio_log_file) = v;
+            (a == "--data"            ? o.data_dir
+             : a == "--save-dir"      ? o.save_dir
+             : a == "--log"           ? o.log_file
+             : a == "--events"        ? o.events_file
+             : a == "--export-report" ? o.export_report
+                                      : o.audio_log_file) = v;
         } else if (a == "--level") {
             if (!value(i, v)) return std::nullopt;
             const size_t colon = v.find(':');
@@ -184,6 +185,15 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                 return std::nullopt;
             }
             o.language = v;
+        } else if (a == "--setting") {
+            uint64_t n = 0;
+            if (!value(i, v) || v.find('=') == std::string::npos || v.find('=') == 0 ||
+                !to_u64(v.substr(v.find('=') + 1), n) || n > 1000000) {
+                if (error.empty())
+                    error = "--setting takes KEY=VALUE with a whole number, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.settings.emplace_back(v.substr(0, v.find('=')), static_cast<int32_t>(n));
         } else if (a == "--profile") {
             uint64_t n = 0;
             if (!value(i, v) || !to_u64(v, n) || n < 1 || n > 6) {

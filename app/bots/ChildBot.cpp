@@ -439,7 +439,9 @@ bool ChildBot::counter(tt::Engine& e, const Seen& screen) {
     for (size_t i = static_cast<size_t>(&screen - view_.items.data());
          i < static_cast<size_t>(screen.end); ++i) {
         const Seen& s = view_.items[i];
-        if (!s.on_stage() || s.sprite != kHand) continue;
+        // A child who can read goes ahead of a hand that waits; one who cannot waits for it.
+        const bool hand = s.sprite == kHand || (!o_.hands_only && s.undrawn == kHand);
+        if (!s.on_stage() || !hand) continue;
         (s.path.find("/calculator/") != std::string::npos ? keys : guides).push_back(&s);
     }
     // A hand on a calculator key: press where it points, once the calculator stands still.

@@ -23,6 +23,7 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"VoiceOn", 1},
         {"GentleMode", 0},
         {"RefusedSound", 0},
+        {"HandsFade", 0},
     };
     return table;
 }
@@ -44,7 +45,7 @@ void GameManager::ResetProgress(tt::ProgressStore& store) {
     // children's list) and the child's own settings are not progress: a parent who resets the
     // stars keeps the voice off, and is asked neither the consent question nor, once they said
     // yes, to rate the game again.
-    static const char* const kept[] = {"VoiceOn", "GentleMode", "RefusedSound"};
+    static const char* const kept[] = {"VoiceOn", "GentleMode", "RefusedSound", "HandsFade"};
     for (const auto& [key, value] : store.snapshot())
         if (!Profiles::device_key(key) &&
             std::find(std::begin(kept), std::end(kept), key) == std::end(kept))

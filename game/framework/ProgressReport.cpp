@@ -104,8 +104,9 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
         rest.remove_prefix(end + 1);
         const std::string at = "line " + std::to_string(line_no) + ": ";
         const auto cols = split_tabs(line);
-        if (cols.size() != kColumns)
-            return fail(at + "expected " + std::to_string(kColumns) + " columns, found " +
+        if (cols.size() != kColumns && cols.size() != kColumns + 1)
+            return fail(at + "expected " + std::to_string(kColumns) + " or " +
+                        std::to_string(kColumns + 1) + " columns, found " +
                         std::to_string(cols.size()));
         LevelRecord r;
         if (!valid_when(cols[0])) return fail(at + "the time is not YYYY-MM-DDTHH:MM:SSZ");
@@ -123,6 +124,12 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
             if (!parse_count(cols[where[i]], *counts[i]))
                 return fail(at + "column " + std::to_string(where[i] + 1) +
                             " is not a count in canonical decimal");
+        if (cols.size() > kColumns) {
+            int32_t before = 0;
+            if (!parse_count(cols[kColumns], before))
+                return fail(at + "column 13 is not a count in canonical decimal");
+            r.beforeHand = before;
+        }
         if (r.stars > 3) return fail(at + "more than 3 stars");
         out.push_back(std::move(r));
         if (out.size() > max_report_records) return fail(at + "more lines than the report keeps");
@@ -138,6 +145,7 @@ std::string serialize_report(const std::vector<LevelRecord>& records) {
         out += r.when + "\t" + r.shop + "\t" + std::to_string(r.level) + "\t" +
                (r.passed ? "passed" : "failed");
         for (int32_t c : counts) out += "\t" + std::to_string(c);
+        if (r.beforeHand) out += "\t" + std::to_string(*r.beforeHand);
         out += "\n";
     }
     out += std::string(kCrcPrefix) + hex32(tt::crc32(out)) + "\n";

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "engine/Log.h"
-#include "game/framework/ProgressReport.h"
 #include "game/framework/Profiles.h"
+#include "game/framework/ProgressReport.h"
 #include "tests/bots/GameRun.h"
 
 namespace bots_test {
@@ -18,9 +18,11 @@ TEST(Profiles, TwoChildrenPlayedByBotsAndOneResetLeavesTheOtherByteForByte) {
     const fs::path save = run_dir("profiles-save");
     fs::remove_all(save);
     const std::string on_device = " --save-dir '" + save.string() + "'";
-    const GameRun one = run_game("profile1", "--autoplay child --seed 3 --max-seconds 150 --profile 1" + on_device);
+    const GameRun one =
+        run_game("profile1", "--autoplay child --seed 3 --max-seconds 150 --profile 1" + on_device);
     ASSERT_EQ(one.status, 0) << one.err;
-    const GameRun two = run_game("profile2", "--autoplay child --seed 4 --max-seconds 150 --profile 2" + on_device);
+    const GameRun two =
+        run_game("profile2", "--autoplay child --seed 4 --max-seconds 150 --profile 2" + on_device);
     ASSERT_EQ(two.status, 0) << two.err;
 
     auto file = [&](const fs::path& p) {
@@ -30,7 +32,8 @@ TEST(Profiles, TwoChildrenPlayedByBotsAndOneResetLeavesTheOtherByteForByte) {
         return s.str();
     };
     const fs::path store1 = save / "progress.txt", report1 = save / "report.txt";
-    const fs::path store2 = save / "profiles/2/progress.txt", report2 = save / "profiles/2/report.txt";
+    const fs::path store2 = save / "profiles/2/progress.txt",
+                   report2 = save / "profiles/2/report.txt";
     const auto played1 = game::parse_report(file(report1));
     const auto played2 = game::parse_report(file(report2));
     ASSERT_TRUE(played1 && played2);

@@ -72,8 +72,7 @@ class Children : public Front {
         std::set<std::string> defaults;
         for (const auto& kd : GameManager::key_defaults()) defaults.insert(kd.key);
         for (const auto& [key, value] : *new_keys)
-            if (!old_keys->count(key))
-                EXPECT_TRUE(added.count(key) || defaults.count(key)) << key;
+            if (!old_keys->count(key)) EXPECT_TRUE(added.count(key) || defaults.count(key)) << key;
         for (const std::string& key : added) EXPECT_EQ(new_keys->count(key), 1u) << key;
     }
 
