@@ -64,13 +64,18 @@ void HandsFade::each_hand(int skill, Fn&& fn) const {
                 for (auto& k : calc->children())
                     if (Object* h = k->find("Hand")) fn(*h);
             break;
-        case Pack: one(s->handGuideForItem); break;
+        case Pack:
+            one(s->handGuideForItem);
+            break;
         case Notes:
             one(s->handGuideForWallet);
             one(s->handGuideForMoney);
             break;
-        case Change: one(s->handGuideForMoneyReturn); break;
-        default: break;
+        case Change:
+            one(s->handGuideForMoneyReturn);
+            break;
+        default:
+            break;
     }
 }
 

@@ -53,7 +53,7 @@ class HandsFade : public tt::Component {
         double since = 0;          // scaled time it was put up
         std::array<float, 6> aim;  // the ends of its path then
     };
-    std::map<uint64_t, Put> since_;  // by hand object
+    std::map<uint64_t, Put> since_;     // by hand object
     std::map<uint64_t, bool> drawn_;    // hand object -> drawn now
     std::array<bool, kSkills> seen_{};  // a hand of the skill in sight long enough to follow
     int32_t beforeHand_ = 0;

@@ -7,6 +7,7 @@
 #include "game/framework/SafeLinks.h"
 #include "game/framework/SoundManager.h"
 #include "game/screens/ChildrenPage.h"
+#include "game/screens/LearningPage.h"
 #include "game/screens/ReportPicture.h"
 #include "game/screens/WhoIsPlaying.h"
 
@@ -104,6 +105,8 @@ void ParentsCorner::update() {
     if (!is_open() || !engine().input().back_key_down() || page_gate_holds_back_key(engine()))
         return;
     if (const auto* page = engine().find_first<ChildrenPage>(); page && page->holds_back_key())
+        return;
+    if (const auto* page = engine().find_first<LearningPage>(); page && page->holds_back_key())
         return;
     // The back key closes the question first, then the corner.
     if (resetConfirm && resetConfirm->active_self())

@@ -3,6 +3,7 @@
 #include "game/screens/ChildrenPage.h"
 #include "game/screens/HrefManager.h"
 #include "game/screens/LanguageChoice.h"
+#include "game/screens/LearningPage.h"
 #include "game/screens/MainMenuScene.h"
 #include "game/screens/ParentalGate.h"
 #include "game/screens/ParentsCorner.h"
@@ -22,6 +23,7 @@ void register_screens(tt::Registry& r) {
     r.add<ParentsCorner>();
     r.add<WhoIsPlaying>();
     r.add<ChildrenPage>();
+    r.add<LearningPage>();
 }
 
 }  // namespace game

@@ -20,9 +20,12 @@ std::vector<std::vector<std::string>> read_csv(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
-            else if (c == '"') quoted = false;
-            else field += c;
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
         } else if (c == '"' && field.empty() && !was_quoted) {
             quoted = was_quoted = true;
         } else if (c == ',') {
@@ -39,14 +42,16 @@ std::vector<std::vector<std::string>> read_csv(const std::string& text) {
             field += c;
         }
     }
-    if (rows.back().empty() && field.empty()) rows.pop_back();
-    else rows.back().push_back(field);
+    if (rows.back().empty() && field.empty())
+        rows.pop_back();
+    else
+        rows.back().push_back(field);
     return rows;
 }
 
 TEST(Learning, HandsWaitLongestInEverySkillByLevelThreeAndTheReportCountsMovesAheadOfThem) {
-    const GameRun r = run_game("hands-fade",
-                               "--autoplay child --seed 11 --max-seconds 300 --setting HandsFade=1");
+    const GameRun r = run_game(
+        "hands-fade", "--autoplay child --seed 11 --max-seconds 300 --setting HandsFade=1");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto log = r.lines("log.txt");
     // Scaled time of each level's end and of each skill's wait reaching 6 s.
@@ -77,8 +82,8 @@ TEST(Learning, HandsWaitLongestInEverySkillByLevelThreeAndTheReportCountsMovesAh
     ASSERT_EQ(x.status, 0) << x.err;
     const auto rows = read_csv(r.file("report.csv"));
     ASSERT_FALSE(rows.empty());
-    const std::vector<std::string> header = {"child",    "when",      "shop",       "level",
-                                             "result",   "stars",     "customer",   "customers",
+    const std::vector<std::string> header = {"child",    "when",        "shop",     "level",
+                                             "result",   "stars",       "customer", "customers",
                                              "mistakes", "before_hand", "seconds"};
     EXPECT_EQ(rows[0], header);
     size_t at = 1;

@@ -9,6 +9,7 @@
 #include "FrontFixture.h"
 #include "game/framework/ProgressReport.h"
 #include "game/screens/ChildrenPage.h"
+#include "game/screens/LearningPage.h"
 #include "game/screens/ParentsCorner.h"
 #include "game/screens/WhoIsPlaying.h"
 
@@ -174,6 +175,28 @@ TEST_F(Children, ThePageRenamesByPictureAndResetsOrRemovesOneChildOnly) {
 
     back_key();
     EXPECT_FALSE(page().is_open());
+    EXPECT_TRUE(find("/ParentsCorner")->get_component<ParentsCorner>()->is_open());
+}
+
+TEST_F(Children, TheLearningPageSwitchesTheHandsAndSavesTheReportAsCsv) {
+    launch();
+    tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
+    pass_gate();
+    tap(find("/ParentsCorner/Panel/Card/Learning"));
+    auto* page = find("/LearningPage")->get_component<LearningPage>();
+    ASSERT_TRUE(page->is_open());
+    tap(find("/LearningPage/Page/Card/HandsRow/Switch"));
+    EXPECT_EQ(e().store().get("HandsFade", 0), 1);
+    tap(find("/LearningPage/Page/Card/Export"));
+    const std::string csv = bytes(dir / "report.csv");
+    ASSERT_TRUE(csv.starts_with("child,when,shop,level,result,stars,customer,customers,")) << csv;
+    size_t rows = 0, served = 0;
+    for (char c : csv) rows += c == '\n';
+    for (const auto& r : *parse_report(fixture_report)) served += static_cast<size_t>(r.served);
+    EXPECT_EQ(rows, served + 1) << "a header and a row per customer who paid";
+    EXPECT_NE(page->saved->text.find("report.csv"), std::string::npos);
+    back_key();
+    EXPECT_FALSE(page->is_open());
     EXPECT_TRUE(find("/ParentsCorner")->get_component<ParentsCorner>()->is_open());
 }
 
