@@ -80,8 +80,8 @@ void LearningPage::refresh() {
     }
     if (waits) {
         auto secs = [&](int skill) {
-            return std::to_string(std::clamp(e.store().get(HandsFade::wait_key(skill), 0), 0,
-                                             HandsFade::kMostWait));
+            return std::to_string(
+                std::clamp(e.store().get(HandsFade::wait_key(skill), 0), 0, HandsFade::kMostWait));
         };
         waits->text = e.strings().format("learning.waits", {{"a", secs(HandsFade::Keys)},
                                                             {"b", secs(HandsFade::Pack)},

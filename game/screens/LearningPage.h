@@ -14,7 +14,7 @@ namespace game {
 class LearningPage : public tt::Component {
     TT_COMPONENT(LearningPage)
   public:
-    tt::Ref<tt::Object> page;        // hidden until opened from the corner
+    tt::Ref<tt::Object> page;         // hidden until opened from the corner
     tt::Ref<tt::Object> handsSwitch;  // an Image showing the state, a child "Label"
     tt::Ref<tt::Text> waits;          // what the hands wait now, skill by skill
     tt::Ref<tt::Text> saved;          // where the report went, or why it did not

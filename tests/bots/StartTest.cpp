@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/framework/ShopTable.h"
 #include "tests/bots/GameRun.h"
 
 namespace bots_test {
@@ -87,6 +88,20 @@ TEST(Start, BadDataExitsWithStatus2AndThePlaceOnEveryWayIn) {
                                 data.dir.string() + "' > /dev/null 2>&1";
         const int raw = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << "windowed: " << raw;
+    }
+}
+
+// The engine takes --level as WORD:N; the game refuses a word that is no shop of its table as
+// the engine refuses a wrong shape: the same message, status 2, before anything starts.
+TEST(Start, ALevelOfNoShopIsRefusedLikeAWrongShape) {
+    const std::string forms = "--level takes " + game::shop_names(":N") + ", not ";
+    for (const char* level : {"garage:1", "bakery:x"}) {
+        SCOPED_TRACE(level);
+        const GameRun r = run_game("no-shop", std::string("--level ") + level);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("tinytill: " + forms + "\"" + level + "\""), std::string::npos)
+            << r.err;
+        clean_up(r);
     }
 }
 

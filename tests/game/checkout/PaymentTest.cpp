@@ -66,8 +66,7 @@ TEST(Payment, NotesForEveryRaisedBillAddUpToWhatIsHandedOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE("bill " + std::to_string(c.bill));
         ASSERT_TRUE(d.serve_until_wallet());
-        d.at("HUD/BillBox/Bill")->get_component<tt::Text>()->text =
-            std::to_string(c.bill);  // as if keyed
+        d.shop()->bill = c.bill;  // as if keyed
         d.press(d.wallet_to_tap());
         const int raised = (c.bill + 9) / 10 * 10;
         std::vector<int> dealt;

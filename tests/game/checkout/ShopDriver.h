@@ -81,9 +81,7 @@ class ShopDriver {
 
     // As a level button does: the chosen level in the game manager, then the shop's state.
     game::ShopController* start_level(game::GameState state, int n) {
-        const char* list = state == game::GameState::BeverageScene ? "beverage"
-                           : state == game::GameState::BakeryScene ? "bakery"
-                                                                   : "fastfood";
+        const char* list = game::shop_row(state)->name;
         auto* gm = game::GameManager::Instance();
         gm->SelectedLevel = level_button(list, n);
         gm->currentLevel = n;

@@ -19,6 +19,17 @@ class Corner : public Front {
     ParentalGate& gate() { return *find("/ParentalGate")->get_component<ParentalGate>(); }
     tt::Object* button() { return shown_child(GameState::MainMenuScene, "ParentsButton"); }
     tt::Object* in_corner(const std::string& path) { return find("/ParentsCorner/Panel/" + path); }
+    // A row's switch, its page turned to first as a grown-up would.
+    tt::Object* switch_of(const std::string& row) {
+        for (const auto& page : in_corner("Card/Pages")->children())
+            if (tt::Object* sw = page->find(row + "Row/Switch")) {
+                tap(in_corner("Card/Tabs/" + page->name()));
+                EXPECT_TRUE(sw->active_in_hierarchy()) << row << " on page " << page->name();
+                return sw;
+            }
+        ADD_FAILURE() << "no switch for " << row;
+        return nullptr;
+    }
     void open() {
         tap(button());
         pass_gate();
@@ -63,6 +74,29 @@ TEST_F(Corner, TheSmallButtonOpensTheCornerOnlyThroughTheGate) {
     EXPECT_FALSE(shown_child(GameState::MainMenuScene, "ExitDialog")->active_self());
 }
 
+TEST_F(Corner, ItsTabsTurnThePagesAndItOpensOnTheFirst) {
+    open();
+    const auto& pages = corner().pages;
+    ASSERT_GE(pages.size(), 2u);
+    auto shown = [&] {
+        std::string names;
+        for (const auto& p : pages)
+            if (p->active_self()) names += p->name() + " ";
+        return names;
+    };
+    EXPECT_EQ(shown(), pages[0]->name() + " ");
+    for (const auto& p : pages) {
+        tap(in_corner("Card/Tabs/" + p->name()));
+        EXPECT_EQ(shown(), p->name() + " ") << "one page at a time";
+        EXPECT_TRUE(in_corner("Card/LanguageRow")->active_in_hierarchy());
+        EXPECT_TRUE(in_corner("Card/Reset")->active_in_hierarchy());
+    }
+    tap(in_corner("Card/Close"));
+    tap(button());
+    pass_gate();
+    EXPECT_EQ(shown(), pages[0]->name() + " ") << "a corner opened again starts on its first page";
+}
+
 TEST_F(Corner, EverySwitchIsStoredAtOnceAndTheMusicObeysAtOnce) {
     open();
     ASSERT_TRUE(looper().isPlaying());
@@ -75,7 +109,7 @@ TEST_F(Corner, EverySwitchIsStoredAtOnceAndTheMusicObeysAtOnce) {
          {Case{"Music", "MusicOn", 1}, Case{"Sounds", "SoundOn", 1}, Case{"Voice", "VoiceOn", 1},
           Case{"Gentle", "GentleMode", 0}, Case{"Refused", "RefusedSound", 0}}) {
         SCOPED_TRACE(c.key);
-        tt::Object* sw = in_corner(std::string("Card/") + c.row + "Row/Switch");
+        tt::Object* sw = switch_of(c.row);
         auto label = [&] { return sw->find("Label")->get_component<tt::Text>()->text; };
         EXPECT_EQ(e().store().get(c.key, -1), c.by_default) << "written by the first start";
         EXPECT_EQ(label(), c.by_default ? "On" : "Off");
@@ -90,7 +124,7 @@ TEST_F(Corner, EverySwitchIsStoredAtOnceAndTheMusicObeysAtOnce) {
     EXPECT_EQ(clicks(), clicks_before) << "no click while the sounds are off";
 
     tap(in_corner("ResetConfirm/Card/Keep"));
-    tap(in_corner("Card/MusicRow/Switch"));
+    tap(switch_of("Music"));
     EXPECT_TRUE(looper().isPlaying()) << "and the menu's own music comes back when turned on";
     EXPECT_EQ(audio().played.back(), "menu_music");
 
@@ -127,7 +161,7 @@ TEST_F(Corner, ResetAsksTwiceAndLeavesWhatAFirstStartWrites) {
     e().store().set("TermsShown", 1);
     e().store().set("userConsent", 1);
     open();
-    tap(in_corner("Card/MusicRow/Switch"));
+    tap(switch_of("Music"));
     const auto before = e().store().snapshot();
 
     tap(in_corner("Card/Reset"));
