@@ -11,6 +11,7 @@
 
 #include "engine/FileStore.h"
 #include "engine/Log.h"
+#include "tests/game/FileBytes.h"
 
 namespace game {
 namespace {
@@ -18,10 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::file_bytes(p);
 }
 
 class ProfilesOnDisk : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "game/screens/LearningPage.h"
 #include "game/screens/ParentsCorner.h"
 #include "game/screens/WhoIsPlaying.h"
+#include "tests/game/FileBytes.h"
 
 namespace game::test {
 namespace {
@@ -19,10 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return file_bytes(p);
 }
 
 class Children : public Front {
