@@ -108,6 +108,9 @@ class Engine {
     // Set through set_language, which keeps it and the words on screen together.
     std::string language = "en";
     bool voice_muted = false;  // --mute-voice: no spoken prompts, whatever the store says
+    // The voice folder is still on its way (a web page loads it while the child plays): a clip
+    // not there yet is left unsaid, neither remembered as missing nor warned about.
+    bool voice_arriving = false;
     Strings& strings() { return strings_; }
     const Strings& strings() const { return strings_; }
     // Makes `code` the language in use and re-reads every label that names a key, in every
