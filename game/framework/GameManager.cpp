@@ -45,7 +45,8 @@ void GameManager::ResetProgress(tt::ProgressStore& store) {
     // children's list) and the child's own settings are not progress: a parent who resets the
     // stars keeps the voice off, and is asked neither the consent question nor, once they said
     // yes, to rate the game again.
-    static const char* const kept[] = {"VoiceOn", "GentleMode", "RefusedSound", "HandsFade"};
+    static const char* const kept[] = {"VoiceOn", "GentleMode", "RefusedSound", "HandsFade",
+                                       "LockB",   "LockS",      "LockF"};
     for (const auto& [key, value] : store.snapshot())
         if (!Profiles::device_key(key) &&
             std::find(std::begin(kept), std::end(kept), key) == std::end(kept))

@@ -1,5 +1,6 @@
 #include "game/screens/LearningPage.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/Engine.h"
@@ -7,10 +8,12 @@
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
 #include "game/checkout/HandsFade.h"
+#include "game/checkout/LevelProperties.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/Profiles.h"
 #include "game/framework/ProgressReport.h"
 #include "game/framework/ReportCsv.h"
+#include "game/framework/ShopTable.h"
 #include "game/framework/SoundManager.h"
 #include "game/screens/ParentalGate.h"
 #include "game/screens/ParentsCorner.h"
@@ -67,8 +70,41 @@ void LearningPage::OnExport() {
                          : engine().strings().text("learning.not_saved");
 }
 
+namespace {
+constexpr int32_t kMostLock = 10;
+}
+
+void LearningPage::OnLock(const std::string& shop) {
+    const ShopRow* row = shop_row(shop);
+    if (!is_open() || !row) return;
+    tt::ProgressStore& store = engine().store();
+    const std::string key = LevelProperties::lock_key(row->traits);
+    const int32_t now = std::clamp(store.get(key, 0), 0, kMostLock);
+    const int32_t next = now >= kMostLock ? 0 : now + 1;
+    if (next == 0)
+        store.erase(key);
+    else
+        store.set(key, next);
+    store.flush();
+    ButtonClick();
+    engine().log().info("Parents' corner: " + key + " " + std::to_string(next));
+    refresh();
+}
+
 void LearningPage::refresh() {
     tt::Engine& e = engine();
+    for (const ShopRow& row : shop_table()) {
+        tt::Object* b = page ? page->find(std::string("Card/Locks/") + row.name) : nullptr;
+        tt::Object* l = b ? b->find("Label") : nullptr;
+        auto* t = l ? l->get_component<tt::Text>() : nullptr;
+        if (!t) continue;
+        const int32_t cap =
+            std::clamp(e.store().get(LevelProperties::lock_key(row.traits), 0), 0, kMostLock);
+        const std::string words = e.strings().text(row.wordsKey);
+        t->text = cap == 0 ? e.strings().format("learning.lock_all", {{"a", words}})
+                           : e.strings().format("learning.lock_upto",
+                                                {{"a", words}, {"b", std::to_string(cap)}});
+    }
     const bool on = GameManager::stored(e.store(), "HandsFade") != 0;
     if (tt::Object* s = handsSwitch.get()) {
         if (auto* im = s->get_component<tt::Image>()) im->sprite = on ? onSprite : offSprite;
@@ -111,6 +147,7 @@ void LearningPage::operations(tt::Ops& ops) {
     ops.add("OnClose", [this] { OnClose(); });
     ops.add_string("OnSwitch", [this](const std::string& k) { OnSwitch(k); });
     ops.add("OnExport", [this] { OnExport(); });
+    ops.add_string("OnLock", [this](const std::string& s) { OnLock(s); });
 }
 
 void LearningPage::validate(tt::Validation& v) const {

@@ -1,8 +1,8 @@
 #pragma once
 // The parents' corner's page of learning, for the child playing now: the switch "Hands wait
-// while your child learns" ("HandsFade") with the waits each skill has reached, and a button that
-// saves the child's report as report.csv beside their progress. Opened from the corner, so only
-// behind the gate.
+// while your child learns" ("HandsFade") with the waits each skill has reached, a lock per shop
+// of the levels the child may open, and a button that saves the child's report as report.csv
+// beside their progress. Opened from the corner, so only behind the gate.
 #include <string>
 
 #include "engine/Fields.h"
@@ -24,6 +24,9 @@ class LearningPage : public tt::Component {
     void OnClose();
     void OnSwitch(const std::string& key);
     void OnExport();
+    // One shop's lock, one step on: every level, then levels 1 to 1, 1 to 2 ... 1 to 10, then
+    // every level again.
+    void OnLock(const std::string& shop);
 
     bool is_open() const { return page && page->active_self(); }
     bool holds_back_key() const;

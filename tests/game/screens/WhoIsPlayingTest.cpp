@@ -11,6 +11,7 @@
 #include "game/screens/ChildrenPage.h"
 #include "game/screens/LearningPage.h"
 #include "game/screens/ParentsCorner.h"
+#include "game/screens/SelectionScene.h"
 #include "game/screens/WhoIsPlaying.h"
 #include "tests/game/FileBytes.h"
 
@@ -193,9 +194,26 @@ TEST_F(Children, TheLearningPageSwitchesTheHandsAndSavesTheReportAsCsv) {
     for (const auto& r : *parse_report(fixture_report)) served += static_cast<size_t>(r.served);
     EXPECT_EQ(rows, served + 1) << "a header and a row per customer who paid";
     EXPECT_NE(page->saved->text.find("report.csv"), std::string::npos);
+
+    // The drinks' lock, three steps on: levels 1 to 3 only, though the child has opened six.
+    for (int i = 0; i < 3; ++i) tap(find("/LearningPage/Page/Card/Locks/beverage"));
+    EXPECT_EQ(e().store().get("LockB", 0), 3);
+    EXPECT_EQ(find("/LearningPage/Page/Card/Locks/beverage/Label")->get_component<tt::Text>()->text,
+              "Drinks: levels 1 to 3");
     back_key();
     EXPECT_FALSE(page->is_open());
-    EXPECT_TRUE(find("/ParentsCorner")->get_component<ParentsCorner>()->is_open());
+    auto* corner = find("/ParentsCorner")->get_component<ParentsCorner>();
+    EXPECT_TRUE(corner->is_open());
+    corner->OnClose();
+    tap(shown_child(GameState::MainMenuScene, "PlayButton"));
+    seconds(4.05f);
+    ASSERT_NE(shown(GameState::SelectionScene), nullptr);
+    frames(1);
+    auto* sel = shown(GameState::SelectionScene)->get_component<SelectionScene>();
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(sel->level_button(Shop::Beverage, n)->get_component<tt::Button>()->interactable,
+                  n <= 3)
+            << n;
 }
 
 }  // namespace
