@@ -31,6 +31,9 @@ struct Options {
     std::string export_report;  // --export-report: write that child's report.csv there and stop
     // --setting KEY=VALUE: a setting stored before the run (checked against the game's keys).
     std::vector<std::pair<std::string, int32_t>> settings;
+    // How a window is drawn: chosen by the game (the GPU, unless its OpenGL is a software
+    // rasteriser), or forced.
+    enum class Renderer { Auto, Gpu, Software } renderer = Renderer::Auto;
     std::string language;  // --lang: this run's language code; empty: the stored choice
     struct Capture {
         enum class Kind { Dump, Screenshot } kind;
