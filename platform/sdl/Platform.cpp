@@ -191,8 +191,10 @@ struct Platform::Impl {
 
     void note_memory() {
         const SDL_Surface* a = atlas.pixels();
-        const size_t now[5] = {sprites.bytes(), a ? size_t(a->pitch) * a->h : 0,
-                               compositor ? compositor->bytes() : 0, text.bytes(), sound.bytes()};
+        // In software the atlas's texture is a second copy of its pixels.
+        const size_t atlas_bytes = a ? size_t(a->pitch) * a->h * (atlas.has_texture() ? 2 : 1) : 0;
+        const size_t now[5] = {sprites.bytes(), atlas_bytes, compositor ? compositor->bytes() : 0,
+                               text.bytes(), sound.bytes()};
         for (int i = 0; i < 5; ++i) most[i] = std::max(most[i], now[i]);
     }
 
