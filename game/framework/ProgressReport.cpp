@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
 #include "game/framework/Money.h"
+#include "game/framework/Profiles.h"
 #include "game/framework/ShopTable.h"
 
 namespace game {
@@ -105,9 +106,9 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
         rest.remove_prefix(end + 1);
         const std::string at = "line " + std::to_string(line_no) + ": ";
         const auto cols = split_tabs(line);
-        if (cols.size() != kColumns && cols.size() != kColumns + 1)
-            return fail(at + "expected " + std::to_string(kColumns) + " or " +
-                        std::to_string(kColumns + 1) + " columns, found " +
+        if (cols.size() < kColumns || cols.size() > kColumns + 2)
+            return fail(at + "expected " + std::to_string(kColumns) + " to " +
+                        std::to_string(kColumns + 2) + " columns, found " +
                         std::to_string(cols.size()));
         LevelRecord r;
         if (!valid_when(cols[0])) return fail(at + "the time is not YYYY-MM-DDTHH:MM:SSZ");
@@ -125,17 +126,32 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
             if (!parse_count(cols[where[i]], *counts[i]))
                 return fail(at + "column " + std::to_string(where[i] + 1) +
                             " is not a count in canonical decimal");
+        // After the twelve: the moves made before their hand showed (a count), then the money
+        // (a word), each only when the level had it.
+        size_t extra = kColumns;
+        if (extra < cols.size() && !cols[extra].empty() && cols[extra][0] >= '0' &&
+            cols[extra][0] <= '9') {
+            int32_t before = 0;
+            if (!parse_count(cols[extra], before))
+                return fail(at + "column 13 is not a count in canonical decimal");
+            r.beforeHand = before;
+            ++extra;
+        }
         if (r.stars > 3) return fail(at + "more than 3 stars");
-        if (cols.size() > kColumns) {
+        if (extra < cols.size()) {
             // Only a real currency is written, so that a line means one thing.
-            std::string_view money = cols[kColumns];
+            std::string_view money = cols[extra];
             const bool cents = money.ends_with("+cents");
             if (cents) money.remove_suffix(6);
             const auto kind = CurrencyByCode(money);
             if (!kind || *kind == CurrencyKind::Play)
                 return fail(at + "the money is not eur, gbp or usd (with +cents or not)");
-            r.money = cols[kColumns];
+            r.money = cols[extra];
+            ++extra;
         }
+        if (extra != cols.size())
+            return fail(at + "expected " + std::to_string(extra) + " columns, found " +
+                        std::to_string(cols.size()));
         out.push_back(std::move(r));
         if (out.size() > max_report_records) return fail(at + "more lines than the report keeps");
     }
@@ -150,6 +166,7 @@ std::string serialize_report(const std::vector<LevelRecord>& records) {
         out += r.when + "\t" + r.shop + "\t" + std::to_string(r.level) + "\t" +
                (r.passed ? "passed" : "failed");
         for (int32_t c : counts) out += "\t" + std::to_string(c);
+        if (r.beforeHand) out += "\t" + std::to_string(*r.beforeHand);
         if (r.money != "play") out += "\t" + r.money;
         out += "\n";
     }
@@ -222,16 +239,22 @@ bool ProgressReport::add(LevelRecord r) {
 namespace {
 struct ReportSlot {
     std::unique_ptr<ProgressReport> report;
+    std::string whose;  // the folder and profile it was made for
 };
 }  // namespace
 
 ProgressReport& report_of(tt::Engine& e) {
     ReportSlot& slot = e.statics<ReportSlot>();
-    if (!slot.report) {
-        const auto* file = dynamic_cast<const tt::FileStore*>(&e.store());
+    // Each child's report lies beside their own store, so it is made again when another plays.
+    const Profiles* profiles = profiles_of(e);
+    const auto* file = profiles ? profiles->file() : dynamic_cast<const tt::FileStore*>(&e.store());
+    const std::string folder = file ? file->folder() : "";
+    const std::string whose = folder + "\n" + std::to_string(profiles ? profiles->current() : 1);
+    if (!slot.report || slot.whose != whose) {
         // Only the game that saves progress writes the report beside it.
         const bool saving = file && file->saving() == tt::FileStore::Saving::Yes;
-        slot.report = std::make_unique<ProgressReport>(file ? file->folder() : "", e.log(), saving);
+        slot.report = std::make_unique<ProgressReport>(folder, e.log(), saving);
+        slot.whose = whose;
     }
     return *slot.report;
 }

@@ -4,7 +4,7 @@
 //
 //   # tinytill report v1\n
 //   when<TAB>shop<TAB>level<TAB>result<TAB>stars<TAB>served<TAB>customers<TAB>wrongKeys<TAB>
-//       refusedNotes<TAB>refusedCoins<TAB>leftUnpaid<TAB>seconds[<TAB>money]\n
+//       refusedNotes<TAB>refusedCoins<TAB>leftUnpaid<TAB>seconds[<TAB>beforeHand][<TAB>money]\n
 //                                                                     one per level played
 //   # crc32 xxxxxxxx\n         CRC-32 (zlib) of every byte before this line, lowercase hex
 //
@@ -13,8 +13,10 @@
 // integers of zero or more in canonical form: stars earned, customers who paid, customers of the
 // level, calculator keys pressed that were not taken, notes and coins dropped that were not taken,
 // customers who left unpaid, and the seconds the level was played (the pause does not count).
-// `money` is the money the level was played in, "eur", "gbp" or "usd", with "+cents" when its
-// prices had cents; a level played in play money has no such column, as every line did before.
+// A level played with the hands waiting (the corner's "HandsFade") has a 13th column: the right
+// moves made before their hand showed; other lines keep their twelve, as they always had.
+// After it, `money`: the money the level was played in, "eur", "gbp" or "usd", with "+cents" when
+// its prices had cents; a level played in play money has no such column, as every line did before.
 // At most `max_records` lines: the oldest go first.
 //
 // Durability is the store's: the whole file is written through write_file_durably at every
@@ -49,7 +51,8 @@ struct LevelRecord {
     int32_t refusedCoins = 0;
     int32_t leftUnpaid = 0;
     int32_t seconds = 0;
-    std::string money = "play";  // "play", "eur", "eur+cents", "gbp", ... (Money.h's codes)
+    std::optional<int32_t> beforeHand;  // only when the hands waited
+    std::string money = "play";         // "play", "eur", "eur+cents", "gbp", ... (Money.h's codes)
 
     int32_t mistakes() const { return wrongKeys + refusedNotes + refusedCoins; }
     friend bool operator==(const LevelRecord&, const LevelRecord&) = default;

@@ -43,6 +43,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                              {"VoiceOn", 1},
                              {"GentleMode", 0},
                              {"RefusedSound", 0},
+                             {"HandsFade", 0},
                              {"Currency", 0},
                              {"Cents", 0}};
     EXPECT_EQ(first, defaults);
@@ -60,6 +61,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"VoiceOn", 0},
                      {"GentleMode", 1},
                      {"RefusedSound", 1},
+                     {"HandsFade", 1},
                      {"Currency", 2},
                      {"Cents", 1}};
     Values second = launch(played, &before);
