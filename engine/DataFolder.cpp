@@ -96,8 +96,7 @@ void check_sounds(FieldReaderHost& host, const std::string& file, const json& do
         }
         auto len = clip_length(e.data_dir + "/" + d.file);
         if (!len) {
-            fail(file, p,
-                 "expected a readable PCM WAV or Ogg file \"" + d.file + "\", found none");
+            fail(file, p, "expected a readable PCM WAV or Ogg file \"" + d.file + "\", found none");
             continue;
         }
         d.length = *len;

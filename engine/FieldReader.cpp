@@ -116,13 +116,11 @@ class Reader : public FieldVisitor {
                 for (auto* n : names) all += std::string(all.empty() ? "" : ", ") + n;
                 bad(p, "one of " + all, j);
             } else if (j.is_number_integer() && j.get<int64_t>() >= 0 &&
-                       (names.empty() ||
-                        j.get<int64_t>() < static_cast<int64_t>(names.size())) &&
+                       (names.empty() || j.get<int64_t>() < static_cast<int64_t>(names.size())) &&
                        j.get<int64_t>() <= INT32_MAX) {
                 v = static_cast<int32_t>(j.get<int64_t>());
             } else {
-                bad(p, names.empty() ? "an enumeration value" : "a name or index within range",
-                    j);
+                bad(p, names.empty() ? "an enumeration value" : "a name or index within range", j);
             }
         });
     }
@@ -136,12 +134,11 @@ class Reader : public FieldVisitor {
             Object* o = im_.resolve(owner_, j.get<std::string>());
             if (!o)
                 return im_.fail(
-                    file_, p,
-                    "expected an object at \"" + j.get<std::string>() + "\", found none");
+                    file_, p, "expected an object at \"" + j.get<std::string>() + "\", found none");
             if (!r.assign(o))
                 im_.fail(file_, p,
-                         std::string("expected an object with a ") + r.wanted_type() +
-                             " at \"" + j.get<std::string>() + "\", found none");
+                         std::string("expected an object with a ") + r.wanted_type() + " at \"" +
+                             j.get<std::string>() + "\", found none");
         });
     }
     void on_sprite(const FieldInfo& f, SpriteRef& s) override {
@@ -150,7 +147,8 @@ class Reader : public FieldVisitor {
                 s = {};
                 return;
             }
-            auto id = j.is_string() ? im_.engine().sprites().find(j.get<std::string>()) : std::nullopt;
+            auto id =
+                j.is_string() ? im_.engine().sprites().find(j.get<std::string>()) : std::nullopt;
             if (id)
                 s.id = *id;
             else
@@ -163,7 +161,8 @@ class Reader : public FieldVisitor {
                 c = {};
                 return;
             }
-            auto id = j.is_string() ? im_.engine().clips().find(j.get<std::string>()) : std::nullopt;
+            auto id =
+                j.is_string() ? im_.engine().clips().find(j.get<std::string>()) : std::nullopt;
             if (id)
                 c.id = *id;
             else
@@ -174,8 +173,7 @@ class Reader : public FieldVisitor {
         with(f, [&](const json& j, const std::string& p) {
             if (!j.is_array()) return bad(p, "an array of calls", j);
             b.calls.clear();
-            for (size_t i = 0; i < j.size(); ++i)
-                read_call(j[i], p + "/" + std::to_string(i), b);
+            for (size_t i = 0; i < j.size(); ++i) read_call(j[i], p + "/" + std::to_string(i), b);
         });
     }
     void on_list(const FieldInfo& f, ListAccess& l) override {
@@ -225,9 +223,7 @@ class Reader : public FieldVisitor {
             if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
             for (size_t i = 1; i < s.size(); ++i)
                 if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-            auto hex = [&](size_t at) {
-                return std::stoi(s.substr(at, 2), nullptr, 16) / 255.f;
-            };
+            auto hex = [&](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.f; };
             c = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.f};
             return true;
         }
@@ -247,14 +243,12 @@ class Reader : public FieldVisitor {
         for (auto& [key, v] : j.items())
             if (key != "target" && key != "op" && key != "component" && key != "arg" &&
                 key != "forward" && !comment(key))
-                im_.fail(
-                    file_, p + "/" + escape_token(key),
-                    "expected target, op, component, arg or forward, found \"" + key + "\"");
+                im_.fail(file_, p + "/" + escape_token(key),
+                         "expected target, op, component, arg or forward, found \"" + key + "\"");
         BoundCall call;
         call.op = j["op"].get<std::string>();
-        const std::string target = j.contains("target") && j["target"].is_string()
-                                       ? j["target"].get<std::string>()
-                                       : ".";
+        const std::string target =
+            j.contains("target") && j["target"].is_string() ? j["target"].get<std::string>() : ".";
         Object* t = im_.resolve(owner_, target);
         if (!t)
             return im_.fail(file_, p + "/target",
@@ -298,8 +292,8 @@ class Reader : public FieldVisitor {
                     Object* a = im_.resolve(owner_, j["arg"].get<std::string>());
                     if (!a)
                         return im_.fail(file_, p + "/arg",
-                                        "expected an object at \"" +
-                                            j["arg"].get<std::string>() + "\", found none");
+                                        "expected an object at \"" + j["arg"].get<std::string>() +
+                                            "\", found none");
                     call.object_arg.assign(a);
                 }
                 break;
