@@ -212,6 +212,13 @@ class Engine {
         return *static_cast<T*>(slot.get());
     }
 
+    // A press let go within this many stage pixels of where it went down is a tap.
+    static constexpr float kTapSlop = 16;
+    // How a tap's carried press moves: the glide, then a rest on the place before the release
+    // (the contact is made there first, as under a finger that pauses before it lifts).
+    static constexpr float kCarrySeconds = 0.35f;
+    static constexpr float kCarryRestSeconds = 0.1f;
+
     // Hit test: the object under a stage point that takes pointer events (after bubbling), or
     // nullptr. `hit` receives the object actually under the point.
     Object* pointer_target(Vec2 stage, Object** hit = nullptr) const;
@@ -274,7 +281,13 @@ class Engine {
     struct Press {
         int32_t pointer;
         Ref<Object> target;
+        Vec2 down_at;
+        // After a tap a handler asked for: the press glides from `from` to `to`, then rests.
+        bool carried = false;
+        Vec2 from, to;
+        float carried_for = 0;
     };
+
     std::vector<Press> presses_;
     struct PairKey {
         uint64_t a, b;

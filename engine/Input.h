@@ -25,7 +25,8 @@ class Input {
     bool back_key_down() const { return back_this_frame_; }
     // The last known pointer position and whether a pointer is held.
     Vec2 pointer_position() const { return position_; }
-    bool pointer_held() const { return held_; }
+    // A press the engine glides on after a tap counts as held.
+    bool pointer_held() const { return held_ || carrying_; }
 
     // Engine side: taken at the start of a frame.
     std::vector<PointerEvent> take_events() {
@@ -41,6 +42,7 @@ class Input {
         position_ = p;
         held_ = held;
     }
+    void note_carrying(bool on) { carrying_ = on; }
 
   private:
     std::vector<PointerEvent> queue_;
@@ -48,6 +50,7 @@ class Input {
     bool back_this_frame_ = false;
     Vec2 position_;
     bool held_ = false;
+    bool carrying_ = false;
 };
 
 }  // namespace tt

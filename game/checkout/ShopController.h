@@ -11,6 +11,7 @@
 #include "engine/UI.h"
 #include "game/checkout/ShopTraits.h"
 #include "game/framework/BaseMenu.h"
+#include "game/presentation/TapPlaces.h"
 
 namespace tt {
 class BoxCollider2D;
@@ -21,7 +22,7 @@ namespace game {
 
 class GameManager;
 
-class ShopController : public BaseMenu {
+class ShopController : public BaseMenu, public TapPlaces {
   public:
     explicit ShopController(const ShopTraits& traits) : traits_(traits) { state = traits.state; }
     const ShopTraits& traits() const { return traits_; }
@@ -143,6 +144,11 @@ class ShopController : public BaseMenu {
     void describe(tt::Describer& d) override;
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
+
+    // Tap to place (ShopTaps.cpp): an item goes to the packing tray, a note to the slot of its
+    // value, a coin to the customer while it is not more than is owed.
+    bool PlaceFor(const tt::Object& piece, tt::Vec2& stage) const override;
+    void RefuseTap(tt::Object& piece) override;
 
   protected:
     // Sets the class's own shared instance (each shop class keeps its own).
