@@ -677,6 +677,7 @@ void Engine::route_input() {
             send(target, pd, &Component::on_pointer_click);
     };
     for (const PointerEvent& ev : input_.take_events()) {
+        if (pointer_filter && pointer_filter(ev)) continue;
         PointerData pd{ev.stage, stage_to_world(ev.stage), ev.id};
         switch (ev.type) {
             case PointerEvent::Type::Down: {

@@ -181,6 +181,9 @@ class Engine {
     void step(float unscaled_dt);
     void build_draw_list(DrawList& out);
     Input& input() { return input_; }
+    // Sees every pointer event before it is routed; true keeps it from the scene (a one-switch
+    // player's tap anywhere is the switch, not a touch on what lies there).
+    std::function<bool(const PointerEvent&)> pointer_filter;
     Scheduler& scheduler() { return scheduler_; }
 
     // ---- camera ----

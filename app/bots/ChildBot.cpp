@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/UI.h"
+#include "game/presentation/FocusRing.h"
 
 namespace app::bots {
 
@@ -90,8 +91,14 @@ void ChildBot::before_frame(tt::Engine& e) {
     now_ = e.time().unscaled_time;
     e_ = &e;
     if (frame_ == 1) last_change_ = last_pass_ = now_;
+    // The parent switched one-switch play on, at its quickest, before handing the game over.
+    if (frame_ == 1 && o_.input == ChildOptions::Input::Switch) e.store().set("SwitchScan", 1);
+    if (release_in_ > 0 && --release_in_ == 0)
+        e.input().push_key({tt::KeyEvent::Key::Press, false});
     if (watching_) watch_step(e);
-    if (!finger_.busy() && !watching_) {
+    if (aim_.active) {
+        aim_step(e);
+    } else if (!finger_.busy() && !watching_ && release_in_ == 0) {
         if (rest_ > 0)
             --rest_;
         else if (frame_ % kLookEvery == 0)
@@ -211,9 +218,103 @@ bool ChildBot::tap_at(tt::Vec2 p, uint64_t key) {
         return false;
     tapped_[key] = now_;
     note("tap at " + at(p));
-    finger_.tap(p);
+    if (o_.input == ChildOptions::Input::Keys || o_.input == ChildOptions::Input::Switch)
+        press_by_focus(p);
+    else
+        finger_.tap(p);
     rest_ = 4;
     return true;
+}
+
+void ChildBot::carry(tt::Vec2 from, tt::Vec2 to) {
+    switch (o_.input) {
+        case ChildOptions::Input::Drag:
+            finger_.drag(from, to);
+            break;
+        case ChildOptions::Input::Taps:
+            finger_.tap(from);
+            break;
+        case ChildOptions::Input::Keys:
+        case ChildOptions::Input::Switch:
+            press_by_focus(from);
+            break;
+    }
+}
+
+int ChildBot::after_carry(int frames) const {
+    // A tapped piece glides to its place before it is taken: looked at sooner, it would seem
+    // refused and be given again.
+    if (o_.input == ChildOptions::Input::Drag) return frames;
+    const float glide = tt::Engine::kCarrySeconds + tt::Engine::kCarryRestSeconds;
+    return std::max(frames, static_cast<int>(glide * 60) + 12);
+}
+
+void ChildBot::press_by_focus(tt::Vec2 p) {
+    aim_ = {};
+    aim_.active = true;
+    aim_.at = p;
+}
+
+void ChildBot::aim_step(tt::Engine& e) {
+    using game::FocusRing;
+    using Key = tt::KeyEvent::Key;
+    if (aim_.wait > 0) {
+        --aim_.wait;
+        return;
+    }
+    const bool keys = o_.input == ChildOptions::Input::Keys;
+    // Where the ring does not come: look again from the start.
+    if (++aim_.frames > (keys ? 600 : 3600)) {
+        note("the ring did not come to " + at(aim_.at));
+        aim_.active = false;
+        return;
+    }
+    const auto* ring = e.find_first<FocusRing>();
+    tt::Object* r = ring ? ring->ring.get() : nullptr;
+    if (!r || !r->active_in_hierarchy()) {
+        // The first arrow shows the ring (the scan shows it by itself).
+        if (keys) e.input().push_key({Key::Right});
+        aim_.wait = 3;
+        return;
+    }
+    // The control under the point, as the child sees the screen.
+    const std::vector<FocusRing::Control> controls = FocusRing::Controls(e);
+    const FocusRing::Control* target = nullptr;
+    for (const auto& c : controls)
+        if (aim_.at.x >= c.x && aim_.at.x <= c.x + c.w && aim_.at.y >= c.y &&
+            aim_.at.y <= c.y + c.h && (!target || c.w * c.h < target->w * target->h))
+            target = &c;
+    const tt::Object* from = ring->focused();
+    if (!target || !from) {
+        aim_.wait = 3;  // nothing to press there yet
+        return;
+    }
+    if (from == target->object) {
+        note("press on the ring at " + at(target->centre()));
+        e.input().push_key({Key::Press, true});
+        release_in_ = 3;
+        aim_.active = false;
+        return;
+    }
+    if (!keys) return;  // the scan brings it round
+    // The shortest way there, one arrow after another, as the ring moves.
+    std::unordered_map<const tt::Object*, FocusRing::Way> first;
+    std::vector<const tt::Object*> queue{from};
+    first[from] = FocusRing::Way::Right;
+    for (size_t i = 0; i < queue.size() && !first.count(target->object); ++i)
+        for (auto way : {FocusRing::Way::Left, FocusRing::Way::Right, FocusRing::Way::Up,
+                         FocusRing::Way::Down})
+            if (const auto* to = FocusRing::Next(controls, queue[i], way);
+                to && !first.count(to->object)) {
+                first[to->object] = i == 0 ? way : first[queue[i]];
+                queue.push_back(to->object);
+            }
+    const auto way = first.count(target->object) ? first[target->object] : FocusRing::Way::Right;
+    e.input().push_key({way == FocusRing::Way::Left    ? Key::Left
+                        : way == FocusRing::Way::Right ? Key::Right
+                        : way == FocusRing::Way::Up    ? Key::Up
+                                                       : Key::Down});
+    aim_.wait = 2;
 }
 
 // ---- screens -------------------------------------------------------------------------------
@@ -528,10 +629,10 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
     note("under the hand's start: " + name + (thing ? " picture " + thing->sprite : ""));
     if (o_.hands_only) {
         // Carry it where the hand goes, then watch the hand again: it shows the next move.
-        finger_.drag({at->x + at->w / 2, at->y + at->h / 2}, p.to);
+        carry({at->x + at->w / 2, at->y + at->h / 2}, p.to);
         note("drag what lies under the hand to " + ::app::bots::at(p.to));
         paths_.erase(hand.object->id());
-        rest_ = 8;
+        rest_ = after_carry(8);
         return;
     }
     if (looks_like(thing, "note")) {
@@ -561,9 +662,9 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
         give_change(screen);
         return;
     }
-    finger_.drag({at->x + at->w / 2, at->y + at->h / 2}, p.to);
+    carry({at->x + at->w / 2, at->y + at->h / 2}, p.to);
     note("drag " + name + " to " + ::app::bots::at(p.to));
-    rest_ = 6;
+    rest_ = after_carry(6);
 }
 
 bool ChildBot::place_notes(const Seen& screen) {
@@ -584,10 +685,10 @@ bool ChildBot::place_notes(const Seen& screen) {
         const std::string value = n->name().substr(0, n->name().find("Note"));
         const Seen* slot = shown(screen, "MoneyTray/" + value);
         if (!slot || !still(*slot)) return true;
-        finger_.drag(n->centre(), slot->centre());
+        carry(n->centre(), slot->centre());
         dropped_note_ = n->object->id();
         note("put " + n->name() + " on slot " + value);
-        rest_ = 6;
+        rest_ = after_carry(6);
         return true;
     }
     return true;
@@ -614,13 +715,13 @@ bool ChildBot::give_change(const Seen& screen) {
         for (const Seen* c : list)
             if (still(*c)) coin = c;  // the last one is on top of its pile
         if (!coin) return true;
-        finger_.drag(coin->centre(), change_.drop);
+        carry(coin->centre(), change_.drop);
         note("give a coin of " + std::to_string(v) + " (" + std::to_string(change_.given + v) +
              " of " + std::to_string(change_.owed) + ")");
         change_.pending_value = v;
         change_.pending_before = static_cast<int>(list.size());
         change_.given += v;
-        rest_ = 8;
+        rest_ = after_carry(8);
         return true;
     }
     return any;

@@ -28,6 +28,10 @@ namespace app::bots {
 
 struct ChildOptions {
     bool idle = false;
+    // How the child presses: a finger that drags pieces (the default), a finger that only taps
+    // (every press lifts where it went down), the arrow keys and Enter, or one switch (the game's
+    // own scan, set to 1 s by the child's parent before the first press, and Space).
+    enum class Input { Drag, Taps, Keys, Switch } input = Input::Drag;
     // Inside a level: sees only where the hands are and what lies under them, never a label's
     // text or a note's or coin's value, and does only what the hands show.
     bool hands_only = false;
@@ -114,6 +118,13 @@ class ChildBot : public Bot {
 
     void tap(const Seen& s);
     bool tap_at(tt::Vec2 p, uint64_t key);  // false when it was pressed just now
+    // A piece from where it lies to its place: dragged there, or pressed where it lies (tap to
+    // place) by any other input.
+    void carry(tt::Vec2 from, tt::Vec2 to);
+    int after_carry(int frames) const;  // frames to wait before looking again
+    // Keys and one switch: a press of the control at `p` through the focus ring.
+    void press_by_focus(tt::Vec2 p);
+    void aim_step(tt::Engine& e);
     bool on(const Seen* s) const { return s && s->on_stage(); }
     bool still(const Seen& s) const;
     const Seen* shown(const Seen& root, std::string_view suffix) const;
@@ -146,6 +157,14 @@ class ChildBot : public Bot {
     std::unordered_map<uint64_t, double> tapped_;  // keys pressed recently, by object
     Watch watch_;
     bool watching_ = false;
+    // Keys and one switch: the control to press, the ring being brought onto it.
+    struct Aim {
+        bool active = false;
+        tt::Vec2 at;
+        int frames = 0, wait = 0;
+    };
+    Aim aim_;
+    int release_in_ = 0;         // frames until the press key goes up
     uint64_t ignored_hand_ = 0;  // a hand that asks for nothing now (change of 0)
     bool paying_ = false;        // putting notes on their slots
     bool changing_ = false;      // handing back coins

@@ -11,7 +11,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
         {"--headless",   "--fixed-step", "0.02",   "--seed",   "7",         "--level",
          "bakery:3",     "--dump",       "d.json", "--at",     "12.5",      "--max-seconds",
          "30",           "--autoplay",   "child",  "--window", "1920x1080", "--hands-only",
-         "--mute-voice", "--lang",       "de"},
+         "--mute-voice", "--lang",       "de",     "--input",  "switch"},
         error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -24,6 +24,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_EQ(o->window_w, 1920);
     EXPECT_EQ(o->window_h, 1080);
     EXPECT_TRUE(o->hands_only);
+    EXPECT_EQ(o->input, "switch");
     EXPECT_TRUE(o->mute_voice);
     EXPECT_EQ(o->language, "de");
 }
@@ -49,6 +50,8 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--window", "wide"},
         {"--hands-only"},
         {"--autoplay", "monkey", "--hands-only"},
+        {"--autoplay", "child", "--input", "mouse"},
+        {"--autoplay", "monkey", "--input", "taps"},
         {"--lang"},
         {"--lang", "DE"},
         {"--lang", "../de"},

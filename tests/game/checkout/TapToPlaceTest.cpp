@@ -30,7 +30,8 @@ Played play(GameState shop, int level, bool taps) {
 
 TEST(TapToPlace, AWholeLevelByTapsLogsAndStoresWhatDraggingDoes) {
     for (auto [shop, level] : {std::pair{GameState::BeverageScene, 3},
-                               {GameState::BakeryScene, 7}, {GameState::FastFoodScene, 10}}) {
+                               {GameState::BakeryScene, 7},
+                               {GameState::FastFoodScene, 10}}) {
         SCOPED_TRACE(game::to_string(shop));
         const Played dragged = play(shop, level, false);
         const Played tapped = play(shop, level, true);
