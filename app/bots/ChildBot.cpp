@@ -170,6 +170,9 @@ void ChildBot::finish(tt::Engine& e) {
                     e.time().unscaled_time);
     else
         std::printf("%s\n", summary(e).c_str());
+    // Played by taps alone: no press carried anything.
+    if (o_.input == ChildOptions::Input::Taps && finger_.longest_move() <= 8)
+        std::printf("tinytill: child played by taps; no press moved more than 8 px\n");
     for (const LevelPlayed& p : played_)
         std::printf("tinytill: child played %s %d, %s; not taken: %d keys, %d notes, %d coins\n",
                     p.shop.c_str(), p.level, p.passed ? "passed" : "failed", p.refused.keys,
@@ -253,6 +256,9 @@ void ChildBot::press_by_focus(tt::Vec2 p) {
     aim_ = {};
     aim_.active = true;
     aim_.at = p;
+    // What a finger there would press now: by the time the ring is on it, something else may
+    // have come over the point (a level list sliding in over the shop's button).
+    if (e_) aim_.control = tt::Ref<tt::Object>(e_->pointer_target(p));
 }
 
 void ChildBot::aim_step(tt::Engine& e) {
@@ -281,12 +287,12 @@ void ChildBot::aim_step(tt::Engine& e) {
     const std::vector<FocusRing::Control> controls = FocusRing::Controls(e);
     const FocusRing::Control* target = nullptr;
     for (const auto& c : controls)
-        if (aim_.at.x >= c.x && aim_.at.x <= c.x + c.w && aim_.at.y >= c.y &&
-            aim_.at.y <= c.y + c.h && (!target || c.w * c.h < target->w * target->h))
-            target = &c;
+        if (c.object == aim_.control.get()) target = &c;
     const tt::Object* from = ring->focused();
     if (!target || !from) {
-        aim_.wait = 3;  // nothing to press there yet
+        // Gone, or not to be pressed now: think again.
+        note("nothing to press at " + at(aim_.at));
+        aim_.active = false;
         return;
     }
     if (from == target->object) {
@@ -609,11 +615,7 @@ void ChildBot::watch_step(tt::Engine& e) {
 }
 
 void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, const Path& p) {
-    if (!p.moves) {
-        tap_at(p.from, hand.object->id());
-        return;
-    }
-    // What lies where the hand begins is what it asks to carry.
+    // What lies where the hand is (where its path begins) is what it asks to press or carry.
     const tt::Engine::Touchable* at = nullptr;
     const auto touchables = e.touchables();
     for (const auto& t : touchables)
@@ -621,16 +623,33 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
             at = &t;
             break;
         }
+    const Seen* thing = nullptr;
+    if (at && at->handler)
+        for (const Seen& s : view_.items)
+            if (s.object == at->handler) thing = &s;
+    // A hand tapping on a note, a coin or an item of the rack: a child who reads the screen
+    // knows where it goes, and with a finger that drags, carries it there.
+    tt::Vec2 to = p.to;
+    if (!p.moves) {
+        const Seen* place = nullptr;
+        if (thing && thing->path.find("/Rack/") != std::string::npos)
+            place = shown(screen, "Bag");
+        else if (looks_like(thing, "coin"))
+            place = shown(screen, "wallet");
+        const bool piece = place || looks_like(thing, "note");
+        if (o_.hands_only || !piece) {
+            tap_at(p.from, hand.object->id());
+            return;
+        }
+        if (place) to = place->centre();
+    }
     if (!at || !at->handler) return;  // nothing there yet: wait for it
     const std::string& name = at->handler->name();
-    const Seen* thing = nullptr;
-    for (const Seen& s : view_.items)
-        if (s.object == at->handler) thing = &s;
     note("under the hand's start: " + name + (thing ? " picture " + thing->sprite : ""));
     if (o_.hands_only) {
         // Carry it where the hand goes, then watch the hand again: it shows the next move.
-        carry({at->x + at->w / 2, at->y + at->h / 2}, p.to);
-        note("drag what lies under the hand to " + ::app::bots::at(p.to));
+        carry({at->x + at->w / 2, at->y + at->h / 2}, to);
+        note("drag what lies under the hand to " + ::app::bots::at(to));
         paths_.erase(hand.object->id());
         rest_ = after_carry(8);
         return;
@@ -658,12 +677,12 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
         changing_ = true;
         change_ = {};
         change_.owed = owed;
-        change_.drop = p.to;
+        change_.drop = to;
         give_change(screen);
         return;
     }
-    carry({at->x + at->w / 2, at->y + at->h / 2}, p.to);
-    note("drag " + name + " to " + ::app::bots::at(p.to));
+    carry({at->x + at->w / 2, at->y + at->h / 2}, to);
+    note("drag " + name + " to " + ::app::bots::at(to));
     rest_ = after_carry(6);
 }
 

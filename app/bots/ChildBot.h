@@ -161,6 +161,7 @@ class ChildBot : public Bot {
     struct Aim {
         bool active = false;
         tt::Vec2 at;
+        tt::Ref<tt::Object> control;
         int frames = 0, wait = 0;
     };
     Aim aim_;

@@ -28,11 +28,12 @@ tt::Vec3 ShopController::rest_in_shop(const Object* parent, tt::Vec3 local) cons
     return local;
 }
 
-void ShopController::aim_hand(Object* hand, tt::Vec3 from, tt::Vec3 to) {
+void ShopController::aim_hand(Object* hand, tt::Vec3 at) {
     if (!hand) return;
-    const tt::Vec3 base = rest_in_shop(hand->parent(), {});
-    from = from - base;
-    to = to - base;
+    // A tap is the move (the piece glides to its place): the hand taps on the spot, its path
+    // standing still.
+    const tt::Vec3 from = at - rest_in_shop(hand->parent(), {});
+    const tt::Vec3 to = from;
     tt::TweenPosition* path = position_tween(hand, 0);
     // The same move again: the hand keeps going where it is.
     if (path && hand->active_self() && path->from == from && path->to == to) return;
@@ -64,7 +65,7 @@ void ShopController::point_money_hand() {
     // The note's place in the fan is the end of its fan-out, wherever the finger left it.
     tt::Vec3 at = note->local_position();
     if (auto* fan = position_tween(note, 0)) at = fan->to;
-    aim_hand(hand, rest_in_shop(note->parent(), at), rest_in_shop(tray, slot->local_position()));
+    aim_hand(hand, rest_in_shop(note->parent(), at));
 }
 
 int32_t ShopController::next_coin() const {
@@ -91,8 +92,7 @@ void ShopController::point_change_hand() {
         HandGuideMoneyReturnOff();
         return;
     }
-    aim_hand(hand, rest_in_shop(tray, pile->local_position()),
-             rest_in_shop(drop->parent(), drop->local_position()));
+    aim_hand(hand, rest_in_shop(tray, pile->local_position()));
 }
 
 void ShopController::show_owed(bool on) {

@@ -206,6 +206,13 @@ class ShopDriver {
         step();
         return true;
     }
+    // A tap at a point, and time for what it sends to its place to glide there.
+    void tap_point(tt::Vec2 p) {
+        e.input().push_pointer({tt::PointerEvent::Type::Down, 0, p});
+        step();
+        e.input().push_pointer({tt::PointerEvent::Type::Up, 0, p});
+        run(tt::Engine::kCarrySeconds + tt::Engine::kCarryRestSeconds + 3 * dt);
+    }
     bool drag(const tt::Object* from, const tt::Object* to, int frames = 6) {
         tt::Vec2 a, b;
         if (!centre(from, a) || !centre(to, b)) return false;
