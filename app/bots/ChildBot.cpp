@@ -244,12 +244,14 @@ void ChildBot::carry(tt::Vec2 from, tt::Vec2 to) {
     }
 }
 
-int ChildBot::after_carry(int frames) const {
+int ChildBot::glide_frames() {
     // A tapped piece glides to its place before it is taken: looked at sooner, it would seem
     // refused and be given again.
-    if (o_.input == ChildOptions::Input::Drag) return frames;
-    const float glide = tt::Engine::kCarrySeconds + tt::Engine::kCarryRestSeconds;
-    return std::max(frames, static_cast<int>(glide * 60) + 12);
+    return static_cast<int>((tt::Engine::kCarrySeconds + tt::Engine::kCarryRestSeconds) * 60) + 12;
+}
+
+int ChildBot::after_carry(int frames) const {
+    return o_.input == ChildOptions::Input::Drag ? frames : std::max(frames, glide_frames());
 }
 
 void ChildBot::press_by_focus(tt::Vec2 p) {
@@ -638,7 +640,9 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
             place = shown(screen, "wallet");
         const bool piece = place || looks_like(thing, "note");
         if (o_.hands_only || !piece) {
-            tap_at(p.from, hand.object->id());
+            // Then watch the hand again: the same hand may tap on the next coin's pile.
+            if (tap_at(p.from, hand.object->id())) paths_.erase(hand.object->id());
+            rest_ = glide_frames();
             return;
         }
         if (place) to = place->centre();

@@ -122,6 +122,7 @@ class ChildBot : public Bot {
     // place) by any other input.
     void carry(tt::Vec2 from, tt::Vec2 to);
     int after_carry(int frames) const;  // frames to wait before looking again
+    static int glide_frames();
     // Keys and one switch: a press of the control at `p` through the focus ring.
     void press_by_focus(tt::Vec2 p);
     void aim_step(tt::Engine& e);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Dump.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
 #include "game/presentation/GuidingHand.h"
@@ -19,8 +20,7 @@ struct FilterOwner {
 };
 
 bool takes_presses(const tt::Object& o) {
-    if (auto* b = o.get_component<tt::Button>(); b && b->enabled() && b->interactable)
-        return true;
+    if (auto* b = o.get_component<tt::Button>(); b && b->enabled() && b->interactable) return true;
     if (auto* s = o.get_component<SpriteButton>(); s && s->enabled()) return true;
     if (auto* p = o.get_component<tt::PointerEvents>();
         p && p->enabled() && (!p->onDown.empty() || !p->onClick.empty()))
@@ -72,8 +72,8 @@ void FocusRing::awake() {
     // In one-switch play a tap anywhere is the switch: it presses where the ring stands.
     auto alive = token();
     engine().statics<FilterOwner>().ring = this;
-    engine().pointer_filter = [this, alive = std::weak_ptr<char>(alive)](
-                                  const tt::PointerEvent& ev) {
+    engine().pointer_filter = [this,
+                               alive = std::weak_ptr<char>(alive)](const tt::PointerEvent& ev) {
         if (alive.expired() || ev.id == kPointer || ScanSeconds(engine()) == 0) return false;
         if (ev.type == tt::PointerEvent::Type::Down) ++taps_down_;
         if (ev.type == tt::PointerEvent::Type::Up) ++taps_up_;
@@ -148,6 +148,14 @@ void FocusRing::update() {
             focused_ = tt::Ref<tt::Object>(controls[(i + 1) % controls.size()].object);
         }
     }
+    // Said in the log when it moves, so a run played by keys can be followed (and a test can
+    // wait for the ring instead of guessing times).
+    if (shown_ && focused_.get() != said_.get()) {
+        said_ = focused_;
+        if (tt::Object* f = focused_.get())
+            e.log().info("Focus on " + tt::path_of(f) +
+                         (f == hand_control_.get() ? " (under the hand)" : ""));
+    }
     draw(controls);
 }
 
@@ -207,6 +215,7 @@ void FocusRing::press(const std::vector<Control>& controls, bool down) {
     last_press_ = now;
     holding_ = true;
     held_at_ = at->centre();
+    e.log().info("Focus pressed " + tt::path_of(at->object));
     e.input().push_pointer({tt::PointerEvent::Type::Down, kPointer, held_at_});
 }
 

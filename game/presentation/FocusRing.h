@@ -58,6 +58,7 @@ class FocusRing : public tt::Component {
 
     tt::Ref<tt::Object> focused_;
     tt::Ref<tt::Object> hand_control_;  // the control the hand pointed at last frame
+    tt::Ref<tt::Object> said_;          // the control the log last said the focus is on
     bool shown_ = false;
     bool holding_ = false;  // a press made here is down
     tt::Vec2 held_at_;
