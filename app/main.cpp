@@ -10,6 +10,7 @@
 
 #include "app/Session.h"
 #include "engine/CommandLine.h"
+#include "game/screens/LevelStart.h"
 
 #if TT_HAVE_SDL
 #include <SDL.h>
@@ -39,6 +40,8 @@ bool has_screen() {
 
 namespace {
 
+tt::Engine* web_engine = nullptr;  // the page's one game, for the page's calls
+
 // One pass per animation frame of the page, which paces the loop itself.
 void web_frame(void* loop_ptr) {
     auto* loop = static_cast<app::WindowLoop*>(loop_ptr);
@@ -48,12 +51,17 @@ void web_frame(void* loop_ptr) {
 }
 
 }  // namespace
+
+// Called by the page once the voice's package is in the file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void tt_voice_arrived() {
+    if (web_engine) web_engine->voice_arriving = false;
+}
 #endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto opts = tt::parse_command_line(args, error);
+    auto opts = game::parse_game_command_line(args, error);
     if (!opts) {
         std::fprintf(stderr, "tinytill: %s\n%s", error.c_str(), tt::usage_text());
         return 2;
@@ -171,6 +179,9 @@ int main(int argc, char** argv) {
     }
 
 #ifdef __EMSCRIPTEN__
+    // The page brings the voice after the first frame: until it is there, it is awaited.
+    web_engine = &session.engine();
+    web_engine->voice_arriving = !std::filesystem::exists(session.engine().data_dir + "/voice/en");
     // The browser keeps the save folder in memory: every flush and a hidden page copy it out.
     if (auto* fs = dynamic_cast<tt::FileStore*>(&session.engine().store()))
         fs->after_write = [] { tt::sdl::web::sync_saves(); };

@@ -57,6 +57,9 @@ struct Scene {
 // Everything outside the logic. The engine owns headless defaults; a platform swaps in its own.
 struct Services {
     Log log;
+    // What was heard: one "clip played: NAME" line per clip and spoken part. Kept out of the
+    // debug log, whose lines are the game's own.
+    Log audio_log;
     EventSink events;
     std::unique_ptr<ProgressStore> store;
     Random random;
@@ -105,6 +108,9 @@ class Engine {
     // Set through set_language, which keeps it and the words on screen together.
     std::string language = "en";
     bool voice_muted = false;  // --mute-voice: no spoken prompts, whatever the store says
+    // The voice folder is still on its way (a web page loads it while the child plays): a clip
+    // not there yet is left unsaid, neither remembered as missing nor warned about.
+    bool voice_arriving = false;
     Strings& strings() { return strings_; }
     const Strings& strings() const { return strings_; }
     // Makes `code` the language in use and re-reads every label that names a key, in every
@@ -196,6 +202,7 @@ class Engine {
     // ---- services ----
     Services& services() { return services_; }
     Log& log() { return services_.log; }
+    Log& audio_log() { return services_.audio_log; }
     ProgressStore& store() { return *services_.store; }
     Random& random() { return services_.random; }
     AudioOut& audio() { return *services_.audio; }

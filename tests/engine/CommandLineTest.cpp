@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "engine/CommandLine.h"
 
 namespace tt {
@@ -36,7 +40,7 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--fixed-step", "0"},
         {"--fixed-step", "abc"},
         {"--seed", "-1"},
-        {"--level", "garage:1"},
+        {"--level", "Garage:1"},
         {"--level", "bakery:0"},
         {"--level", "bakery"},
         {"--autoplay", "cat"},
@@ -81,8 +85,7 @@ TEST(CommandLine, RefusesStepsSignsAndEmptyNamesWithTheReason) {
         {{"--seed", "5 "}, "--seed takes a whole number, not \"5 \""},
         {{"--seed", "18446744073709551616"},
          "--seed takes a whole number, not \"18446744073709551616\""},
-        {{"--level", "bakery: 3"},
-         "--level takes beverage:N, bakery:N or fastfood:N, not \"bakery: 3\""},
+        {{"--level", "bakery: 3"}, "--level takes SHOP:N, not \"bakery: 3\""},
         {{"--window", " 800x600"},
          "--window takes a size from 320x180 to 16384x16384, not \" 800x600\""},
         {{"--data", ""}, "--data takes a folder, not an empty name"},
@@ -104,6 +107,35 @@ TEST(CommandLine, RefusesStepsSignsAndEmptyNamesWithTheReason) {
     std::string error;
     EXPECT_NE(std::string(usage_text()).find("0.001 to 1"), std::string::npos)
         << "the usage says so";
+}
+
+// Options are added in several places at once; the README and the manual page are where a parent
+// or a packager looks them up.
+TEST(CommandLine, TheReadmeAndTheManualPageNameEveryOption) {
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string readme = read(TT_SOURCE_DIR "/README.md");
+    // In roff a dash is written \-, so the page's "\-\-seed" reads as "--seed" here.
+    const std::string man =
+        std::regex_replace(read(TT_SOURCE_DIR "/packaging/tinytill.6"), std::regex(R"(\\-)"), "-");
+    ASSERT_FALSE(readme.empty());
+    ASSERT_FALSE(man.empty());
+    const std::string usage = usage_text();
+    const std::regex option(R"(^  (--[a-z-]+))", std::regex::multiline);
+    int seen = 0;
+    for (std::sregex_iterator it(usage.begin(), usage.end(), option), end; it != end; ++it) {
+        const std::string name = (*it)[1];
+        EXPECT_NE(readme.find("  " + name + " "), std::string::npos) << name << " in README.md";
+        EXPECT_TRUE(man.find(".B " + name) != std::string::npos ||
+                    man.find(".BI " + name) != std::string::npos)
+            << name << " in tinytill.6";
+        ++seen;
+    }
+    EXPECT_GT(seen, 10) << usage;
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ press "/Yes" "$events" "ads init false" 40
 wait_for "$events" "banner top-centre" 60
 press "/PlayButton" "$events" "interstitial" 60
 wait_for "$log" "In switch" 30
-press "/Selection\(Clone\)/Beverage" "$log" "Focus on .*Levels/1" 30
+press "/Selection\(Clone\)/Beverage" "$log" "Focus on .*BeverageSelection/" 30
 press "/Levels/1" "$events" "Level_1_Started" 30
 press "/Briefing/PlayButton" "$log" "CURRENT CUSTOMER" 30
 # The level: Enter whenever the ring comes onto the hand's control, and again while it stays
