@@ -22,6 +22,8 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"VoiceOn", 1},
         {"GentleMode", 0},
         {"RefusedSound", 0},
+        // 0: off; 1 to 5: one-switch play, the focus moving on every that many seconds.
+        {"SwitchScan", 0},
     };
     return table;
 }
@@ -36,9 +38,9 @@ void GameManager::ResetProgress(tt::ProgressStore& store) {
     // The consent answer, the rating answer and the corner's own settings are not progress: a
     // parent who resets the stars keeps the music off, and is asked neither the consent question
     // nor, once they said yes, to rate the game again.
-    static const char* const kept[] = {"TermsShown", "userConsent", "RateUs",
-                                       "MusicOn",    "SoundOn",     "VoiceOn",
-                                       "GentleMode", "Language",    "RefusedSound"};
+    static const char* const kept[] = {"TermsShown",   "userConsent", "RateUs",     "MusicOn",
+                                       "SoundOn",      "VoiceOn",     "GentleMode", "Language",
+                                       "RefusedSound", "SwitchScan"};
     for (const auto& [key, value] : store.snapshot())
         if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept)) store.erase(key);
     for (const KeyDefault& kd : key_defaults())

@@ -36,7 +36,14 @@ bool takes_presses(const tt::Object& o) {
 
 std::vector<FocusRing::Control> FocusRing::Controls(const tt::Engine& e) {
     std::vector<Control> out;
-    for (const auto& t : e.touchables()) {
+    // Topmost first: what a finger at a point would press is the first one there.
+    const std::vector<tt::Engine::Touchable> all = e.touchables();
+    auto topmost_at = [&](tt::Vec2 m) -> tt::Object* {
+        for (const auto& t : all)
+            if (m.x >= t.x && m.x <= t.x + t.w && m.y >= t.y && m.y <= t.y + t.h) return t.handler;
+        return nullptr;
+    };
+    for (const auto& t : all) {
         tt::Object* h = t.handler;
         if (!h || !takes_presses(*h)) continue;
         if (std::any_of(out.begin(), out.end(), [&](const Control& c) { return c.object == h; }))
@@ -46,7 +53,7 @@ std::vector<FocusRing::Control> FocusRing::Controls(const tt::Engine& e) {
         const tt::Vec2 m = c.centre();
         if (m.x < 0 || m.y < 0 || m.x > tt::kStageWidth || m.y > tt::kStageHeight) continue;
         // Under a dialog, a backdrop or another control: not pressable where it is seen.
-        if (e.pointer_target(m) != h) continue;
+        if (topmost_at(m) != h) continue;
         out.push_back(c);
     }
     // Rows of about a control's height, each read left to right.

@@ -52,11 +52,14 @@ TEST(TapToPlace, ACoinTooBigShakesWhereItLiesAndCountsNoRefusal) {
     ASSERT_EQ(s->remainingAmountForTempUse, 3);
 
     tt::Object* five = d.coin(5);
-    const size_t refused = d.played("refused");
     ASSERT_TRUE(d.press(five));
+    // Answered as a refused drop: the coin shakes once, where it lies.
+    bool shaken = false;
+    for (auto* a : five->get_components<tt::Animation>())
+        shaken = shaken || (a->kind == tt::Animation::Kind::Wiggle && !a->loop && a->enabled());
+    EXPECT_TRUE(shaken);
     d.run(1);
     EXPECT_FALSE(five->destroyed());
-    EXPECT_EQ(d.played("refused"), refused + 1) << "answered as a refused drop";
     EXPECT_EQ(s->remainingAmountForTempUse, 3);
     // A tap is not a drop: the parents' report counts no coin refused.
     d.move(d.coin(2), d.at("wallet"));
