@@ -101,7 +101,24 @@ void FocusRing::update() {
     // Nothing to look for until a key is used: the screen is not searched on every frame of a
     // game played by touch.
     if (!shown_ && !scan && e.input().keys().empty() && taps_down_ == 0 && taps_up_ == 0) return;
-    const std::vector<Control> controls = Controls(e);
+    // The screen is searched every few frames, and at once when a key or a tap came: often
+    // enough for a ring a child follows, and cheap enough for a game played by keys.
+    const bool asked = !e.input().keys().empty() || taps_down_ || taps_up_;
+    if (asked || ++frames_since_look_ >= 4 || !looked_) {
+        controls_ = Controls(e);
+        alive_.clear();
+        for (const Control& c : controls_) alive_.emplace_back(c.object);
+        frames_since_look_ = 0;
+        looked_ = true;
+    } else {
+        // What went since the last look is no longer there to press (nor to point at).
+        for (size_t i = controls_.size(); i-- > 0;)
+            if (!alive_[i].get() || !alive_[i]->active_in_hierarchy()) {
+                controls_.erase(controls_.begin() + static_cast<std::ptrdiff_t>(i));
+                alive_.erase(alive_.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+    }
+    const std::vector<Control>& controls = controls_;
     auto known = [&](const tt::Object* o) {
         return o && std::any_of(controls.begin(), controls.end(),
                                 [&](const Control& c) { return c.object == o; });

@@ -56,6 +56,10 @@ class FocusRing : public tt::Component {
     void press(const std::vector<Control>& controls, bool down);
     void draw(const std::vector<Control>& controls);
 
+    std::vector<Control> controls_;           // as last looked at
+    std::vector<tt::Ref<tt::Object>> alive_;  // the same, to tell which are still there
+    int frames_since_look_ = 0;
+    bool looked_ = false;
     tt::Ref<tt::Object> focused_;
     tt::Ref<tt::Object> hand_control_;  // the control the hand pointed at last frame
     tt::Ref<tt::Object> said_;          // the control the log last said the focus is on

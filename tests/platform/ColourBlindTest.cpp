@@ -85,10 +85,10 @@ float differing(const Image& a, const Image& b, const float m[3][3]) {
 }
 
 TEST(ColourBlind, EveryTwoPiecesStayApartWithoutRedOrGreen) {
-    const float protan[3][3] = {{0.11238f, 0.88762f, 0}, {0.11238f, 0.88762f, 0},
-                                {0.00401f, -0.00401f, 1}};
-    const float deutan[3][3] = {{0.29275f, 0.70725f, 0}, {0.29275f, 0.70725f, 0},
-                                {-0.02234f, 0.02234f, 1}};
+    const float protan[3][3] = {
+        {0.11238f, 0.88762f, 0}, {0.11238f, 0.88762f, 0}, {0.00401f, -0.00401f, 1}};
+    const float deutan[3][3] = {
+        {0.29275f, 0.70725f, 0}, {0.29275f, 0.70725f, 0}, {-0.02234f, 0.02234f, 1}};
     ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
     Fonts fonts;
     std::string note;
