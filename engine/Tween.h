@@ -38,6 +38,7 @@ class Tween : public Component {
     bool forward() const { return direction_ > 0; }
 
     bool is_tweener() const override { return true; }
+    bool loops() const override { return style != Style::Once; }
     void tween_step(float scaled_dt, float unscaled_dt) override;
     void describe(Describer& d) override;
     void operations(Ops& ops) override;
@@ -55,10 +56,16 @@ class TweenPosition : public Tween {
     TT_COMPONENT(TweenPosition)
   public:
     Vec3 from, to;  // local positions
+    float arc = 0;  // the path bows up by this much at its middle, over what lies between
+    bool loops_in_place() const override { return false; }
     void describe(Describer& d) override;
 
   protected:
-    void sample(float t) override { object().set_local_position(lerp(from, to, t)); }
+    void sample(float t) override {
+        Vec3 p = lerp(from, to, t);
+        p.y += arc * 4 * t * (1 - t);
+        object().set_local_position(p);
+    }
 };
 
 class TweenScale : public Tween {
@@ -91,6 +98,7 @@ class SpriteAnimation : public Component {
     void ResetToBeginning();
     int32_t frame() const { return frame_; }
     bool is_tweener() const override { return true; }
+    bool loops() const override { return loop; }
     void tween_step(float scaled_dt, float unscaled_dt) override;
     void describe(Describer& d) override;
     void operations(Ops& ops) override;
@@ -114,6 +122,7 @@ class Animation : public Component {
     void Restart();
     float elapsed() const { return t_; }
     bool is_tweener() const override { return true; }
+    bool loops() const override { return loop; }
     void tween_step(float scaled_dt, float unscaled_dt) override;
     void on_disable() override;
     void describe(Describer& d) override;
