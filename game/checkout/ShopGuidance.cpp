@@ -40,6 +40,7 @@ void ShopController::aim_hand(Object* hand, tt::Vec3 at) {
     if (path) {
         path->from = from;
         path->to = to;
+        path->arc = 0;  // a path's bow over the counter; a tap stays on its spot
         path->ResetToBeginning();
     } else {
         hand->set_local_position(from);
