@@ -7,29 +7,13 @@
 # usage: xvfb_keys.sh TINYTILL
 set -euo pipefail
 game="$1"
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-log="$work/log.txt"
-events="$work/events.txt"
+. "$(dirname "$0")/xvfb_common.sh"
 
 SDL_AUDIODRIVER=dummy "$game" --save-dir "$work/save" --log "$log" --events "$events" --seed 4 \
   --mute-voice --max-seconds 400 &
 pid=$!
 
-seen() { grep -q -- "$2" "$1" 2>/dev/null; }
 alive() { kill -0 "$pid" 2>/dev/null || { echo "the game ended early"; tail -5 "$log"; exit 1; }; }
-wait_for() {  # file, text, seconds
-  local end=$(( SECONDS + $3 ))
-  while (( SECONDS < end )); do
-    seen "$1" "$2" && return 0
-    alive
-    sleep 0.1
-  done
-  echo "waited ${3}s for \"$2\" in $(basename "$1")"
-  tail -5 "$1" 2>/dev/null || true
-  return 1
-}
 key() { xdotool key --clearmodifiers "$1"; sleep 0.15; }
 # The last place the log says the ring is.
 focus() { grep "Focus on " "$log" 2>/dev/null | tail -n 1 | sed 's/.*Focus on //'; }
