@@ -2,13 +2,15 @@
 
 #include "engine/UI.h"
 #include "game/presentation/HandPulse.h"
+#include "game/presentation/ScreenHand.h"
 
 namespace game {
 
 bool HandPoint(const tt::Engine& e, tt::Vec2& stage) {
     bool found = false;
     e.each_object([&](tt::Object& o) {
-        if (found || !o.active_in_scene() || !o.get_component<HandPulse>()) return;
+        if (found || !o.active_in_scene()) return;
+        if (!o.get_component<HandPulse>() && !o.get_component<ScreenHand>()) return;
         // The picture of an upward index finger: its tip near the top, left of the middle.
         o.each_in_children<tt::Image>([&](tt::Image& im) {
             float x, y, w, h;
