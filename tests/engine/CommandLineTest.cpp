@@ -11,13 +11,14 @@ namespace {
 
 TEST(CommandLine, ParsesTheDocumentedOptions) {
     std::string error;
-    auto o = parse_command_line(
-        {"--headless", "--fixed-step",  "0.02",         "--seed",       "7",
-         "--level",    "bakery:3",      "--dump",       "d.json",       "--at",
-         "12.5",       "--max-seconds", "30",           "--autoplay",   "child",
-         "--window",   "1920x1080",     "--hands-only", "--mute-voice", "--lang",
-         "de",         "--renderer",    "software",     "--input",      "switch"},
-        error);
+    auto o =
+        parse_command_line({"--headless", "--fixed-step",  "0.02",         "--seed",       "7",
+                            "--level",    "bakery:3",      "--dump",       "d.json",       "--at",
+                            "12.5",       "--max-seconds", "30",           "--autoplay",   "child",
+                            "--window",   "1920x1080",     "--hands-only", "--mute-voice", "--lang",
+                            "de",         "--renderer",    "software",     "--profile",    "6",
+                            "--input",    "switch"},
+                           error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_FLOAT_EQ(*o->fixed_step, 0.02f);
@@ -33,6 +34,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_EQ(o->input, "switch");
     EXPECT_TRUE(o->mute_voice);
     EXPECT_EQ(o->language, "de");
+    EXPECT_EQ(o->profile, 6);
 }
 
 TEST(CommandLine, RefusesBadOptionsAndValues) {
@@ -60,6 +62,9 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--autoplay", "monkey", "--input", "taps"},
         {"--lang"},
         {"--lang", "DE"},
+        {"--profile", "0"},
+        {"--profile", "7"},
+        {"--profile", "two"},
         {"--lang", "../de"},
         {"--lang", ""},
         {"--renderer", "opengl"},

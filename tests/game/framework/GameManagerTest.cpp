@@ -43,6 +43,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                              {"VoiceOn", 1},
                              {"GentleMode", 0},
                              {"RefusedSound", 0},
+                             {"HandsFade", 0},
                              {"SwitchScan", 0}};
     EXPECT_EQ(first, defaults);
 
@@ -59,6 +60,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"VoiceOn", 0},
                      {"GentleMode", 1},
                      {"RefusedSound", 1},
+                     {"HandsFade", 1},
                      {"SwitchScan", 3}};
     Values second = launch(played, &before);
     EXPECT_EQ(before, 6);
