@@ -589,11 +589,41 @@ bool ChildBot::counter(tt::Engine& e, const Seen& screen) {
     if (changing_) {
         if (give_change(screen)) return true;
         changing_ = false;
+        change_done_ = e.time().time;  // the "Change" box keeps its amount until the customer goes
     }
     if (paying_) {
         if (place_notes(screen)) return true;
         paying_ = false;
     }
+    // A child who reads puts the notes dealt on their slots without waiting for the hand (it
+    // taps on the note now, no longer showing the slot it goes to).
+    if (!o_.hands_only && !changing_)
+        for (size_t i = static_cast<size_t>(&screen - view_.items.data());
+             i < static_cast<size_t>(screen.end); ++i)
+            if (const Seen& s = view_.items[i];
+                s.on_stage() && ends_with(s.name(), "Note(Clone)")) {
+                if (!still(s)) return true;  // still fanning out: no hand to watch for it
+                paying_ = true;
+                if (place_notes(screen)) return true;
+                paying_ = false;
+                break;
+            }
+    // And gives the change the "Change" box shows once the notes are placed and the coins lie
+    // still in the tray, the hand or no hand.
+    if (!o_.hands_only && !paying_ && !changing_ && e.time().time - change_done_ > 3)
+        if (const int owed = change_owed(e, screen); owed > 0)
+            if (const Seen* purse = shown(screen, "wallet"))
+                for (int v : {5, 2, 1})
+                    if (const auto pile = coins(screen, v); !pile.empty()) {
+                        if (!still(*pile.back())) return true;  // just laid out: look again
+                        changing_ = true;
+                        change_ = {};
+                        change_.owed = owed;
+                        change_.drop = purse->centre();
+                        if (give_change(screen)) return true;
+                        changing_ = false;
+                        break;
+                    }
     std::vector<const Seen*> keys, guides;
     for (size_t i = static_cast<size_t>(&screen - view_.items.data());
          i < static_cast<size_t>(screen.end); ++i) {
@@ -696,11 +726,16 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
             place = shown(screen, "Bag");
         else if (looks_like(thing, "coin"))
             place = shown(screen, "wallet");
-        const bool piece = place || looks_like(thing, "note");
+        // Never a tap on a coin: one worth more than is owed is refused (and a refusal tells
+        // the game the child needs its hands again).
+        const bool piece = place || looks_like(thing, "note") || looks_like(thing, "coin");
         if (o_.hands_only || !piece) {
-            // Then watch the hand again: the same hand may tap on the next coin's pile.
-            if (tap_at(p.from, hand.object->id())) paths_.erase(hand.object->id());
-            rest_ = glide_frames();
+            // The child who follows the hands watches the hand again: the same hand may tap on
+            // the next coin's pile.
+            if (tap_at(p.from, hand.object->id()) && o_.hands_only) {
+                paths_.erase(hand.object->id());
+                rest_ = glide_frames();
+            }
             return;
         }
         if (place) to = place->centre();
@@ -722,16 +757,7 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
         return;
     }
     if (looks_like(thing, "coin")) {
-        int owed = 0;
-        for (size_t i = static_cast<size_t>(&screen - view_.items.data());
-             i < static_cast<size_t>(screen.end); ++i) {
-            const Seen& s = view_.items[i];
-            // The box a child reads as "Change", in the language on screen.
-            if (s.on_stage() && s.text == e.strings().text("hud.change"))
-                if (const Seen* box = view_.parent_of(s))
-                    if (const Seen* amount = view_.child(*box, "Amount"))
-                        label_number(amount->text, owed);
-        }
+        const int owed = change_owed(e, screen);
         if (owed <= 0) {
             ignored_hand_ = hand.object->id();
             return;
@@ -746,6 +772,20 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
     carry({at->x + at->w / 2, at->y + at->h / 2}, to);
     note("drag " + name + " to " + ::app::bots::at(to));
     rest_ = after_carry(6);
+}
+
+int ChildBot::change_owed(const tt::Engine& e, const Seen& screen) const {
+    int owed = 0;
+    for (size_t i = static_cast<size_t>(&screen - view_.items.data());
+         i < static_cast<size_t>(screen.end); ++i) {
+        const Seen& s = view_.items[i];
+        // The box a child reads as "Change", in the language on screen.
+        if (s.on_stage() && s.text == e.strings().text("hud.change"))
+            if (const Seen* box = view_.parent_of(s))
+                if (const Seen* amount = view_.child(*box, "Amount"))
+                    label_number(amount->text, owed);
+    }
+    return owed;
 }
 
 bool ChildBot::place_notes(const Seen& screen) {
@@ -802,7 +842,7 @@ bool ChildBot::give_change(const Seen& screen) {
         change_.pending_value = v;
         change_.pending_before = static_cast<int>(list.size());
         change_.given += v;
-        rest_ = after_carry(8);
+        rest_ = after_carry(2);  // the next coin follows at once, as a cashier counts
         return true;
     }
     return any;

@@ -115,6 +115,7 @@ class ChildBot : public Bot {
     bool counter(tt::Engine& e, const Seen& screen);
     void act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, const Path& p);
     bool place_notes(const Seen& screen);
+    int change_owed(const tt::Engine& e, const Seen& screen) const;  // the "Change" box
     bool give_change(const Seen& screen);
     void watch_step(tt::Engine& e);
     void give_up(tt::Engine& e, const std::string& why);
@@ -177,6 +178,7 @@ class ChildBot : public Bot {
     bool paying_ = false;        // putting notes on their slots
     bool changing_ = false;      // handing back coins
     Change change_;
+    double change_done_ = -1e9;  // scaled time the last change was complete
     uint64_t dropped_note_ = 0;  // the note let go last, to see it taken
     Refused refused_;            // in the level being played
     std::vector<LevelPlayed> played_;

@@ -207,7 +207,8 @@ class ShopController : public BaseMenu, public TapPlaces {
 
     // Guidance: the hand for the note or coin to move next (ShopGuidance.cpp).
     tt::Vec3 rest_in_shop(const tt::Object* parent, tt::Vec3 local) const;
-    void aim_hand(tt::Object* hand, tt::Vec3 at);
+    void aim_hand(tt::Object* hand, tt::Vec3 at);  // a tap there
+    void aim_hand(tt::Object* hand, tt::Vec3 from, tt::Vec3 to, bool tap);
     tt::Object* next_note() const;
     int32_t next_coin() const;  // 0: no coin left that the game would take
     void point_money_hand();

@@ -30,18 +30,23 @@ tt::Vec3 ShopController::rest_in_shop(const Object* parent, tt::Vec3 local) cons
 }
 
 void ShopController::aim_hand(Object* hand, tt::Vec3 at) {
-    if (!hand) return;
     // A tap is the move (the piece glides to its place): the hand taps on the spot, its path
-    // standing still.
-    const tt::Vec3 from = at - rest_in_shop(hand->parent(), {});
-    const tt::Vec3 to = from;
+    // standing still, without the bow a path over the counter has.
+    aim_hand(hand, at, at, true);
+}
+
+void ShopController::aim_hand(Object* hand, tt::Vec3 from, tt::Vec3 to, bool tap) {
+    if (!hand) return;
+    const tt::Vec3 base = rest_in_shop(hand->parent(), {});
+    from = from - base;
+    to = to - base;
     tt::TweenPosition* path = position_tween(hand, 0);
     // The same move again: the hand keeps going where it is.
     if (path && hand->active_self() && path->from == from && path->to == to) return;
     if (path) {
         path->from = from;
         path->to = to;
-        path->arc = 0;  // a path's bow over the counter; a tap stays on its spot
+        if (tap) path->arc = 0;
         path->ResetToBeginning();
     } else {
         hand->set_local_position(from);
