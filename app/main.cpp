@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
         po.width = stage_sized ? static_cast<int>(tt::kStageWidth) : opts->window_w;
         po.height = stage_sized ? static_cast<int>(tt::kStageHeight) : opts->window_h;
         po.log = &session.engine().log();
+        po.software = opts->renderer == tt::Options::Renderer::Software;
+        po.gpu = opts->renderer == tt::Options::Renderer::Gpu;
         po.data_dir = session.data_dir(argv[0]);
         // The data loads while SDL opens the window, the two longest parts of start-up; the art
         // workers start as soon as both have, the first screen's sprites first.

@@ -12,10 +12,10 @@ namespace {
 TEST(CommandLine, ParsesTheDocumentedOptions) {
     std::string error;
     auto o = parse_command_line(
-        {"--headless",   "--fixed-step", "0.02",   "--seed",   "7",         "--level",
-         "bakery:3",     "--dump",       "d.json", "--at",     "12.5",      "--max-seconds",
-         "30",           "--autoplay",   "child",  "--window", "1920x1080", "--hands-only",
-         "--mute-voice", "--lang",       "de"},
+        {"--headless",   "--fixed-step", "0.02",   "--seed",     "7",         "--level",
+         "bakery:3",     "--dump",       "d.json", "--at",       "12.5",      "--max-seconds",
+         "30",           "--autoplay",   "child",  "--window",   "1920x1080", "--hands-only",
+         "--mute-voice", "--lang",       "de",     "--renderer", "software"},
         error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -28,6 +28,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_EQ(o->window_w, 1920);
     EXPECT_EQ(o->window_h, 1080);
     EXPECT_TRUE(o->hands_only);
+    EXPECT_EQ(o->renderer, Options::Renderer::Software);
     EXPECT_TRUE(o->mute_voice);
     EXPECT_EQ(o->language, "de");
 }
@@ -57,6 +58,8 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--lang", "DE"},
         {"--lang", "../de"},
         {"--lang", ""},
+        {"--renderer", "opengl"},
+        {"--renderer"},
     };
     for (auto& args : bad) {
         std::string error;
