@@ -7,13 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "JsonText.h"
+
 namespace tt {
 
 using nlohmann::json;
 
 namespace {
 
-bool read_json(const std::string& path, json& out, std::string& error) {
+bool read_json(const std::string& path, json& out, std::string& text, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": expected a readable file, found none";
@@ -21,13 +23,39 @@ bool read_json(const std::string& path, json& out, std::string& error) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        out = json::parse(ss.str());
-    } catch (const json::parse_error& pe) {
-        error = path + ": not valid JSON: " + pe.what();
+    text = ss.str();
+    JsonFault fault;
+    auto parsed = parse_json(text, fault);
+    if (!parsed) {
+        error = path + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) +
+                ": " + fault.message;
         return false;
     }
+    out = std::move(*parsed);
     return true;
+}
+
+// "file:line:column: /key: message", at the key's place in the file's text (its first line
+// when the key is not there).
+std::pair<int, int> key_place(const std::string& text, const std::string& key) {
+    const std::string quoted = json(key).dump();
+    size_t at = 0;
+    for (size_t i = text.find(quoted); i != std::string::npos; i = text.find(quoted, i + 1)) {
+        const size_t colon = text.find_first_not_of(" \t\r\n", i + quoted.size());
+        if (colon != std::string::npos && text[colon] == ':') {
+            at = i;
+            break;
+        }
+    }
+    return line_column(text, at);
+}
+
+std::string at_key(const std::string& file, const std::string& text, const std::string& key,
+                   const std::string& message) {
+    const auto [line, column] = key_place(text, key);
+    std::string pointer = "/";
+    for (char c : key) pointer += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return located(file, line, column, pointer, message);
 }
 
 bool comment(const std::string& key) {
@@ -63,7 +91,8 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(dir + "languages.json", ec)) return true;
     json list;
-    if (!read_json(dir + "languages.json", list, error)) return false;
+    std::string list_text;
+    if (!read_json(dir + "languages.json", list, list_text, error)) return false;
     const std::string list_file = dir + "languages.json";
     if (!list.is_object() || !list.contains("languages") || !list["languages"].is_array() ||
         list["languages"].empty()) {
@@ -99,10 +128,11 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
         return false;
     }
     std::vector<std::map<std::string, std::string>> tables;
+    std::vector<std::string> texts;
     for (auto& lang : languages) {
         const std::string file = dir + lang.code + ".json";
         json doc;
-        if (!read_json(file, doc, error)) return false;
+        if (!read_json(file, doc, texts.emplace_back(), error)) return false;
         if (!doc.is_object()) {
             error = file + ": expected an object of \"key\": \"text\"";
             return false;
@@ -111,7 +141,7 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
         for (auto& [key, v] : doc.items()) {
             if (comment(key)) continue;
             if (!v.is_string() || v.get<std::string>().empty()) {
-                error = file + ": key \"" + key + "\": expected a text, found " + v.dump();
+                error = at_key(file, texts.back(), key, "expected a text, found " + v.dump());
                 return false;
             }
             table[key] = v.get<std::string>();
@@ -121,26 +151,29 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
     const std::string english_file = "lang/en.json";
     for (size_t i = 1; i < languages.size(); ++i) {
         const std::string file = dir + languages[i].code + ".json";
+        const std::string& own = texts[i];
         for (auto& [key, text] : english) {
             auto it = tables[i].find(key);
             if (it == tables[i].end()) {
-                error = file + ": key \"" + key + "\" is missing (" + english_file + " has it)";
+                const auto [line, column] = key_place(texts[0], key);
+                error = at_key(file, own, key,
+                               "missing (" + english_file + ":" + std::to_string(line) + ":" +
+                                   std::to_string(column) + " has it)");
                 return false;
             }
             if (link_names(it->second) != link_names(text)) {
-                error = file + ": key \"" + key + "\": expected the links of " + english_file +
-                        " in the same order";
+                error = at_key(file, own, key,
+                               "expected the links of " + english_file + " in the same order");
                 return false;
             }
             if (placeholders(it->second) != placeholders(text)) {
-                error =
-                    file + ": key \"" + key + "\": expected the placeholders of " + english_file;
+                error = at_key(file, own, key, "expected the placeholders of " + english_file);
                 return false;
             }
         }
         for (auto& [key, text] : tables[i])
             if (!english.count(key)) {
-                error = file + ": key \"" + key + "\" is not a key of " + english_file;
+                error = at_key(file, own, key, "not a key of " + english_file);
                 return false;
             }
     }

@@ -178,6 +178,7 @@ class ShopController : public BaseMenu {
     tt::Object* key(const std::string& name) const;
     void set_key(const std::string& name, bool pressable, bool hand);
     void close_all_keys();
+    void light_keys();
     void accept_entry();
     void key_pressed(tt::Object& key);
     void deal_note(int32_t value);

@@ -10,6 +10,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
 #include "game/framework/SoundManager.h"
+#include "game/presentation/ScreenHand.h"
 
 namespace game {
 
@@ -192,6 +193,53 @@ void SelectionScene::start() {
     store.flush();
 }
 
+namespace {
+
+// The level a child plays next in a shop: its newest open one, if the shop has it.
+tt::Object* newest_level(const SelectionScene& sel, Shop s, const tt::ProgressStore& store) {
+    const int32_t n = store.get(shop_row(s).traits.unlockedKey, 0);
+    return n >= 1 ? sel.level_button(s, n) : nullptr;
+}
+
+}  // namespace
+
+tt::Object* SelectionScene::guided_button() const {
+    const tt::ProgressStore& store = engine().store();
+    const auto rows = shop_table();
+    // A list in front: its newest level, or its cross when the shop is all passed.
+    for (size_t i = rows.size(); i-- > 0;) {
+        tt::Object* list = level_list(rows[i].shop);
+        tt::TweenPosition* t = list ? list->get_component<tt::TweenPosition>() : nullptr;
+        if (!t || !t->forward() || t->factor() <= 0) continue;
+        if (tt::Object* b = newest_level(*this, rows[i].shop, store)) return b;
+        return list->find("Close");
+    }
+    // The newest open shop with a level left to pass.
+    for (size_t i = rows.size(); i-- > 0;)
+        if (newest_level(*this, rows[i].shop, store)) return places[i].button.get();
+    return nullptr;
+}
+
+void SelectionScene::update() {
+    BaseMenu::update();
+    tt::Object* hand = guide.get();
+    if (!hand) return;
+    tt::Object* target = guided_button();
+    if (!target) {
+        hand->set_active(false);
+        return;
+    }
+    if (hand->parent() != target) {
+        hand->set_parent(target, false);
+        hand->set_local_position({});
+        if (auto* h = hand->get_component<ScreenHand>())
+            h->Moved(target->get_component<LevelProperties>() ? "level"
+                     : target->name() == "Close"              ? ""
+                                                              : "shop");
+    }
+    hand->set_active(true);
+}
+
 void SelectionScene::open_list(Shop s) {
     ButtonClick();
     if (blackBG) blackBG->set_active(true);
@@ -265,6 +313,7 @@ void SelectionScene::describe(tt::Describer& d) {
         if (rows[i].boardSpriteField) d(rows[i].boardSpriteField, places[i].openBoard);
     for (size_t i = 0; i < rows.size(); ++i) d(rows[i].buttonField, places[i].button);
     d("blackBG", blackBG);
+    d("guide", guide);
 }
 
 void SelectionScene::operations(tt::Ops& ops) {

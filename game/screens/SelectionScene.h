@@ -25,6 +25,9 @@ class SelectionScene : public BaseMenu {
     };
     std::vector<ShopPlace> places;
     tt::Ref<tt::Object> blackBG;
+    // The screen's pointing hand (a ScreenHand): on the shop to play next, then on its newest
+    // level, or on the list's cross when that shop has nothing left to pass.
+    tt::Ref<tt::Object> guide;
 
     // A shop button: its level list slides in.
     void open_list(Shop s);
@@ -39,8 +42,12 @@ class SelectionScene : public BaseMenu {
     // The level button of level n in a shop's list, or nullptr.
     tt::Object* level_button(Shop s, int n) const;
 
+    // The button the screen's hand belongs on now, or nullptr when every level is passed.
+    tt::Object* guided_button() const;
+
     void awake() override;
     void start() override;
+    void update() override;
     void describe(tt::Describer& d) override;
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
