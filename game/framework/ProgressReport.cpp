@@ -11,6 +11,7 @@
 #include "engine/Crc32.h"
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
+#include "game/framework/Profiles.h"
 #include "game/framework/ShopTable.h"
 
 namespace game {
@@ -104,8 +105,9 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
         rest.remove_prefix(end + 1);
         const std::string at = "line " + std::to_string(line_no) + ": ";
         const auto cols = split_tabs(line);
-        if (cols.size() != kColumns)
-            return fail(at + "expected " + std::to_string(kColumns) + " columns, found " +
+        if (cols.size() != kColumns && cols.size() != kColumns + 1)
+            return fail(at + "expected " + std::to_string(kColumns) + " or " +
+                        std::to_string(kColumns + 1) + " columns, found " +
                         std::to_string(cols.size()));
         LevelRecord r;
         if (!valid_when(cols[0])) return fail(at + "the time is not YYYY-MM-DDTHH:MM:SSZ");
@@ -123,6 +125,12 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
             if (!parse_count(cols[where[i]], *counts[i]))
                 return fail(at + "column " + std::to_string(where[i] + 1) +
                             " is not a count in canonical decimal");
+        if (cols.size() > kColumns) {
+            int32_t before = 0;
+            if (!parse_count(cols[kColumns], before))
+                return fail(at + "column 13 is not a count in canonical decimal");
+            r.beforeHand = before;
+        }
         if (r.stars > 3) return fail(at + "more than 3 stars");
         out.push_back(std::move(r));
         if (out.size() > max_report_records) return fail(at + "more lines than the report keeps");
@@ -138,6 +146,7 @@ std::string serialize_report(const std::vector<LevelRecord>& records) {
         out += r.when + "\t" + r.shop + "\t" + std::to_string(r.level) + "\t" +
                (r.passed ? "passed" : "failed");
         for (int32_t c : counts) out += "\t" + std::to_string(c);
+        if (r.beforeHand) out += "\t" + std::to_string(*r.beforeHand);
         out += "\n";
     }
     out += std::string(kCrcPrefix) + hex32(tt::crc32(out)) + "\n";
@@ -209,16 +218,22 @@ bool ProgressReport::add(LevelRecord r) {
 namespace {
 struct ReportSlot {
     std::unique_ptr<ProgressReport> report;
+    std::string whose;  // the folder and profile it was made for
 };
 }  // namespace
 
 ProgressReport& report_of(tt::Engine& e) {
     ReportSlot& slot = e.statics<ReportSlot>();
-    if (!slot.report) {
-        const auto* file = dynamic_cast<const tt::FileStore*>(&e.store());
+    // Each child's report lies beside their own store, so it is made again when another plays.
+    const Profiles* profiles = profiles_of(e);
+    const auto* file = profiles ? profiles->file() : dynamic_cast<const tt::FileStore*>(&e.store());
+    const std::string folder = file ? file->folder() : "";
+    const std::string whose = folder + "\n" + std::to_string(profiles ? profiles->current() : 1);
+    if (!slot.report || slot.whose != whose) {
         // Only the game that saves progress writes the report beside it.
         const bool saving = file && file->saving() == tt::FileStore::Saving::Yes;
-        slot.report = std::make_unique<ProgressReport>(file ? file->folder() : "", e.log(), saving);
+        slot.report = std::make_unique<ProgressReport>(folder, e.log(), saving);
+        slot.whose = whose;
     }
     return *slot.report;
 }

@@ -18,7 +18,8 @@ class Hands : public Front {
     tt::Object* under_hand() { return ScreenHand::ControlUnderHand(e()); }
     size_t said(const std::string& clip) {
         const auto& said = static_cast<tt::HeadlessAudio&>(e().audio()).said;
-        return static_cast<size_t>(std::count(said.begin(), said.end(), "voice/en/" + clip + ".opus"));
+        return static_cast<size_t>(
+            std::count(said.begin(), said.end(), "voice/en/" + clip + ".opus"));
     }
     // Until the voice has said all that waits.
     void quiet() {
@@ -72,8 +73,8 @@ TEST_F(Hands, TheShopsHandLeadsToTheNewestLevelOfTheNewestShopWithOneLeft) {
         seconds(0.5f);
     }
     // Every level passed: no hand on the shops.
-    for (const char* k : {"UNLOCKED_LEVELS_BEVERAGE", "UNLOCKED_LEVELS_SWEETS",
-                          "UNLOCKED_LEVELS_FOOD"})
+    for (const char* k :
+         {"UNLOCKED_LEVELS_BEVERAGE", "UNLOCKED_LEVELS_SWEETS", "UNLOCKED_LEVELS_FOOD"})
         e().store().set(k, 11);
     mm().PushMenu(GameState::SelectionScene);
     seconds(0.5f);
