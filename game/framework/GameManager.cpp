@@ -24,6 +24,8 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"GentleMode", 0},
         {"RefusedSound", 0},
         {"HandsFade", 0},
+        // 0: off; 1 to 5: one-switch play, the focus moving on every that many seconds.
+        {"SwitchScan", 0},
         {"Currency", 0},  // play money, euro, pound, dollar (Money.h)
         {"Cents", 0},
     };
@@ -47,9 +49,9 @@ void GameManager::ResetProgress(tt::ProgressStore& store) {
     // children's list) and the child's own settings are not progress: a parent who resets the
     // stars keeps the voice off, and is asked neither the consent question nor, once they said
     // yes, to rate the game again.
-    static const char* const kept[] = {"VoiceOn",   "GentleMode", "RefusedSound",
-                                       "HandsFade", "LockB",      "LockS",
-                                       "LockF",     "Currency",   "Cents"};
+    static const char* const kept[] = {"VoiceOn",  "GentleMode", "RefusedSound", "HandsFade",
+                                       "LockB",    "LockS",      "LockF",        "SwitchScan",
+                                       "Currency", "Cents"};
     for (const auto& [key, value] : store.snapshot())
         if (!Profiles::device_key(key) &&
             std::find(std::begin(kept), std::end(kept), key) == std::end(kept))

@@ -59,6 +59,8 @@ class ShopDriver {
     bool ok = false;
     std::string error;
     float dt = 1.f / 60;
+    // Pieces are tapped instead of dragged (tap to place).
+    bool taps = false;
 
     // ---- time ----
     void step() { e.step(dt); }
@@ -211,6 +213,13 @@ class ShopDriver {
         step();
         return true;
     }
+    // A tap at a point, and time for what it sends to its place to glide there.
+    void tap_point(tt::Vec2 p) {
+        e.input().push_pointer({tt::PointerEvent::Type::Down, 0, p});
+        step();
+        e.input().push_pointer({tt::PointerEvent::Type::Up, 0, p});
+        run(tt::Engine::kCarrySeconds + tt::Engine::kCarryRestSeconds + 3 * dt);
+    }
     bool drag(const tt::Object* from, const tt::Object* to, int frames = 6) {
         tt::Vec2 a, b;
         if (!centre(from, a) || !centre(to, b)) return false;
@@ -329,18 +338,25 @@ class ShopDriver {
         game::ShopController* s = shop();
         if (!s || s->customer_leaving()) return false;
         if (tt::Object* k = key_to_press()) return press(k);
-        if (tt::Object* item = item_to_pack()) return drag(item, at("Bag"));
+        if (tt::Object* item = item_to_pack()) return move(item, at("Bag"));
         if (tt::Object* w = wallet_to_tap()) return press(w);
-        if (tt::Object* note = note_to_place()) return drag(note, slot_for(note));
+        if (tt::Object* note = note_to_place()) return move(note, slot_for(note));
         if (s->noteCount == 0 && s->remainingAmountForTempUse > 0 &&
             at("MoneyTray")->active_in_hierarchy()) {
             // Largest first, of the pieces a change is given with (play money: 5, 2, 1).
             const auto& pieces = s->money().pieces;
             for (auto p = pieces.rbegin(); p != pieces.rend(); ++p)
                 if (p->value < 10 * s->money().unit && p->value <= s->remainingAmountForTempUse)
-                    if (tt::Object* c = coin(p->value)) return drag(c, at("wallet"));
+                    if (tt::Object* c = coin(p->value)) return move(c, at("wallet"));
         }
         return false;
+    }
+    // A piece to its place: dragged there, or tapped and left to glide until it is let go.
+    bool move(tt::Object* piece, tt::Object* place) {
+        if (!taps) return drag(piece, place);
+        if (!press(piece)) return false;
+        run(tt::Engine::kCarrySeconds + tt::Engine::kCarryRestSeconds + 2 * dt);
+        return true;
     }
     bool level_over() {
         tt::Object* done = at("CompleteDialog");

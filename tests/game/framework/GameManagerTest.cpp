@@ -44,6 +44,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                              {"GentleMode", 0},
                              {"RefusedSound", 0},
                              {"HandsFade", 0},
+                             {"SwitchScan", 0},
                              {"Currency", 0},
                              {"Cents", 0}};
     EXPECT_EQ(first, defaults);
@@ -62,6 +63,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"GentleMode", 1},
                      {"RefusedSound", 1},
                      {"HandsFade", 1},
+                     {"SwitchScan", 3},
                      {"Currency", 2},
                      {"Cents", 1}};
     Values second = launch(played, &before);
