@@ -748,11 +748,11 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
         const Seen* place = nullptr;
         if (thing && thing->path.find("/Rack/") != std::string::npos)
             place = shown(screen, "Bag");
-        else if (looks_like(thing, "coin"))
+        else if (is_change_piece(e, thing))
             place = shown(screen, "wallet");
         // Never a tap on a coin: one worth more than is owed is refused (and a refusal tells
         // the game the child needs its hands again).
-        const bool piece = place || looks_like(thing, "note") || looks_like(thing, "coin");
+        const bool piece = place || is_note(e, thing) || is_change_piece(e, thing);
         if (o_.hands_only || !piece) {
             // The child who follows the hands watches the hand again: the same hand may tap on
             // the next coin's pile.

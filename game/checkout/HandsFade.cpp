@@ -86,7 +86,7 @@ int HandsFade::skill_of(const Object& thing) const {
     if (s->calculator && thing.parent() == s->calculator.get()) return Keys;
     if (s->rackOfItems && thing.parent() == s->rackOfItems.get()) return Pack;
     if (ends_with(n, "Note(Clone)")) return Notes;
-    if (n == "1(Clone)" || n == "2(Clone)" || n == "5(Clone)") return Change;
+    if (n.ends_with("(Clone)") && PieceValue(s->money(), n)) return Change;
     return -1;
 }
 

@@ -40,8 +40,9 @@ bool ShopController::PlaceFor(const Object& piece, tt::Vec2& stage) const {
         if (noteCount <= 0) return false;
         return centre_of(engine(), tray->find(n.substr(0, n.size() - 11)), stage);
     }
-    if (piece.parent() == tray && (n == "1(Clone)" || n == "2(Clone)" || n == "5(Clone)")) {
-        if (n[0] - '0' > remainingAmountForTempUse) return false;
+    if (const auto v = ends_with(n, "(Clone)") ? PieceValue(*money_, n) : std::nullopt;
+        piece.parent() == tray && v) {
+        if (*v > remainingAmountForTempUse) return false;
         return centre_of(engine(), wallet.get(), stage);
     }
     return false;
