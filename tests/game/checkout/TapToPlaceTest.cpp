@@ -77,6 +77,7 @@ TEST(TapToPlace, APieceOnItsWayIsNotCaughtAgain) {
     d.run(1);
     tt::Object* note = d.note_to_place();
     ASSERT_TRUE(note);
+    const tt::Ref<tt::Object> placed(note);  // the note is freed once taken
     ASSERT_TRUE(d.press(note));
     d.step();
     tt::Vec2 c;
@@ -85,7 +86,7 @@ TEST(TapToPlace, APieceOnItsWayIsNotCaughtAgain) {
     d.step();
     d.e.input().push_pointer({tt::PointerEvent::Type::Up, 0, c});
     d.run(1);
-    EXPECT_TRUE(note->destroyed());
+    EXPECT_TRUE(!placed || placed.get()->destroyed());
     EXPECT_EQ(s->noteCount, 0);
 }
 

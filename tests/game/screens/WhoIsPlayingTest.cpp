@@ -191,7 +191,9 @@ TEST_F(Children, TheLearningPageSwitchesTheHandsAndSavesTheReportAsCsv) {
     ASSERT_TRUE(csv.starts_with("child,when,shop,level,result,stars,customer,customers,")) << csv;
     size_t rows = 0, served = 0;
     for (char c : csv) rows += c == '\n';
-    for (const auto& r : *parse_report(fixture_report)) served += static_cast<size_t>(r.served);
+    const auto report = parse_report(fixture_report);  // kept: a loop over *temporary dangles
+    ASSERT_TRUE(report);
+    for (const auto& r : *report) served += static_cast<size_t>(r.served);
     EXPECT_EQ(rows, served + 1) << "a header and a row per customer who paid";
     EXPECT_NE(page->saved->text.find("report.csv"), std::string::npos);
 
