@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,12 @@ std::string default_data_dir(const char* argv0) {
 // Whether `path` can be written, found out at start and without leaving anything behind: a file
 // made for the test is removed again, one already there is opened without being cut short.
 bool can_write(const std::string& path, std::string& why) {
+    // A FIFO would take the picture and wait for its reader at the end of the run.
+    if (struct stat st {};
+        ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        why = S_ISFIFO(st.st_mode) ? "a FIFO" : "a socket";
+        return false;
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd >= 0) {
         ::close(fd);
@@ -65,8 +72,9 @@ bool Session::prepare(const char* argv0, std::string& error) {
     const tt::Engine::OnThisThread on_this_thread(e);
     game::register_all(e.registry());
     tt::Log& log = e.log();
-    if (!opts_.log_file.empty() && !log.open_file(opts_.log_file)) {
-        error = "cannot write the log file " + opts_.log_file + ": " + std::strerror(errno);
+    std::string why;
+    if (!opts_.log_file.empty() && !log.open_file(opts_.log_file, &why)) {
+        error = "cannot write the log file " + opts_.log_file + ": " + why;
         return false;
     }
     // Errors, and what the store warns about (a damaged file set aside, another game on the
@@ -79,8 +87,8 @@ bool Session::prepare(const char* argv0, std::string& error) {
                          tt::format_line(l.time, tt::to_string(l.kind), l.text).c_str());
     });
     // Outputs asked for that cannot be written are refused now, not found out at the end.
-    if (!opts_.events_file.empty() && !e.services().events.open_file(opts_.events_file)) {
-        error = "cannot write the events file " + opts_.events_file + ": " + std::strerror(errno);
+    if (!opts_.events_file.empty() && !e.services().events.open_file(opts_.events_file, &why)) {
+        error = "cannot write the events file " + opts_.events_file + ": " + why;
         return false;
     }
     e.services().events.keep_in_memory(false);

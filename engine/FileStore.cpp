@@ -81,9 +81,22 @@ std::string hex32(uint32_t v) {
 
 // 0 when there is no file at `path` or it was removed, else the errno. Looking first keeps a
 // read-only folder from reporting that it cannot remove a file that is not there.
-int remove_leftover(const std::string& path, bool* removed = nullptr) {
+// A directory in the tmp file's place (made by hand, or by another program) would stop every
+// write: it is moved aside whole, never emptied, to `moved_to`.
+int remove_leftover(const std::string& path, bool* removed = nullptr,
+                    std::string* moved_to = nullptr) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode)) {
+        for (int n = 0; n < kept_damaged_copies; ++n) {
+            const std::string aside = path + ".damaged" + (n ? "." + std::to_string(n) : "");
+            if (::lstat(aside.c_str(), &st) == 0) continue;
+            if (::rename(path.c_str(), aside.c_str()) != 0) return errno;
+            if (moved_to) *moved_to = aside;
+            return 0;
+        }
+        return EEXIST;
+    }
     if (::unlink(path.c_str()) != 0) return errno == ENOENT ? 0 : errno;
     if (removed) *removed = true;
     return 0;
@@ -112,7 +125,8 @@ bool valid_file_store_key(std::string_view key) {
 }
 
 std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view bytes,
-                                                             std::string* why) {
+                                                             std::string* why,
+                                                             std::vector<std::string>* dropped) {
     auto fail = [why](std::string reason) -> std::optional<std::map<std::string, int32_t>> {
         if (why) *why = std::move(reason);
         return std::nullopt;
@@ -141,7 +155,7 @@ std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view by
     std::map<std::string, int32_t> values;
     std::string_view rest = body.substr(header_line.size());
     int line_no = 1;
-    const std::string* previous = nullptr;
+    std::optional<std::string_view> previous;
     while (!rest.empty()) {
         ++line_no;
         const size_t end = rest.find('\n');  // present: body ends in '\n'
@@ -153,12 +167,16 @@ std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view by
         if (tab == std::string_view::npos) return fail(at + "no tab between key and value");
         const std::string_view key = line.substr(0, tab);
         if (!valid_file_store_key(key)) return fail(at + "the key is empty or holds a CR");
-        int32_t value;
-        if (const char* bad = parse_value(line.substr(tab + 1), value)) return fail(at + bad);
         if (previous && !(*previous < key))
             return fail(at + (*previous == key ? "duplicate key" : "keys are not sorted"));
-        auto it = values.emplace_hint(values.end(), std::string(key), value);
-        previous = &it->first;
+        previous = key;
+        int32_t value;
+        if (const char* bad = parse_value(line.substr(tab + 1), value)) {
+            if (!dropped) return fail(at + bad);
+            dropped->push_back(printable(key) + " (" + at + bad + ")");
+            continue;
+        }
+        values.emplace_hint(values.end(), std::string(key), value);
     }
     return values;
 }
@@ -246,9 +264,13 @@ void FileStore::take_folder() {
     // A tmp file is only ever an unfinished flush; progress.txt is still the last good state.
     // errno is read at once: building the message may allocate and change it.
     bool removed = false;
-    if (const int err = remove_leftover(tmp_path_, &removed))
+    std::string moved_to;
+    if (const int err = remove_leftover(tmp_path_, &removed, &moved_to))
         log_.warning("progress store: cannot remove the leftover " + tmp_path_ + ": " +
                      errno_text(err));
+    else if (!moved_to.empty())
+        log_.warning("progress store: a folder stood where " + tmp_path_ +
+                     " is written; moved it to " + moved_to);
     else if (removed)
         log_.info("progress store: removed " + tmp_path_ + " left by an unfinished flush");
     // Finding out now that nothing can be written beats finding out at the end of a session.
@@ -307,13 +329,19 @@ void FileStore::load() {
     ::close(fd);
 
     std::string why;
-    auto parsed = parse_progress(bytes, &why);
+    std::vector<std::string> dropped;
+    auto parsed = parse_progress(bytes, &why, &dropped);
     if (!parsed) {
         set_aside_damaged(why);
         return;
     }
     values_ = std::move(*parsed);
-    dirty_ = false;
+    // A value this version cannot hold (a later one's, say) costs that key alone: it goes
+    // back to its default, and the file is written again without it at the next flush.
+    for (const std::string& d : dropped)
+        log_.warning("progress store: " + path_ + ": the value of " + d +
+                     " cannot be read; the key goes back to its default and the rest is kept");
+    dirty_ = !dropped.empty();
 }
 
 void FileStore::cannot_read(int err) {

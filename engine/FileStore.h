@@ -16,7 +16,8 @@
 // it, renames it over `progress.txt` and fsyncs the folder. A crash at any point leaves either
 // the old file or the new one; a leftover tmp file is removed when the store opens. A damaged
 // file is renamed to `progress.txt.damaged` (older ones move on to `.damaged.1` ... `.damaged.3`),
-// a warning says so, and the store starts empty. A file that exists but cannot be read (no
+// a warning says so, and the store starts empty. A whole file (its checksum right) with a value
+// this version cannot hold loses that key alone, with a warning. A file that exists but cannot be read (no
 // permission, an I/O error) is not damaged: it is left alone and the store saves nothing, so it
 // is never replaced by an empty one.
 //
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Services.h"
 
@@ -39,8 +41,11 @@ inline constexpr size_t max_progress_file_bytes = 16u << 20;
 
 // Pure functions, shared by the store and the fuzzer. On failure `why` (if given) says what
 // rule the bytes broke and on which line.
-std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view bytes,
-                                                             std::string* why = nullptr);
+// With `dropped`, a line whose value cannot be held (not a number, past 32 bits) is left out and
+// listed there instead of refusing the whole file; every other rule still refuses it.
+std::optional<std::map<std::string, int32_t>> parse_progress(
+    std::string_view bytes, std::string* why = nullptr,
+    std::vector<std::string>* dropped = nullptr);
 std::string serialize_progress(const std::map<std::string, int32_t>& values);
 
 // A key the file can hold: not empty, no tab, CR or LF. The empty key is refused because it

@@ -12,6 +12,7 @@
 #include "Audio.h"
 #include "Dump.h"
 #include "Engine.h"
+#include "Files.h"
 #include "JsonText.h"
 #include "PngHeader.h"
 #include "UI.h"
@@ -313,13 +314,17 @@ struct SceneLoader::Impl {
                  "expected a path inside the data folder, found \"" + path + "\"");
             return nullptr;
         }
-        auto read = read_text(path);
+        std::string why;
+        auto read = read_text(path, &why);
         if (!read) {
+            // A FIFO or a folder in a file's place is named as such; a missing file is "none".
+            const std::string found = present(path) && !why.empty() ? why : "none";
             if (from_file == path)  // a file of the folder itself: nothing names it
                 errors.push_back(
-                    {"", "", shown_prefix + path + ": expected a readable file, found none"});
+                    {"", "", shown_prefix + path + ": expected a readable file, found " + found});
             else
-                fail(from_file, from_ptr, "expected a readable file \"" + path + "\", found none");
+                fail(from_file, from_ptr,
+                     "expected a readable file \"" + path + "\", found " + found);
             docs[path] = nullptr;
             return nullptr;
         }
@@ -972,13 +977,15 @@ struct SceneLoader::Impl {
 
     // A file of the folder: from `files` when given there, else from the disk; nullopt when
     // there is no such file.
-    std::optional<std::string> read_text(const std::string& path) {
+    // Whether the folder has something at `path`, a file or not.
+    bool present(const std::string& path) const {
+        std::error_code ec;
+        return self.files.count(path) || std::filesystem::exists(e.data_dir + "/" + path, ec);
+    }
+
+    std::optional<std::string> read_text(const std::string& path, std::string* why = nullptr) {
         if (auto f = self.files.find(path); f != self.files.end()) return f->second;
-        std::ifstream in(e.data_dir + "/" + path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return read_regular(e.data_dir + "/" + path, why);
     }
 
     // Every JSON file of the folder (and of `files`), relative to it, in name order.
@@ -991,7 +998,8 @@ struct SceneLoader::Impl {
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (it.depth() > 8)
                 it.disable_recursion_pending();  // a looping link, or a tree no one made by hand
-            if (it->path().extension() == ".json" && it->is_regular_file(ec))
+            // Not only regular files: a FIFO named like one is refused when read, not passed over.
+            if (it->path().extension() == ".json" && !it->is_directory(ec))
                 out.insert(fs::relative(it->path(), e.data_dir, ec).generic_string());
         }
         for (auto& [path, text] : self.files)
@@ -1003,6 +1011,7 @@ struct SceneLoader::Impl {
 
     // The first bytes of a file of the folder on disk, or nullopt.
     std::optional<std::string> read_head(const std::string& path, size_t n) {
+        if (!is_regular(e.data_dir + "/" + path)) return std::nullopt;
         std::ifstream in(e.data_dir + "/" + path, std::ios::binary);
         if (!in) return std::nullopt;
         std::string head(n, '\0');
@@ -1123,6 +1132,7 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
     };
     auto built = std::make_shared<std::map<std::string, Built>>();  // by scene file
     im.shown_prefix = data_dir + "/";
+    bool words_failed = false;
     try {
         const json* build = im.load_doc("build.json", "build.json", "");
         if (build && (!build->is_object() || !build->contains("scenes") ||
@@ -1142,9 +1152,14 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
             }
         }
         // Before the sprites and scenes, whose labels name its keys.
-        if (std::string why; !engine_.strings().load(data_dir, why))
+        const auto words = [&im](const std::string& path, std::string& why) {
+            return im.read_text(path, &why);
+        };
+        if (std::string why; !engine_.strings().load(data_dir, why, words)) {
             im.errors.push_back({"", "", why, 0, 0});
-        if (im.read_text("sprites.json"))
+            words_failed = true;
+        }
+        if (im.present("sprites.json"))
             if (const json* doc = im.load_doc("sprites.json", "sprites.json", ""))
                 im.load_sprites("sprites.json", *doc);
         // Every file in sprites/ adds its own sprites, so each part of the game keeps its own list.
@@ -1153,11 +1168,12 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
         // A game that starts has sound data.
         if (const json* doc = im.load_doc("sounds.json", "sounds.json", ""))
             im.load_sounds("sounds.json", *doc);
-        if (im.read_text("settings.json"))
+        if (im.present("settings.json"))
             if (const json* doc = im.load_doc("settings.json", "settings.json", ""))
                 im.load_settings("settings.json", *doc);
         // Every other file is at least well-formed JSON (prefabs no scene names yet, languages).
-        for (const std::string& f : im.json_files("")) im.load_doc(f, f, "");
+        for (const std::string& f : im.json_files(""))
+            if (f.rfind("lang/", 0) != 0) im.load_doc(f, f, "");  // the words are read above
         // Every scene is built once without waking, so bad data stops the game here, with the
         // file and the place, and not seconds later on a splash that never ends.
         if (im.errors.empty())
@@ -1181,6 +1197,18 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
         im.fail("build.json", "", std::string("unexpected data: ") + ex.what());
     }
     if (!im.errors.empty()) {
+        // Without the words every label that names a key fails too: the words' file is the
+        // fault to name, once.
+        const std::string& missing = engine_.strings().missing();
+        if (words_failed || !missing.empty()) {
+            const size_t before = im.errors.size();
+            std::erase_if(im.errors, [](auto& er) {
+                return er.message.find("expected a key of lang/en.json") != std::string::npos;
+            });
+            if (!missing.empty() && im.errors.size() < before)
+                im.errors.insert(im.errors.begin(),
+                                 {"", "", missing + ": expected a readable file, found none", 0, 0});
+        }
         error = im.format_errors();
         while (!error.empty() && error.back() == '\n') error.pop_back();
         return false;

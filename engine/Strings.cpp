@@ -1,11 +1,18 @@
 #include "Strings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "Files.h"
+#include "JsonText.h"
+#include "UI.h"
 
 namespace tt {
 
@@ -13,25 +20,92 @@ using nlohmann::json;
 
 namespace {
 
-bool read_json(const std::string& path, json& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": expected a readable file, found none";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        out = json::parse(ss.str());
-    } catch (const json::parse_error& pe) {
-        error = path + ": not valid JSON: " + pe.what();
-        return false;
-    }
-    return true;
-}
-
 bool comment(const std::string& key) {
     return !key.empty() && key[0] == '_';
+}
+
+// One member of the outermost object: where its key and its value begin.
+struct Member {
+    std::string key;
+    size_t key_at, value_at;
+};
+
+size_t skip_space(const std::string& t, size_t i) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    return i;
+}
+
+size_t skip_string(const std::string& t, size_t i) {  // i at the opening quote
+    for (++i; i < t.size() && t[i] != '"'; ++i)
+        if (t[i] == '\\') ++i;
+    return i + 1;
+}
+
+size_t skip_value(const std::string& t, size_t i) {
+    if (t[i] == '"') return skip_string(t, i);
+    int depth = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"') {
+            i = skip_string(t, i) - 1;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) return i;
+            if (--depth == 0) return i + 1;
+        } else if (c == ',' && depth == 0) {
+            return i;
+        }
+    }
+    return i;
+}
+
+// The members of a text already parsed as one JSON object, in the order written, duplicates
+// included: the parser keeps only the last of two equal keys, and gives no places.
+std::vector<Member> members(const std::string& t) {
+    std::vector<Member> out;
+    size_t i = skip_space(t, 0) + 1;  // past '{'
+    while (i < t.size()) {
+        i = skip_space(t, i);
+        if (i >= t.size() || t[i] != '"') break;
+        const size_t key_at = i;
+        i = skip_string(t, i);
+        const std::string key = nlohmann::json::parse(t.substr(key_at, i - key_at)).get<std::string>();
+        i = skip_space(t, i) + 1;  // past ':'
+        const size_t value_at = skip_space(t, i);
+        out.push_back({key, key_at, value_at});
+        i = skip_space(t, skip_value(t, value_at));
+        if (i < t.size() && t[i] == ',') ++i;
+    }
+    return out;
+}
+
+// Code points that draw nothing or move the text about: a leading NUL would end the words for a
+// C string, a carriage return or a direction mark would garble the line. New lines are kept.
+bool control(uint32_t cp) {
+    return (cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 ||
+           cp == 0x2029 || (cp >= 0x200E && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+}
+
+// The first control character of UTF-8 text (the parser has checked that it is UTF-8).
+std::optional<uint32_t> first_control(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (size_t k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        if (control(cp)) return cp;
+        i += len;
+    }
+    return std::nullopt;
+}
+
+std::string hex(uint32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", cp);
+    return buf;
 }
 
 }  // namespace
@@ -58,12 +132,39 @@ std::vector<std::string> placeholders(std::string_view text) {
     return out;
 }
 
-bool Strings::load(const std::string& data_dir, std::string& error) {
+bool Strings::load(const std::string& data_dir, std::string& error, const Reader& reader) {
     const std::string dir = data_dir + "/lang/";
-    std::error_code ec;
-    if (!std::filesystem::exists(dir + "languages.json", ec)) return true;
-    json list;
-    if (!read_json(dir + "languages.json", list, error)) return false;
+    const auto read = [&](const std::string& name, std::string& why) {
+        return reader ? reader("lang/" + name, why) : read_regular(dir + name, &why);
+    };
+    // "file:line:column: /pointer: message" for every fault of a language file, and every value
+    // bounded before any is used.
+    const auto parse = [&](const std::string& name, std::string& text) -> std::optional<json> {
+        std::string why;
+        auto got = read(name, why);
+        if (!got) {
+            error = dir + name + ": expected a readable file, found " +
+                    (why.empty() ? std::string("none") : why);
+            return std::nullopt;
+        }
+        text = std::move(*got);
+        JsonFault fault;
+        auto doc = parse_json(text, fault);
+        if (!doc) error = located(dir + name, fault.line, fault.column, "", fault.message);
+        return doc;
+    };
+    missing_.clear();
+    std::string why;
+    if (!read("languages.json", why) && (why.empty() || why == std::strerror(ENOENT))) {
+        // Only English and no words: a data folder for tests. A label that names a key then
+        // says what is missing.
+        missing_ = dir + "languages.json";
+        return true;
+    }
+    std::string list_text;
+    auto list_doc = parse("languages.json", list_text);
+    if (!list_doc) return false;
+    const json& list = *list_doc;
     const std::string list_file = dir + "languages.json";
     if (!list.is_object() || !list.contains("languages") || !list["languages"].is_array() ||
         list["languages"].empty()) {
@@ -91,7 +192,12 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
                 error = where + "/code: \"" + code + "\" is listed twice";
                 return false;
             }
-        languages.push_back({code, l["name"].get<std::string>()});
+        const std::string name = l["name"].get<std::string>();
+        if (name.size() > 64 || first_control(name)) {
+            error = where + "/name: expected a short name without control characters";
+            return false;
+        }
+        languages.push_back({code, name});
     }
     if (languages[0].code != "en") {
         error = list_file + ": /languages/0: expected English (\"en\") first, found \"" +
@@ -100,21 +206,40 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
     }
     std::vector<std::map<std::string, std::string>> tables;
     for (auto& lang : languages) {
-        const std::string file = dir + lang.code + ".json";
-        json doc;
-        if (!read_json(file, doc, error)) return false;
-        if (!doc.is_object()) {
-            error = file + ": expected an object of \"key\": \"text\"";
+        const std::string name = lang.code + ".json", file = dir + name;
+        std::string text;
+        auto doc = parse(name, text);
+        if (!doc) return false;
+        if (!doc->is_object()) {
+            error = located(file, 1, 1, "", "expected an object of \"key\": \"text\"");
             return false;
         }
         auto& table = tables.emplace_back();
-        for (auto& [key, v] : doc.items()) {
-            if (comment(key)) continue;
-            if (!v.is_string() || v.get<std::string>().empty()) {
-                error = file + ": key \"" + key + "\": expected a text, found " + v.dump();
+        for (const Member& m : members(text)) {
+            const auto place = line_column(text, m.value_at);
+            const auto fault = [&](const std::string& message) {
+                error = located(file, place.first, place.second, "/" + m.key, message);
+                return false;
+            };
+            if (comment(m.key)) continue;
+            if (table.count(m.key)) {
+                const auto [kl, kc] = line_column(text, m.key_at);
+                error = located(file, kl, kc, "/" + m.key, "key \"" + m.key + "\" is given twice");
                 return false;
             }
-            table[key] = v.get<std::string>();
+            const json& v = (*doc)[m.key];
+            if (!v.is_string() || v.get<std::string>().empty())
+                return fault("key \"" + m.key + "\": expected a text, found " +
+                             (v.is_string() ? std::string("\"\"") : v.type_name()));
+            const std::string& words = v.get_ref<const std::string&>();
+            if (words.size() > kMaxTextBytes)
+                return fault("key \"" + m.key + "\": expected a text of at most " +
+                             std::to_string(kMaxTextBytes) + " bytes, found " +
+                             std::to_string(words.size()));
+            if (auto cp = first_control(words))
+                return fault("key \"" + m.key + "\": expected a text without control characters, found " +
+                             hex(*cp));
+            table[m.key] = words;
         }
     }
     const auto& english = tables[0];

@@ -14,6 +14,7 @@
 //
 // Log lines, analytics events and stored keys are not words on screen: they stay English.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,8 +31,14 @@ struct Language {
 
 class Strings {
   public:
-    // Reads lang/ of a data folder. A data folder without one has only English and no words.
-    bool load(const std::string& data_dir, std::string& error);
+    // Reads a file of the data folder ("lang/de.json"): its text, or nullopt with `why` saying
+    // what was found instead (empty for none).
+    using Reader = std::function<std::optional<std::string>(const std::string&, std::string& why)>;
+    // Reads lang/ of a data folder, through `read` when given. A data folder without one has
+    // only English and no words, and missing() names what it lacks.
+    bool load(const std::string& data_dir, std::string& error, const Reader& read = {});
+    // The languages.json a folder without words lacks, or empty.
+    const std::string& missing() const { return missing_; }
     // From texts, for tests: the languages in order, English first, each with its table.
     void set(std::vector<Language> languages,
              std::vector<std::map<std::string, std::string>> tables);
@@ -60,6 +67,7 @@ class Strings {
     std::vector<Language> languages_{{"en", "English"}};
     std::vector<std::map<std::string, std::string>> tables_{1};
     size_t current_ = 0;
+    std::string missing_;
     mutable std::map<std::string, std::string> unknown_;
 };
 

@@ -17,10 +17,10 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"FirstTimeSweets", 0},
         {"FirstTimeFood", 0},
         // The parents' corner.
-        {"MusicOn", 1},
-        {"SoundOn", 1},
-        {"VoiceOn", 1},
-        {"GentleMode", 0},
+        {"MusicOn", 1, true},
+        {"SoundOn", 1, true},
+        {"VoiceOn", 1, true},
+        {"GentleMode", 0, true},
     };
     return table;
 }
@@ -91,6 +91,16 @@ void GameManager::start() {
     engine().ads().banner_top_centre();
     OpenLevelSelectionB = OpenLevelSelectionS = OpenLevelSelectionF = false;
     tt::ProgressStore& store = engine().store();
+    // A switch is 0 or 1: another value (a later version's, a hand edit) goes back to its
+    // default with a warning, and the rest of the progress stays as it is.
+    for (const KeyDefault& kd : key_defaults()) {
+        if (!kd.is_switch || !store.has(kd.key)) continue;
+        if (const int32_t v = store.get(kd.key); v != 0 && v != 1) {
+            engine().log().warning("progress store: " + std::string(kd.key) + " is " + std::to_string(v) +
+                                   ", not 0 or 1; set back to " + std::to_string(kd.value));
+            store.set(kd.key, kd.value);
+        }
+    }
     for (const KeyDefault& kd : key_defaults())
         if (!store.has(kd.key)) store.set(kd.key, kd.value);
     store.flush();

@@ -238,7 +238,6 @@ TEST_F(FileStoreTest, DamagedFileIsSetAsideWithAWarning) {
         {"bad line", seal(header + "a=1\n")},
         {"duplicate key", seal(header + "a\t1\na\t1\n")},
         {"unsorted", seal(header + "b\t1\na\t1\n")},
-        {"out of range", seal(header + "a\t4294967296\n")},
         {"wrong checksum", header + "a\t1\n# crc32 deadbeef\n"},
         {"missing checksum", header + "a\t1\n"},
         {"truncated", good.substr(0, good.size() / 2)},
@@ -265,6 +264,52 @@ TEST_F(FileStoreTest, DamagedFileIsSetAsideWithAWarning) {
         EXPECT_EQ(read_bytes(damaged_file()), bytes);
         fs::remove(main_file());
     }
+}
+
+// A whole file (its checksum right) with a value this version cannot hold, as a later version
+// might write, costs that key and no other: the child keeps every star.
+TEST_F(FileStoreTest, AValueThatCannotBeHeldCostsItsKeyAloneWithAWarning) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"past 32 bits", "99999999999"},
+        {"not a number", "de"},
+        {"a leading zero", "01"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        log_.clear();
+        write_bytes(main_file(), seal(header + "GentleMode\t" + value +
+                                      "\nUNLOCKED_LEVELS_BEVERAGE\t5\nstars\t14\n"));
+        tt::FileStore store(dir_, log_);
+        EXPECT_EQ(store.snapshot(), (Values{{"UNLOCKED_LEVELS_BEVERAGE", 5}, {"stars", 14}}));
+        EXPECT_FALSE(fs::exists(damaged_file()));
+        ASSERT_EQ(count_kind(log_, tt::LogKind::Warning), 1u) << all_lines(log_);
+        EXPECT_TRUE(log_.contains("the value of GentleMode (line 2:", tt::LogKind::Warning))
+            << all_lines(log_);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(read_bytes(main_file()),
+                  seal(header + "UNLOCKED_LEVELS_BEVERAGE\t5\nstars\t14\n"));
+    }
+    // The format's other rules still refuse the file whole.
+    EXPECT_FALSE(tt::parse_progress(seal(header + "a\t1\na\t2\n"), nullptr, nullptr));
+    std::vector<std::string> dropped;
+    EXPECT_FALSE(tt::parse_progress(seal(header + "b\tx\na\t1\n"), nullptr, &dropped));
+}
+
+TEST_F(FileStoreTest, AFolderInTheTmpFilesPlaceIsMovedAsideAndSavingGoesOn) {
+    fs::create_directories(tmp_file() + "/inside");
+    write_bytes(tmp_file() + "/inside/kept", "whatever was here");
+    tt::FileStore store(dir_, log_);
+    EXPECT_EQ(store.saving(), tt::FileStore::Saving::Yes) << all_lines(log_);
+    EXPECT_TRUE(log_.contains("moved it to " + tmp_file() + ".damaged", tt::LogKind::Warning))
+        << all_lines(log_);
+    EXPECT_EQ(read_bytes(tmp_file() + ".damaged/inside/kept"), "whatever was here");
+    store.set("a", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(tt::FileStore(dir_, log_).snapshot(), (Values{{"a", 1}}));
+    // The report's durable write finds its way the same way.
+    fs::create_directories(at("report.txt.tmp"));
+    EXPECT_TRUE(tt::write_file_durably(dir_, at("report.txt"), "x\n"));
+    EXPECT_EQ(read_bytes(at("report.txt")), "x\n");
 }
 
 // A crash can stop a flush after any step, and the disk may have kept any part of the last
@@ -321,8 +366,18 @@ TEST_F(FileStoreTest, FailedFlushKeepsTheOldFileAndTriesAgain) {
     rlimit saved_limit{};
     getrlimit(RLIMIT_FSIZE, &saved_limit);
     const Case cases[] = {
-        {"removing the leftover", [&] { fs::create_directory(tmp_file()); },
-         [&] { fs::remove(tmp_file()); }, "Is a directory"},
+        // A folder in the tmp file's place is moved aside, unless every place aside is taken.
+        {"removing the leftover",
+         [&] {
+             fs::create_directory(tmp_file());
+             for (const char* n : {"", ".1", ".2", ".3"})
+                 fs::create_directory(tmp_file() + ".damaged" + n);
+         },
+         [&] {
+             fs::remove(tmp_file());
+             for (const char* n : {"", ".1", ".2", ".3"}) fs::remove(tmp_file() + ".damaged" + n);
+         },
+         "File exists"},
         // A file size limit stops the write halfway, as a full disk would.
         {"writing",
          [&] {
@@ -383,7 +438,8 @@ TEST_F(FileStoreTest, FlushWithoutChangesLeavesTheDiskAlone) {
     write_bytes(main_file(), tt::serialize_progress({{"a", 1}}));
     tt::FileStore store(dir_, log_);
     // Any write would now fail, so a true result proves nothing was written.
-    fs::create_directory(tmp_file());
+    fs::remove(main_file());
+    fs::create_directories(main_file() + "/in the way");
     EXPECT_TRUE(store.flush());
     store.set("a", 1);
     EXPECT_TRUE(store.flush());
