@@ -92,6 +92,10 @@ bool Session::prepare(const char* argv0, std::string& error) {
         return false;
     }
     e.services().events.keep_in_memory(false);
+    if (!opts_.audio_log_file.empty() && !e.audio_log().open_file(opts_.audio_log_file)) {
+        error = "cannot write the audio log " + opts_.audio_log_file + ": " + std::strerror(errno);
+        return false;
+    }
     for (const auto& c : opts_.captures) {
         std::string why;
         if (!can_write(c.file, why)) {

@@ -10,6 +10,7 @@
 
 #include "app/Session.h"
 #include "engine/CommandLine.h"
+#include "game/screens/LevelStart.h"
 
 #if TT_HAVE_SDL
 #include <SDL.h>
@@ -53,7 +54,7 @@ void web_frame(void* loop_ptr) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto opts = tt::parse_command_line(args, error);
+    auto opts = game::parse_game_command_line(args, error);
     if (!opts) {
         std::fprintf(stderr, "tinytill: %s\n%s", error.c_str(), tt::usage_text());
         return 2;

@@ -146,8 +146,8 @@ size_t HeadlessAudio::count(const std::string& clip) const {
 void AudioSource::Play() {
     Stop();
     if (!clip) return;
-    // One line per clip, so a run's log shows what a player heard (and that a muted sound was not).
-    engine().log().info("clip played: " + engine().clip_name(clip.id));
+    // One line per clip, so a run shows what a player heard (and that a muted sound was not).
+    engine().audio_log().info("clip played: " + engine().clip_name(clip.id));
     voice_ = engine().audio().play(clip.id, loop, volume, music);
 }
 
@@ -162,7 +162,7 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::PlayOneShot(ClipRef c) {
     if (!c) return;
-    engine().log().info("clip played: " + engine().clip_name(c.id));
+    engine().audio_log().info("clip played: " + engine().clip_name(c.id));
     engine().audio().play(c.id, false, volume, false);
 }
 

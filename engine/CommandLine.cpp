@@ -15,7 +15,8 @@ const char* usage_text() {
            "  --save-dir DIR             where the progress store lives\n"
            "  --log FILE                 every debug-log line\n"
            "  --events FILE              every analytics event and advertising request\n"
-           "  --level SHOP:N             start level N of beverage | bakery | fastfood\n"
+           "  --audio-log FILE           every clip played\n"
+           "  --level SHOP:N             start level N of a shop (a wrong SHOP lists them)\n"
            "  --autoplay MODE            child | idle | monkey | parent\n"
            "  --hands-only               with --autoplay child: in a level it follows the hands "
            "only\n"
@@ -55,16 +56,27 @@ bool to_u64(const std::string& s, uint64_t& out) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
+// A shop's name as --level takes it: lower-case letters.
+bool word(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < 'a' || c > 'z') return false;
+    return true;
 }
 
-std::optional<Options> parse_command_line(const std::vector<std::string>& args,
-                                          std::string& error) {
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error,
+                             const std::string& level_forms);
+
+}  // namespace
+
+std::string level_error(const std::string& level_forms, const std::string& value) {
+    return "--level takes " + level_forms + ", not \"" + value + "\"";
+}
+
+std::optional<Options> parse_command_line(const std::vector<std::string>& args, std::string& error,
+                                          const std::string& level_forms) {
     error.clear();
-    auto o = parse(args, error);
+    auto o = parse(args, error, level_forms);
     // Every refusal says why; a path that forgot to is still not a bare "tinytill: ".
     if (!o && error.empty()) error = "the command line cannot be read";
     return o;
@@ -72,7 +84,8 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args,
 
 namespace {
 
-std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error,
+                             const std::string& level_forms) {
     Options o;
     auto value = [&](size_t& i, std::string& out) {
         if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
@@ -118,7 +131,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                 return std::nullopt;
             }
             o.seed_given = true;
-        } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events") {
+        } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events" ||
+                   a == "--audio-log") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {
                 error = a +
@@ -129,16 +143,16 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             (a == "--data"       ? o.data_dir
              : a == "--save-dir" ? o.save_dir
              : a == "--log"      ? o.log_file
-                                 : o.events_file) = v;
+             : a == "--events"   ? o.events_file
+                                 : o.audio_log_file) = v;
         } else if (a == "--level") {
             if (!value(i, v)) return std::nullopt;
             const size_t colon = v.find(':');
             uint64_t n = 0;
             const std::string shop = v.substr(0, colon);
-            if (colon == std::string::npos ||
-                (shop != "beverage" && shop != "bakery" && shop != "fastfood") ||
-                !to_u64(v.substr(colon + 1), n) || n < 1 || n > 1000) {
-                error = "--level takes beverage:N, bakery:N or fastfood:N, not \"" + v + "\"";
+            if (colon == std::string::npos || !word(shop) || !to_u64(v.substr(colon + 1), n) ||
+                n < 1 || n > 1000) {
+                error = level_error(level_forms, v);
                 return std::nullopt;
             }
             o.level_shop = shop;

@@ -16,7 +16,8 @@ struct Options {
     bool save_dir_is_default = false;  // chosen by the game, not given with --save-dir
     std::string log_file;
     std::string events_file;
-    std::string level_shop;  // beverage | bakery | fastfood
+    std::string audio_log_file;  // the clips played, one line each
+    std::string level_shop;      // a word: the game knows which are its shops
     int level_number = 0;
     std::string autoplay;     // child | idle | monkey
     bool hands_only = false;  // the child plays a level by the pointing hands alone
@@ -41,7 +42,12 @@ inline constexpr float min_fixed_step = 0.001f;
 
 const char* usage_text();
 
-// Parses argv; on a bad option or value returns nullopt and sets `error`.
-std::optional<Options> parse_command_line(const std::vector<std::string>& args, std::string& error);
+// Parses argv; on a bad option or value returns nullopt and sets `error`. --level is taken in the
+// shape WORD:N; `level_forms` is how its error spells what it takes (the game lists its shops).
+std::optional<Options> parse_command_line(const std::vector<std::string>& args, std::string& error,
+                                          const std::string& level_forms = "SHOP:N");
+
+// The error of a --level value that is not one the game takes.
+std::string level_error(const std::string& level_forms, const std::string& value);
 
 }  // namespace tt

@@ -37,6 +37,7 @@ Engine::Engine() {
     g_current = this;
     register_builtin_components(registry_);
     services_.log.set_clock([this] { return time_.time; });
+    services_.audio_log.set_clock([this] { return time_.time; });
     services_.events.set_clock([this] { return time_.time; });
     services_.store = std::make_unique<MemoryStore>(&services_.log);
     services_.audio = std::make_unique<HeadlessAudio>(clips_);

@@ -57,6 +57,9 @@ struct Scene {
 // Everything outside the logic. The engine owns headless defaults; a platform swaps in its own.
 struct Services {
     Log log;
+    // What was heard: one "clip played: NAME" line per clip and spoken part. Kept out of the
+    // debug log, whose lines are the game's own.
+    Log audio_log;
     EventSink events;
     std::unique_ptr<ProgressStore> store;
     Random random;
@@ -193,6 +196,7 @@ class Engine {
     // ---- services ----
     Services& services() { return services_; }
     Log& log() { return services_.log; }
+    Log& audio_log() { return services_.audio_log; }
     ProgressStore& store() { return *services_.store; }
     Random& random() { return services_.random; }
     AudioOut& audio() { return *services_.audio; }

@@ -17,31 +17,43 @@ bool whole_number(const std::string& s) {
     return !s.empty() && ec == std::errc() && p == s.data() + s.size();
 }
 
+// What a label must show: its number, as the shop writes it.
+struct Shown {
+    const char* name;
+    const tt::Ref<tt::Text>* label;
+    std::string text;
+};
+
 // The shop screen in front, if a level is on.
 ShopController* shown_shop() {
-    for (GameState s : {GameState::BeverageScene, GameState::BakeryScene, GameState::FastFoodScene})
-        if (ShopController* c = shop_instance(s); c && c->object().active_in_hierarchy()) return c;
+    for (const ShopRow& row : shop_table())
+        if (ShopController* c = shop_instance(row.traits.state);
+            c && c->object().active_in_hierarchy())
+            return c;
     return nullptr;
 }
 
 std::string shop_rules(const ShopController& shop) {
     if (shop.noteCount < 0)
         return "notes pending is " + std::to_string(shop.noteCount) + ", below 0";
-    const std::pair<const char*, const tt::Ref<tt::Text>*> labels[] = {
-        {"totalCustomers", &shop.totalCustomers},
-        {"servedCustomers", &shop.servedCustomers},
-        {"totalCoins", &shop.totalCoins},
-        {"billTotal", &shop.billTotal},
-        {"itemPrice", &shop.itemPrice},
-        {"paidAmount", &shop.paidAmount},
-        {"remainingAmount", &shop.remainingAmount},
-        {"levelNumberBriefing", &shop.levelNumberBriefing},
-        {"totalCustomersBriefing", &shop.totalCustomersBriefing},
-        {"objectiveBriefing", &shop.objectiveBriefing},
+    if (const tt::Text* t = shop.levelNumberBriefing.get(); t && !whole_number(t->text))
+        return "label levelNumberBriefing holds \"" + t->text + "\", not a whole number";
+    const Shown labels[] = {
+        {"totalCustomers", &shop.totalCustomers, std::to_string(shop.customerCount)},
+        {"servedCustomers", &shop.servedCustomers, std::to_string(shop.customersCalled)},
+        {"totalCoins", &shop.totalCoins, shop.amount_text(shop.earned)},
+        {"billTotal", &shop.billTotal, shop.amount_text(shop.bill)},
+        {"itemPrice", &shop.itemPrice, shop.amount_text(shop.keyedPrice)},
+        {"paidAmount", &shop.paidAmount, shop.amount_text(shop.paid)},
+        {"remainingAmount", &shop.remainingAmount, shop.amount_text(shop.change)},
+        {"totalCustomersBriefing", &shop.totalCustomersBriefing,
+         std::to_string(shop.customerCount)},
+        {"objectiveBriefing", &shop.objectiveBriefing, shop.amount_text(shop.levelObjective)},
     };
-    for (auto& [name, ref] : labels)
-        if (const tt::Text* t = ref->get(); t && !whole_number(t->text))
-            return std::string("label ") + name + " holds \"" + t->text + "\", not a whole number";
+    for (const Shown& s : labels)
+        if (const tt::Text* t = s.label->get(); t && t->text != s.text)
+            return std::string("label ") + s.name + " holds \"" + t->text + "\", not \"" + s.text +
+                   "\"";
     return {};
 }
 
@@ -69,8 +81,8 @@ std::string InvariantWatch::check(tt::Engine& e) {
 }
 
 std::string InvariantWatch::follow(ShopController& shop) {
-    const std::string customer = shop.servedCustomers ? shop.servedCustomers->text : "";
-    const std::string coins = shop.totalCoins ? shop.totalCoins->text : "";
+    const std::string customer = std::to_string(shop.customersCalled);
+    const int32_t coins = shop.earned;
     const bool leaving = shop.customer_leaving();
     if (shop_ != shop.object().id()) {
         // A new level: what it shows now is where it starts.

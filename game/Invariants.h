@@ -27,9 +27,9 @@ class InvariantWatch {
     std::string follow(ShopController& shop);
 
     uint64_t shop_ = 0;     // the object id of the shop screen being followed
-    std::string customer_;  // the served-customers label: who is at the counter
+    std::string customer_;  // who is at the counter (customersCalled)
     int32_t served_ = 0;    // servedCustomerCounter a frame ago
-    std::string coins_;     // the coins label a frame ago
+    int32_t coins_ = 0;     // what the level had taken a frame ago
     bool leaving_ = false;
     int handovers_ = 0;
     int credits_ = 0;

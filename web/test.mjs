@@ -33,8 +33,9 @@ after(async () => {
   await server?.close();
 });
 
-const LOG = '/tmp/log.txt', EVENTS = '/tmp/events.txt';
-const windowArgs = (dump) => ['--seed', '4', '--log', LOG, '--events', EVENTS, '--dump', dump, '--at', '1.5'];
+const LOG = '/tmp/log.txt', EVENTS = '/tmp/events.txt', AUDIO = '/tmp/audio.txt';
+const windowArgs = (dump) => ['--seed', '4', '--log', LOG, '--events', EVENTS, '--audio-log', AUDIO,
+                              '--dump', dump, '--at', '1.5'];
 
 function findObject(dump, name) {
   const walk = (objs) => {
@@ -92,7 +93,7 @@ test('real clicks reach a running shop', async () => {
   }
   await tapUntil(960, 738, LOG, 'CURRENT CUSTOMER', 30);                // the briefing's Play
   // The first customer at the counter, the first item scanned on the belt.
-  await waitForFile(tab, LOG, (t) => t.includes('clip played: scan'), 60, 'the first scan');
+  await waitForFile(tab, AUDIO, (t) => t.includes('clip played: scan'), 60, 'the first scan');
   const png = await tab.screenshot({ path: join(shots, 'web_shop.png') });
   // A blank or one-colour canvas packs into a few kilobytes; a shop with its art does not.
   assert.ok(png.length > 40000, `the shop's screenshot is only ${png.length} bytes`);
@@ -101,10 +102,10 @@ test('real clicks reach a running shop', async () => {
 test('the voice, the sounds and the tunes load and play', async () => {
   // The menu's welcome and the level's goal have been said by now. A clip the mixer cannot
   // decode is skipped with a warning naming its file, in the frame it was asked for.
-  const log = await waitForFile(tab, LOG, (t) => t.includes('clip played: voice/en/goal'), 30, 'the goal said');
+  const heard = await waitForFile(tab, AUDIO, (t) => t.includes('clip played: voice/en/goal'), 30, 'the goal said');
   for (const clip of ['voice/en/welcome', 'voice/en/coins', 'menu_music', 'shop_music', 'scan'])
-    assert.ok(log.includes(`clip played: ${clip}\n`), `${clip} was not played`);
-  const warnings = log.split('\n').filter((l) => / warning /.test(l));
+    assert.ok(heard.includes(`clip played: ${clip}\n`), `${clip} was not played`);
+  const warnings = (await readGameFile(tab, LOG)).split('\n').filter((l) => / warning /.test(l));
   assert.deepEqual(warnings, [], 'nothing failed to load');
 });
 

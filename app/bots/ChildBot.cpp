@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/UI.h"
+#include "game/framework/ShopTable.h"
 
 namespace app::bots {
 
@@ -12,10 +13,6 @@ namespace {
 
 constexpr int kLookEvery = 3;           // frames between looks when nothing is going on
 constexpr double kTapAgainAfter = 0.5;  // the same thing is not pressed twice within this
-constexpr const char* kScreens[] = {"Root/Beverage(Clone)", "Root/Bakery(Clone)",
-                                    "Root/FastFood(Clone)"};
-constexpr const char* kShopButtons[] = {"Beverage", "Bakery", "FastFood"};
-constexpr const char* kLevelLists[] = {"BeverageSelection", "BakerySelection", "FastFoodSelection"};
 constexpr const char* kHand = "shop_hand";
 constexpr const char* kOpenSign = "front_sign_open";
 
@@ -38,17 +35,21 @@ bool within_stage(tt::Vec2 p) {
 
 }  // namespace
 
-const char* ChildBot::shop_name(Shop s) {
-    switch (s) {
-        case Shop::Beverage:
-            return "beverage";
-        case Shop::Bakery:
-            return "bakery";
-        case Shop::FastFood:
-            return "fastfood";
-        default:
-            return "?";
-    }
+namespace {
+
+// A shop's things as the data names them, in the shop table's order.
+int shop_count() {
+    return static_cast<int>(game::shop_table().size());
+}
+std::string shop_object(int shop, const char* suffix = "") {
+    return std::string(game::shop_table()[static_cast<size_t>(shop)].object) + suffix;
+}
+
+}  // namespace
+
+const char* ChildBot::shop_name(int shop) {
+    return shop >= 0 && shop < shop_count() ? game::shop_table()[static_cast<size_t>(shop)].name
+                                            : "?";
 }
 
 int ChildBot::levels_passed() const {
@@ -240,16 +241,18 @@ bool ChildBot::selection(tt::Engine& e) {
     // The level list in front, if one has slid in.
     int open_list = -1;
     const Seen* list = nullptr;
-    for (int i = 0; i < 3; ++i)
-        if (const Seen* l = view_.child(*sel, kLevelLists[i]); on(l) && within_stage(l->centre())) {
+    const int shops = shop_count();
+    for (int i = 0; i < shops; ++i)
+        if (const Seen* l = view_.child(*sel, shop_object(i, "Selection"));
+            on(l) && within_stage(l->centre())) {
             open_list = i;
             list = l;
         }
     if (list && !still(*list)) return true;
 
-    bool open[3] = {};
-    for (int i = 0; i < 3; ++i)
-        if (const Seen* b = view_.child(*sel, kShopButtons[i]))
+    std::vector<bool> open(static_cast<size_t>(shops));
+    for (int i = 0; i < shops; ++i)
+        if (const Seen* b = view_.child(*sel, shop_object(i)))
             if (const Seen* board = view_.child(*b, "Board")) open[i] = board->sprite == kOpenSign;
     auto complete = [&](int shop) {
         auto it = levels_in_shop_.find(shop);
@@ -261,21 +264,22 @@ bool ChildBot::selection(tt::Engine& e) {
     int target = -1, target_level = -1;
     if (o_.replay_up_to > 0) {
         // Long runs: shop after shop, level after level, over the first few levels.
-        const int cycle = 3 * o_.replay_up_to;
+        const int cycle = shops * o_.replay_up_to;
         for (int tries = 0; tries < cycle && target < 0; ++tries) {
             const int k = replay_next_ % cycle;
-            if (open[k % 3]) {
-                target = k % 3;
-                target_level = k / 3 + 1;
+            if (open[static_cast<size_t>(k % shops)]) {
+                target = k % shops;
+                target_level = k / shops + 1;
             } else {
                 ++replay_next_;
             }
         }
     }
-    for (int i = 2; i >= 0 && target < 0; --i)
-        if (open[i] && !complete(i) && !exhausted_.count(i)) target = i;
+    for (int i = shops - 1; i >= 0 && target < 0; --i)
+        if (open[static_cast<size_t>(i)] && !complete(i) && !exhausted_.count(i)) target = i;
     if (target < 0) {
-        const bool all = open[0] && open[1] && open[2] && complete(0) && complete(1) && complete(2);
+        bool all = true;
+        for (int i = 0; i < shops; ++i) all = all && open[static_cast<size_t>(i)] && complete(i);
         if (!all)
             give_up(e, "every open shop has been tried and no open level is left to play");
         else
@@ -284,7 +288,7 @@ bool ChildBot::selection(tt::Engine& e) {
     }
 
     if (!list) {
-        if (const Seen* b = view_.child(*sel, kShopButtons[target]); on(b) && still(*b)) tap(*b);
+        if (const Seen* b = view_.child(*sel, shop_object(target)); on(b) && still(*b)) tap(*b);
         return true;
     }
     if (open_list != target) {
@@ -334,11 +338,11 @@ bool ChildBot::selection(tt::Engine& e) {
 
 bool ChildBot::shop(tt::Engine& e) {
     const Seen* screen = nullptr;
-    Shop s = Shop::None;
-    for (int i = 0; i < 3; ++i)
-        if (const Seen* x = view_.find(kScreens[i])) {
+    int s = -1;
+    for (int i = 0; i < shop_count(); ++i)
+        if (const Seen* x = view_.find("Root/" + shop_object(i, "(Clone)"))) {
             screen = x;
-            s = static_cast<Shop>(i);
+            s = i;
         }
     if (!screen) return false;
     if (dialogs(e, *screen, s)) return true;
@@ -346,7 +350,7 @@ bool ChildBot::shop(tt::Engine& e) {
     return counter(e, *screen);
 }
 
-bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, Shop s) {
+bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, int s) {
     const double now = e.time().unscaled_time;
     if (const Seen* later = shown(screen, "RateUsDialog/No")) {
         if (still(*later) && !o_.idle) tap(*later);

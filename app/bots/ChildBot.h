@@ -77,7 +77,6 @@ class ChildBot : public Bot {
     std::string summary(const tt::Engine& e) const;
 
   private:
-    enum class Shop { None = -1, Beverage = 0, Bakery = 1, FastFood = 2 };
     struct Box {
         float cx, cy, w, h;
     };
@@ -102,7 +101,7 @@ class ChildBot : public Bot {
     bool consent_and_menus(tt::Engine& e);
     bool selection(tt::Engine& e);
     bool shop(tt::Engine& e);
-    bool dialogs(tt::Engine& e, const Seen& screen, Shop s);
+    bool dialogs(tt::Engine& e, const Seen& screen, int shop);  // shop: its row in the table
     bool counter(tt::Engine& e, const Seen& screen);
     void act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, const Path& p);
     bool place_notes(const Seen& screen);
@@ -118,7 +117,7 @@ class ChildBot : public Bot {
     bool still(const Seen& s) const;
     const Seen* shown(const Seen& root, std::string_view suffix) const;
     std::vector<const Seen*> coins(const Seen& screen, int value) const;
-    static const char* shop_name(Shop s);
+    static const char* shop_name(int shop);
 
     ChildOptions o_;
     View view_;

@@ -70,9 +70,24 @@ void ParentBot::think(tt::Engine& e) {
         in_corner_ = true;
         if (switches_.empty()) return;
         const std::string row = switches_.front();
-        switches_.erase(switches_.begin());
-        if (const Seen* s = seen("Panel/Card/" + row + "Row/Switch")) finger_.tap(s->centre());
         rest_ = 30;
+        if (const Seen* s = seen(row + "Row/Switch")) {
+            switches_.erase(switches_.begin());
+            tabs_tried_ = 0;
+            finger_.tap(s->centre());
+            return;
+        }
+        // Not on this page: the next tab, as a grown-up looking for it would.
+        const std::vector<const Seen*> tabs = view_.find_all("Panel/Card/Tabs");
+        if (tabs.empty()) return;
+        const std::vector<const Seen*> each = view_.children(*tabs.front());
+        if (each.empty()) return;
+        if (tabs_tried_++ > each.size()) {  // on no page: a switch this corner does not have
+            switches_.erase(switches_.begin());
+            tabs_tried_ = 0;
+            return;
+        }
+        finger_.tap(each[tab_++ % each.size()]->centre());
         return;
     }
     if (const Seen* b = seen("MainMenu(Clone)/ParentsButton")) {

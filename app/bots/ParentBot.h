@@ -28,6 +28,7 @@ class ParentBot : public Bot {
     std::vector<std::string> switches_;
     int frame_ = 0;
     int rest_ = 0;
+    size_t tab_ = 0, tabs_tried_ = 0;  // turning the corner's pages to find a switch
     bool in_corner_ = false;
 };
 

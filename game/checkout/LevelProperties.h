@@ -5,7 +5,7 @@
 
 #include "engine/Fields.h"
 #include "engine/Object.h"
-#include "game/checkout/ShopTraits.h"
+#include "game/framework/ShopTraits.h"
 
 namespace game {
 

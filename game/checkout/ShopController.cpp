@@ -4,7 +4,6 @@
 #include "game/checkout/ShopController.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "engine/Engine.h"
 #include "engine/Physics.h"
@@ -44,6 +43,10 @@ ShopController* shop_instance(GameState s) {
     }
 }
 
+const ShopRow& ShopController::row() const {
+    return *shop_row(traits_.state);
+}
+
 // ---- small helpers -----------------------------------------------------------------------
 
 GameManager* ShopController::gm() const {
@@ -58,12 +61,8 @@ void ShopController::show_parent(const tt::RefBase& r, bool on) {
     if (Object* x = r.object(); x && x->parent()) x->parent()->set_active(on);
 }
 
-int32_t ShopController::parse(const tt::Ref<tt::Text>& t) {
-    if (!t) return 0;
-    const std::string& s = t->text;
-    int32_t v = 0;
-    std::from_chars(s.data(), s.data() + s.size(), v);
-    return v;
+std::string ShopController::amount_text(int32_t minor) const {
+    return std::to_string(minor);
 }
 
 void ShopController::write(const tt::Ref<tt::Text>& t, const std::string& s) {
@@ -80,26 +79,12 @@ void ShopController::start_sequence(tt::Sequence s) {
     engine().scheduler().start(*this, std::move(s), engine().time().frame);
 }
 
-void ShopController::set_flag(SelectionFlag f, bool value) {
-    GameManager* g = gm();
-    if (!g) return;
-    switch (f) {
-        case SelectionFlag::Beverage:
-            g->OpenLevelSelectionB = value;
-            break;
-        case SelectionFlag::Bakery:
-            g->OpenLevelSelectionS = value;
-            break;
-        case SelectionFlag::FastFood:
-            g->OpenLevelSelectionF = value;
-            break;
-        case SelectionFlag::None:
-            break;
-    }
+void ShopController::set_list_flag(const ShopRow& shop, bool value) {
+    if (GameManager* g = gm()) g->*shop.listFlag = value;
 }
 
 int32_t ShopController::current_row() const {
-    return parse(servedCustomers) - 1;
+    return customersCalled - 1;
 }
 
 Object* ShopController::rack_item(int32_t number) const {
@@ -135,7 +120,7 @@ void ShopController::start() {
     tt::Engine& e = engine();
     e.ads().banner_top_centre();
     if (auto* sm = SoundManager::InScene()) sm->PlayBackGround(1);
-    set_flag(traits_.ownFlag, traits_.startFlagValue);
+    set_list_flag(row(), traits_.startFlagValue);
     GameManager* g = gm();
     pauseCount = 0;
     servedCustomerCounter = 0;
@@ -146,9 +131,11 @@ void ShopController::start() {
             OriginalwidthNumericString = r->width;
     noteCount = 0;
     itemsOnTrayCount = 0;
+    customersCalled = 0;
     write(servedCustomers, "0");
     levelObjective = 0;
-    write(totalCoins, "0");
+    earned = 0;
+    write(totalCoins, amount_text(earned));
 
     Object* button = g ? g->SelectedLevel.get() : nullptr;
     const LevelProperties* lp = button ? button->get_component<LevelProperties>() : nullptr;
@@ -165,18 +152,17 @@ void ShopController::start() {
     // The loader refuses such levels; a level made in code is held to the same bounds.
     minNo_ofItems = std::clamp(minNo_ofItems, 1, LevelProperties::kMaxBasket);
     maxNo_ofItems = std::clamp(maxNo_ofItems, minNo_ofItems, LevelProperties::kMaxBasket);
-    customers = std::max(customers, 1);
-    write(totalCustomers, std::to_string(customers));
+    customerCount = std::max(customers, 1);
+    write(totalCustomers, std::to_string(customerCount));
 
-    write(totalCustomersBriefing,
-          totalCustomers ? totalCustomers->text : std::to_string(customers));
+    write(totalCustomersBriefing, std::to_string(customerCount));
     write(levelNumberBriefing, std::to_string(g ? g->currentLevel : 0));
-    customerNo_OfItems.assign(static_cast<size_t>(parse(totalCustomers)), 0);
+    customerNo_OfItems.assign(static_cast<size_t>(customerCount), 0);
     CustomerWiseItems();
     recipeItemsNumbers.assign(customerNo_OfItems.size(),
                               std::vector<int32_t>(static_cast<size_t>(maxNo_ofItems), 0));
     RandomItemsGenerator();
-    write(objectiveBriefing, std::to_string(levelObjective));
+    write(objectiveBriefing, amount_text(levelObjective));
     Briefing();
     std::vector<std::string> goal{"goal"};
     for (auto& c : NumberClips(levelObjective)) goal.push_back(c);
@@ -187,8 +173,8 @@ void ShopController::start() {
 }
 
 void ShopController::CustomerWiseItems() {
-    for (int32_t i = 0;
-         i < parse(totalCustomers) && static_cast<size_t>(i) < customerNo_OfItems.size(); ++i) {
+    for (int32_t i = 0; i < customerCount && static_cast<size_t>(i) < customerNo_OfItems.size();
+         ++i) {
         const int32_t n = engine().random().range(minNo_ofItems, maxNo_ofItems + 1);
         customerNo_OfItems[static_cast<size_t>(i)] = n;
         engine().log().info("random customers are : " + std::to_string(n));
@@ -248,9 +234,9 @@ tt::Sequence ShopController::LodingDe() {
 void ShopController::CustomerSelector() {
     if (ended_) return;
     if (traits_.selectorLogs)
-        engine().log().info((servedCustomers ? servedCustomers->text : "") +
-                            "Total Customer :" + (totalCustomers ? totalCustomers->text : ""));
-    if (parse(servedCustomers) >= parse(totalCustomers)) {
+        engine().log().info(std::to_string(customersCalled) +
+                            "Total Customer :" + std::to_string(customerCount));
+    if (customersCalled >= customerCount) {
         GameEnd();
         return;
     }
@@ -269,15 +255,16 @@ void ShopController::CustomerSelector() {
         // The bar was hidden when this figure's last customer paid; a new customer has patience.
         if (Object* bar = f->find("ProgressBar")) bar->set_active(true);
     }
-    const int32_t i = parse(servedCustomers);
+    const int32_t i = customersCalled;
     const int32_t n = static_cast<size_t>(i) < customerNo_OfItems.size()
                           ? customerNo_OfItems[static_cast<size_t>(i)]
                           : 0;
     currentCustomerTotalItems = itemsCount = n;
     cloneObjects.assign(static_cast<size_t>(std::max(n, 0)), {});
-    engine().log().info("CURRENT CUSTOMER : " + (servedCustomers ? servedCustomers->text : "") +
+    engine().log().info("CURRENT CUSTOMER : " + std::to_string(i) +
                         "CURRENT RECIPE INDEX: " + std::to_string(n - 1));
-    write(servedCustomers, std::to_string(i + 1));
+    customersCalled = i + 1;
+    write(servedCustomers, std::to_string(customersCalled));
 }
 
 void ShopController::StartCustomerTimer() {
@@ -304,8 +291,7 @@ void ShopController::GameEnd() {
     GameManager* g = gm();
     const int32_t level = g ? g->currentLevel : 0;
     e.log().info("Game End");
-    const int32_t coins = parse(totalCoins);
-    if (coins < levelObjective) {
+    if (earned < levelObjective) {
         e.analytics().event("Level_" + std::to_string(store.get(traits_.unlockedKey, 0)) +
                             "_Failed");
         show(blackBG, true);
@@ -314,7 +300,7 @@ void ShopController::GameEnd() {
         if (Object* d = levelFailDialog.get()) {
             set_label(d, "LevelNumber/text", std::to_string(level));
             set_label(d, "Customers/servedtext", std::to_string(servedCustomerCounter));
-            set_label(d, "Customers/totaltext", totalCustomers ? totalCustomers->text : "");
+            set_label(d, "Customers/totaltext", std::to_string(customerCount));
         }
         report_level(false, 0);
     } else {
@@ -331,7 +317,7 @@ void ShopController::GameEnd() {
         show(levelCompleteDialog, true);
         Say({"well_done"});
         if (Object* d = levelCompleteDialog.get()) {
-            set_label(d, "EarnedPanel/digit", std::to_string(levelObjective));
+            set_label(d, "EarnedPanel/digit", amount_text(levelObjective));
             set_label(d, "LevelNumber/text", std::to_string(level));
         }
         const std::string starKey = traits_.starPrefix + std::to_string(level);
@@ -358,14 +344,12 @@ void ShopController::GameEnd() {
 void ShopController::report_level(bool passed, int32_t stars) {
     GameManager* g = gm();
     LevelRecord r;
-    r.shop = traits_.state == GameState::BeverageScene ? "beverage"
-             : traits_.state == GameState::BakeryScene ? "bakery"
-                                                       : "fastfood";
+    r.shop = row().name;
     r.level = std::max(g ? g->currentLevel : 0, 0);
     r.passed = passed;
     r.stars = stars;
     r.served = std::max(servedCustomerCounter, 0);
-    r.customers = std::max(parse(totalCustomers), 0);
+    r.customers = std::max(customerCount, 0);
     r.wrongKeys = wrongKeys_;
     r.refusedNotes = refusedNotes_;
     r.refusedCoins = refusedCoins_;
@@ -394,7 +378,7 @@ tt::Sequence ShopController::ShowStar(tt::Ref<Object> star, float time) {
 
 void ShopController::OnReplayBtn() {
     ButtonClick();
-    set_flag(traits_.ownFlag, true);
+    set_list_flag(row(), true);
     if (auto* mm = MenuManager::Instance()) mm->PushMenu(GameState::SelectionScene);
 }
 
@@ -408,8 +392,10 @@ void ShopController::OnHomeBtn() {
 
 void ShopController::OnNextBtn() {
     ButtonClick();
-    set_flag(traits_.ownFlag, true);
-    for (SelectionFlag f : traits_.nextClears) set_flag(f, false);
+    set_list_flag(row(), true);
+    if (traits_.nextClosesOtherLists)
+        for (const ShopRow& other : shop_table())
+            if (&other != &row()) set_list_flag(other, false);
     if (auto* mm = MenuManager::Instance()) mm->PushMenu(GameState::SelectionScene);
 }
 
@@ -434,8 +420,8 @@ void ShopController::OnPause() {
     if (Object* d = pauseDialog.get()) {
         const GameManager* g = gm();
         set_label(d, "LevelNumber/text", std::to_string(g ? g->currentLevel : 0));
-        set_label(d, "Customers/text", totalCustomers ? totalCustomers->text : "");
-        set_label(d, "Coins/text", std::to_string(levelObjective));
+        set_label(d, "Customers/text", std::to_string(customerCount));
+        set_label(d, "Coins/text", amount_text(levelObjective));
     }
     show(pauseDialog, true);
     engine().set_time_scale(0);
@@ -475,7 +461,10 @@ void ShopController::describe(tt::Describer& d) {
     d("tenNoteStraight", tenNoteStraight)("twentyNoteStraight", twentyNoteStraight)(
         "fiftyNoteStraight", fiftyNoteStraight);
     d.state("itemsCount", itemsCount).state("cloneObjects", cloneObjects);
-    d.state("billCopy", billCopy).state("billInFloat", billInFloat).state("noteCount", noteCount);
+    d.state("noteCount", noteCount);
+    d.state("customerCount", customerCount).state("customersCalled", customersCalled);
+    d.state("keyedPrice", keyedPrice).state("bill", bill).state("paid", paid);
+    d.state("change", change).state("earned", earned);
     d("handGuideForMoneyReturn", handGuideForMoneyReturn)("handGuideForMoney", handGuideForMoney);
     d("handGuideForWallet", handGuideForWallet)("handGuideForItem", handGuideForItem);
     d("scanLight", scanLight)("blackBG", blackBG);

@@ -2,6 +2,19 @@
 // One shop level from briefing to result: the customer queue, the conveyor and scanner, the
 // price calculator, the payment with notes and change, the hand-over between customers and the
 // level end. The three shops are this class with their own ShopTraits (see Shops.h).
+//
+// Every number of a level lives here as an integer; the labels only show it (amount_text) and
+// nothing reads a label back. Amounts are in minor units of the money in use (play money: one
+// unit a coin):
+//   keyedPrice                 the item on the scanner, keyed in       -> itemPrice
+//   bill                       this customer's bill so far             -> billTotal
+//   paid                       what the customer hands over            -> paidAmount
+//   change                     the change owed for this customer       -> remainingAmount
+//   remainingAmountForTempUse  the change still to give                -> owedAmount
+//   earned                     what the level has taken so far         -> totalCoins
+//   levelObjective             what the level asks to take             -> objectiveBriefing
+// and the counts: customerCount (totalCustomers, totalCustomersBriefing) and customersCalled
+// (servedCustomers: the customer at the counter, 1-based).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +22,8 @@
 #include "engine/Fields.h"
 #include "engine/Scheduler.h"
 #include "engine/UI.h"
-#include "game/checkout/ShopTraits.h"
 #include "game/framework/BaseMenu.h"
+#include "game/framework/ShopTable.h"
 
 namespace tt {
 class BoxCollider2D;
@@ -39,7 +52,6 @@ class ShopController : public BaseMenu {
     float starValue = 0;
     tt::SpriteRef tenNoteStraight, twentyNoteStraight, fiftyNoteStraight;
     std::vector<tt::Ref<tt::Object>> cloneObjects;
-    float billCopy = 0, billInFloat = 0;
     int32_t noteCount = 0;
     tt::Ref<tt::Object> handGuideForMoneyReturn, handGuideForMoney, handGuideForWallet,
         handGuideForItem;
@@ -67,6 +79,12 @@ class ShopController : public BaseMenu {
     // change label keeps the whole change, as the payment reads it.
     tt::Ref<tt::Text> owedAmount;
     tt::Ref<tt::Object> givenCoins;
+
+    // ---- the level's numbers (see the top of this file) ----
+    int32_t customerCount = 0, customersCalled = 0;
+    int32_t keyedPrice = 0, bill = 0, paid = 0, change = 0, earned = 0;
+    // How an amount in minor units reads on a label (play money: the plain number).
+    std::string amount_text(int32_t minor) const;
 
     // ---- level set-up and the customer queue ----
     void CustomerWiseItems();
@@ -170,11 +188,11 @@ class ShopController : public BaseMenu {
     void let_go_of_clones();
     void hide_packed_pictures();
     void show_packed(tt::Object& tray, tt::Object& item, int32_t place);
-    void set_flag(SelectionFlag f, bool value);
+    const ShopRow& row() const;  // this shop's row of the shop table
+    void set_list_flag(const ShopRow& shop, bool value);
     void start_sequence(tt::Sequence s);
     static void show(const tt::Ref<tt::Object>& o, bool on);
     static void show_parent(const tt::RefBase& r, bool on);
-    static int32_t parse(const tt::Ref<tt::Text>& t);
     static void write(const tt::Ref<tt::Text>& t, const std::string& s);
     static tt::TweenPosition* position_tween(tt::Object* o, size_t index);
 

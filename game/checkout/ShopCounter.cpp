@@ -83,9 +83,10 @@ void ShopController::OnItemReachedAtTheCounter() {
         return;
     const int32_t k = recipeItemsNumbers[static_cast<size_t>(row)]
                                         [static_cast<size_t>(currentCustomerTotalItems)];
-    const std::string price = std::to_string(price_of(k));
-    write(itemPrice, price);
-    SayNumber(price_of(k));
+    keyedPrice = price_of(k);
+    write(itemPrice, amount_text(keyedPrice));
+    SayNumber(keyedPrice);
+    const std::string price = std::to_string(keyedPrice);
     const std::string closing = currentCustomerTotalItems <= 0 ? "Total" : "Plus";
     set_key(closing, true, false);
     if (price.size() == 1) {
@@ -113,7 +114,8 @@ void ShopController::ScanOnOff() {
 void ShopController::OnNextItem_Or_BillCounter() {
     if (handOverRunning_) return;
     const int32_t left = currentCustomerTotalItems;
-    write(itemPrice, "0");
+    keyedPrice = 0;
+    write(itemPrice, amount_text(keyedPrice));
     if (left != 0) {
         CustomerReachedAtCounter();
         return;
@@ -124,7 +126,7 @@ void ShopController::OnNextItem_Or_BillCounter() {
         if (auto* b = w->get_component<tt::Button>()) b->set_enabled(true);
     }
     invoke("HandGuideWallet", 1);
-    SayWith("pay", {parse(billTotal)});
+    SayWith("pay", {bill});
     if (Object* f = figure())
         if (auto* box = f->get_component<tt::BoxCollider2D>()) box->set_enabled(false);
 }
@@ -327,9 +329,9 @@ void ShopController::key_pressed(Object& key) {
             hand->set_active(false);
             if (auto* b = input->get_component<tt::Button>()) b->interactable = false;
         }
-        if (itemPrice && display == itemPrice->text + "+") accept_entry();
+        if (display == std::to_string(keyedPrice) + "+") accept_entry();
     } else if (name == "Total") {
-        if (itemPrice && display == itemPrice->text) accept_entry();
+        if (display == std::to_string(keyedPrice)) accept_entry();
     } else if (name == "Minus") {
         display += "-";
     } else if (name == "Clear") {
@@ -338,9 +340,9 @@ void ShopController::key_pressed(Object& key) {
 }
 
 void ShopController::InputMethod(const std::string& digit) {
-    if (!numericString || !itemPrice || digit.size() != 1) return;
+    if (!numericString || digit.size() != 1) return;
     std::string& display = numericString.get()->text;
-    const std::string price = itemPrice->text;
+    const std::string price = std::to_string(keyedPrice);
     auto take = [&] {
         display += digit;
         set_key(digit, false, false);
@@ -373,7 +375,8 @@ void ShopController::accept_entry() {
     // The closing key takes no second press: its hand goes with the first.
     if (Object* k = key("Total"))
         if (Object* h = k->find("Hand")) h->set_active(false);
-    write(billTotal, std::to_string(parse(billTotal) + parse(itemPrice)));
+    bill += keyedPrice;
+    write(billTotal, amount_text(bill));
     invoke("CalculatorOff", 0.5f);
 }
 
@@ -387,9 +390,9 @@ void ShopController::CalculatorOff() {
                 t->text += numericString ? numericString->text : "";
     }
     // The display narrows by what the tape gained; never past nothing.
-    if (numericString && itemPrice)
+    if (numericString)
         if (auto* r = numericString->object().get_component<tt::Rect>()) {
-            const size_t len = itemPrice->text.size();
+            const size_t len = std::to_string(keyedPrice).size();
             if (len == 1) r->SetSize(std::max(0.f, r->width - 180), r->height);
             if (len == 2) r->SetSize(std::max(0.f, r->width - 270), r->height);
         }

@@ -96,12 +96,12 @@ void ShopController::point_change_hand() {
 }
 
 void ShopController::show_owed(bool on) {
-    if (on) write(owedAmount, std::to_string(remainingAmountForTempUse));
+    if (on) write(owedAmount, amount_text(remainingAmountForTempUse));
     show_parent(owedAmount, on);
 }
 
 void ShopController::coin_given(int32_t value, int32_t still_owed) {
-    write(owedAmount, std::to_string(still_owed));
+    write(owedAmount, amount_text(still_owed));
     Object* row = givenCoins.get();
     Object* pile = moneyTray ? moneyTray->find(std::to_string(value)) : nullptr;
     auto* look = pile ? pile->get_component<tt::Image>() : nullptr;

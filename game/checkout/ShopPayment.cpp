@@ -23,10 +23,6 @@ std::string shortest(float f) {
     return tt::shortest_text(f);
 }
 
-std::string whole(float f) {
-    return std::to_string(static_cast<int64_t>(std::lround(f)));
-}
-
 // The steps of a customer that may still be pending when the counter is cleared.
 constexpr const char* kCustomerSteps[] = {"RailerStart",     "RailerStop",        "ScanOnOff",
                                           "CalculatorOn",    "CalculatorOff",     "HandGuideTray",
@@ -54,26 +50,26 @@ void ShopController::OnTapWallet() {
     if (Object* w = wallet.get())
         if (auto* b = w->get_component<tt::Button>()) b->set_enabled(false);
     show_parent(itemPrice, false);
-    write(paidAmount, whole(billCopy));
-    write(remainingAmount, whole(billCopy - static_cast<float>(parse(billTotal))));
-    if (remainingAmount && remainingAmount->text == "0") GiveCoins();
-    remainingAmountForTempUse = parse(remainingAmount);
+    change = paid - bill;
+    write(paidAmount, amount_text(paid));
+    write(remainingAmount, amount_text(change));
+    if (change == 0) GiveCoins();
+    remainingAmountForTempUse = change;
     show_parent(paidAmount, true);
     show_parent(remainingAmount, true);
-    SayNumber(static_cast<int32_t>(billCopy));
+    SayNumber(paid);
 }
 
 void ShopController::CalculateAndShowCurrency() {
     tt::Log& log = engine().log();
-    billInFloat = static_cast<float>(parse(billTotal));
+    // The customer hands over the bill raised to a whole ten, in notes of 10, 20 and 50.
+    float billInFloat = static_cast<float>(bill);
     log.info("TOTAL BILL IS : " + shortest(billInFloat));
     if (std::fmod(billInFloat, 10.f) != 0) {
         while (std::fmod(billInFloat, 10.f) != 0) billInFloat += 1;
-        billCopy = billInFloat;
-        log.info("TOTAL BILL : " + shortest(billCopy));
-    } else {
-        billCopy = billInFloat;
+        log.info("TOTAL BILL : " + shortest(billInFloat));
     }
+    paid = static_cast<int32_t>(billInFloat);
     // Above 90 the notes below would come short of what is handed over, and the payment could
     // never end: 50s first, until the rest is one the table knows.
     while (billInFloat > 90) {
@@ -138,7 +134,8 @@ void ShopController::deal_note(int32_t value) {
 
 void ShopController::GiveCoins() {
     ++servedCustomerCounter;
-    write(totalCoins, std::to_string(parse(totalCoins) + parse(billTotal)));
+    earned += bill;
+    write(totalCoins, amount_text(earned));
     if (Object* burst =
             totalCoins ? totalCoins->object().parent()->find("CoinAnimation") : nullptr) {
         burst->set_active(true);
@@ -200,7 +197,7 @@ void ShopController::place_note(Object& slot, Object& entering) {
     if (auto* sm = SoundManager::InScene()) sm->PlayOneShots(sm->ItemTrashed);
     engine().destroy(&entering);
     if (noteCount != 0) return;
-    if (remainingAmount && remainingAmount->text == "0") start_hand_over();
+    if (change == 0) start_hand_over();
     lay_out_change_coins();
     if (remainingAmountForTempUse > 0) show_owed(true);
     HandGuideMoneyReturn();
@@ -282,10 +279,9 @@ void ShopController::take_coin(Object& entering) {
 // The cashier's count-up, from the price to the amount paid: "eleven ... sixteen" for the first
 // coin, then "eighteen", "twenty" as each one is given.
 void ShopController::say_count_up(int32_t owed, int32_t coin) {
-    const auto paid = static_cast<int32_t>(billCopy);
     const int32_t reached = paid - owed + coin;
     std::vector<std::string> words;
-    if (owed == paid - parse(billTotal)) words = NumberClips(paid - owed);
+    if (owed == change) words = NumberClips(paid - owed);
     for (auto& w : NumberClips(reached)) words.push_back(std::move(w));
     Say(words);
 }
@@ -324,11 +320,11 @@ tt::Sequence ShopController::ResetThingsForCustomer() {
             if (auto* t = tray->get_component<tt::TweenScale>()) t->PlayReverse();
         if (Object* w = wallet.get())
             if (auto* t = w->get_component<tt::TweenScale>()) t->PlayReverse();
-        write(billTotal, "0");
-        write(remainingAmount, "0");
-        write(paidAmount, "0");
-        write(itemPrice, "0");
-        remainingAmountForTempUse = 0;
+        bill = change = paid = keyedPrice = remainingAmountForTempUse = 0;
+        write(billTotal, amount_text(bill));
+        write(remainingAmount, amount_text(change));
+        write(paidAmount, amount_text(paid));
+        write(itemPrice, amount_text(keyedPrice));
         show_parent(itemPrice, true);
         show_parent(paidAmount, false);
         show_parent(remainingAmount, false);

@@ -21,6 +21,7 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"SoundOn", 1, true},
         {"VoiceOn", 1, true},
         {"GentleMode", 0, true},
+        {"RefusedSound", 0, true},
     };
     return table;
 }
@@ -32,10 +33,12 @@ int32_t GameManager::stored(const tt::ProgressStore& store, const std::string& k
 }
 
 void GameManager::ResetProgress(tt::ProgressStore& store) {
-    // The consent answer and the corner's own settings are not progress: a parent who resets the
-    // stars keeps the music off, and is not asked the consent question again.
-    static const char* const kept[] = {"TermsShown", "userConsent", "MusicOn", "SoundOn",
-                                       "VoiceOn",    "GentleMode",  "Language"};
+    // The consent answer, the rating answer and the corner's own settings are not progress: a
+    // parent who resets the stars keeps the music off, and is asked neither the consent question
+    // nor, once they said yes, to rate the game again.
+    static const char* const kept[] = {"TermsShown", "userConsent", "RateUs",
+                                       "MusicOn",    "SoundOn",     "VoiceOn",
+                                       "GentleMode", "Language",    "RefusedSound"};
     for (const auto& [key, value] : store.snapshot())
         if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept)) store.erase(key);
     for (const KeyDefault& kd : key_defaults())

@@ -52,8 +52,8 @@ class GameManager : public Singleton<GameManager> {
     static int32_t stored(const tt::ProgressStore& store, const std::string& key);
     // A setting of the parents' corner ("MusicOn", "SoundOn", "VoiceOn", "GentleMode") is on.
     static bool setting_on(const std::string& key);
-    // Back to a first start: every key goes except the consent answer and the settings, then the
-    // table's defaults are written and the store flushed.
+    // Back to a first start: every key goes except the consent and rating answers and the
+    // settings, then the table's defaults are written and the store flushed.
     static void ResetProgress(tt::ProgressStore& store);
 
   private:

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace game {
@@ -18,7 +19,9 @@ inline constexpr const char* kGameStateNames[] = {"MainMenuScene", "SelectionSce
 
 inline std::string to_string(GameState g) {
     const auto i = static_cast<int32_t>(g);
-    return i >= 0 && i < 5 ? kGameStateNames[i] : "GameState " + std::to_string(i);
+    return i >= 0 && i < static_cast<int32_t>(std::size(kGameStateNames))
+               ? kGameStateNames[i]
+               : "GameState " + std::to_string(i);
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/Crc32.h"
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
+#include "game/framework/ShopTable.h"
 
 namespace game {
 
@@ -51,7 +52,7 @@ bool valid_when(std::string_view s) {
 }
 
 bool valid_shop(std::string_view s) {
-    return s == "beverage" || s == "bakery" || s == "fastfood";
+    return shop_row(s) != nullptr;
 }
 
 std::vector<std::string_view> split_tabs(std::string_view line) {
@@ -109,7 +110,7 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
         LevelRecord r;
         if (!valid_when(cols[0])) return fail(at + "the time is not YYYY-MM-DDTHH:MM:SSZ");
         r.when = cols[0];
-        if (!valid_shop(cols[1])) return fail(at + "the shop is not beverage, bakery or fastfood");
+        if (!valid_shop(cols[1])) return fail(at + "the shop is not " + shop_names());
         r.shop = cols[1];
         if (cols[3] != "passed" && cols[3] != "failed")
             return fail(at + "the result is not passed or failed");

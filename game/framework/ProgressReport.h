@@ -8,9 +8,9 @@
 //   # crc32 xxxxxxxx\n         CRC-32 (zlib) of every byte before this line, lowercase hex
 //
 // Lines run oldest first. `when` is the UTC time the level ended, "YYYY-MM-DDTHH:MM:SSZ"; `shop`
-// is beverage, bakery or fastfood; `result` passed or failed; the rest are decimal integers of
-// zero or more in canonical form: stars earned, customers who paid, customers of the level,
-// calculator keys pressed that were not taken, notes and coins dropped that were not taken,
+// is a shop's name in the shop table (ShopTable.h); `result` passed or failed; the rest are decimal
+// integers of zero or more in canonical form: stars earned, customers who paid, customers of the
+// level, calculator keys pressed that were not taken, notes and coins dropped that were not taken,
 // customers who left unpaid, and the seconds the level was played (the pause does not count).
 // At most `max_records` lines: the oldest go first.
 //
@@ -35,7 +35,7 @@ namespace game {
 
 struct LevelRecord {
     std::string when;  // "YYYY-MM-DDTHH:MM:SSZ"
-    std::string shop;  // "beverage", "bakery" or "fastfood"
+    std::string shop;  // a shop table row's name
     int32_t level = 0;
     bool passed = false;
     int32_t stars = 0;

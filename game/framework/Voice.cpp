@@ -68,7 +68,7 @@ void Say(const std::vector<std::string>& names) {
                 e.log().warning("voice: no clip data/" + file);
             continue;
         }
-        e.log().info("clip played: " + file.substr(0, file.size() - 5));
+        e.audio_log().info("clip played: " + file.substr(0, file.size() - 5));
         parts.push_back({file, **len});
     }
     if (!parts.empty()) e.audio().speak(std::move(parts), 1);

@@ -1,6 +1,7 @@
 #include "game/presentation/TouchCues.h"
 
 #include "engine/Tween.h"
+#include "game/framework/GameManager.h"
 #include "game/framework/SoundManager.h"
 
 namespace game {
@@ -13,7 +14,8 @@ void TouchCues::describe(tt::Describer& d) {
 void TouchCues::Refused(tt::Object& thing) {
     if (TouchCues* c = InScene()) {
         c->shake(thing);
-        c->play(c->refused);
+        // A wrong move is silent unless a parent chose the soft sound for it.
+        if (GameManager::setting_on("RefusedSound")) c->play(c->refused);
     }
 }
 

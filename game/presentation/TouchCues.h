@@ -1,7 +1,8 @@
 #pragma once
 // Answers to every touch for a child who cannot read: a try the game did not take shakes the
-// thing gently with a soft sound, a move it took gets a small happy sound. Cues only: nothing of
-// the level changes. Both sounds follow the store key "SoundOn" (on when absent).
+// thing gently (with a soft sound only when "RefusedSound" is 1, off when absent), a move it took
+// gets a small happy sound. Cues only: nothing of the level changes. Both sounds follow the store
+// key "SoundOn" (on when absent).
 #include "engine/Fields.h"
 #include "game/framework/Singleton.h"
 

@@ -6,9 +6,9 @@
 namespace game {
 
 LevelStart::Step LevelStart::next(tt::Engine&, std::string& error) {
-    const ShopEntry* entry = shop_entry(shop_);
+    const ShopRow* entry = shop_row(shop_);
     if (!entry) {
-        error = "no shop \"" + shop_ + "\" (expected beverage, bakery or fastfood)";
+        error = "no shop \"" + shop_ + "\" (expected " + shop_names() + ")";
         return Step::Failed;
     }
     MenuManager* mm = MenuManager::Instance();
@@ -35,33 +35,13 @@ LevelStart::Step LevelStart::next(tt::Engine&, std::string& error) {
         case 1:
             if (!shown) break;
             // The command line is for developers: the list opens even for a shop still closed.
-            switch (entry->shop) {
-                case Shop::Beverage:
-                    shown->OnClickBeverage();
-                    break;
-                case Shop::Bakery:
-                    shown->OnClickBakery();
-                    break;
-                case Shop::FastFood:
-                    shown->OnClickFastFood();
-                    break;
-            }
+            shown->open_list(entry->shop);
             ++stage_;
             return Step::Going;
         default: {
             tt::Object* button = shown ? shown->level_button(entry->shop, n_) : nullptr;
             if (!button) break;
-            switch (entry->shop) {
-                case Shop::Beverage:
-                    shown->PlayBeverage(button);
-                    break;
-                case Shop::Bakery:
-                    shown->PlayBakery(button);
-                    break;
-                case Shop::FastFood:
-                    shown->PlayFastFood(button);
-                    break;
-            }
+            shown->play(entry->shop, button);
             return Step::Done;
         }
     }
@@ -82,6 +62,17 @@ bool start_level(tt::Engine& e, const std::string& shop, int n, std::string& err
                 break;
         }
     }
+}
+
+std::optional<tt::Options> parse_game_command_line(const std::vector<std::string>& args,
+                                                   std::string& error) {
+    const std::string forms = shop_names(":N");
+    auto opts = tt::parse_command_line(args, error, forms);
+    if (opts && !opts->level_shop.empty() && !shop_row(opts->level_shop)) {
+        error = tt::level_error(forms, opts->level_shop + ":" + std::to_string(opts->level_number));
+        return std::nullopt;
+    }
+    return opts;
 }
 
 }  // namespace game

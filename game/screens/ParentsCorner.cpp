@@ -10,7 +10,8 @@
 namespace game {
 
 const std::vector<std::string>& ParentsCorner::switch_keys() {
-    static const std::vector<std::string> keys = {"MusicOn", "SoundOn", "VoiceOn", "GentleMode"};
+    static const std::vector<std::string> keys = {"MusicOn", "SoundOn", "VoiceOn", "GentleMode",
+                                                  "RefusedSound"};
     return keys;
 }
 
@@ -31,9 +32,29 @@ void ParentsCorner::show() {
     if (!panel) return;
     panel->set_active(true);
     if (resetConfirm) resetConfirm->set_active(false);
+    show_page(0);
     refresh_switches();
     refresh_report();
     engine().log().info("Parents' corner: opened");
+}
+
+void ParentsCorner::OnPage(const std::string& name) {
+    if (!is_open()) return;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i] && pages[i]->name() == name) {
+            ButtonClick();
+            show_page(i);
+            return;
+        }
+}
+
+void ParentsCorner::show_page(size_t index) {
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i]) pages[i]->set_active(i == index);
+    for (size_t i = 0; i < pageTabs.size(); ++i)
+        if (tt::Object* t = pageTabs[i].get())
+            if (auto* im = t->get_component<tt::Image>())
+                im->sprite = i == index ? tabOnSprite : tabOffSprite;
 }
 
 void ParentsCorner::OnSwitch(const std::string& key) {
@@ -119,14 +140,17 @@ void ParentsCorner::refresh_report() {
 }
 
 void ParentsCorner::describe(tt::Describer& d) {
-    d("panel", panel)("switches", switches)("languageRow", languageRow);
+    d("panel", panel)("switches", switches)("pages", pages)("pageTabs", pageTabs);
+    d("languageRow", languageRow);
     d("resetConfirm", resetConfirm)("reportView", reportView);
     d("onSprite", onSprite)("offSprite", offSprite);
+    d("tabOnSprite", tabOnSprite)("tabOffSprite", tabOffSprite);
 }
 
 void ParentsCorner::operations(tt::Ops& ops) {
     ops.add("Open", [this] { Open(); });
     ops.add_string("OnSwitch", [this](const std::string& k) { OnSwitch(k); });
+    ops.add_string("OnPage", [this](const std::string& n) { OnPage(n); });
     ops.add("OnReset", [this] { OnReset(); });
     ops.add("OnResetYes", [this] { OnResetYes(); });
     ops.add("OnResetNo", [this] { OnResetNo(); });
@@ -139,9 +163,18 @@ void ParentsCorner::validate(tt::Validation& v) const {
     else if (panel->active_self())
         v.error("panel", "expected the corner's panel hidden until the gate lets a grown-up in");
     if (switches.size() != switch_keys().size())
-        v.error("switches", "expected " + std::to_string(switch_keys().size()) +
-                                " switches (music, sounds, voice, gentle mode), found " +
-                                std::to_string(switches.size()));
+        v.error(
+            "switches",
+            "expected " + std::to_string(switch_keys().size()) +
+                " switches (music, sounds, voice, gentle mode, the sound of a wrong move), found " +
+                std::to_string(switches.size()));
+    if (pages.empty() || pages.size() != pageTabs.size())
+        v.error("pageTabs", "expected one tab for each of the " + std::to_string(pages.size()) +
+                                " pages, found " + std::to_string(pageTabs.size()));
+    for (size_t i = 0; i < pages.size() && i < pageTabs.size(); ++i)
+        if (pages[i] && pageTabs[i] && pages[i]->name() != pageTabs[i]->name())
+            v.error("pageTabs", "expected tab " + std::to_string(i + 1) + " named as its page \"" +
+                                    pages[i]->name() + "\", found \"" + pageTabs[i]->name() + "\"");
     if (!languageRow) v.error("languageRow", "expected the row kept for the language, found none");
     if (!resetConfirm) v.error("resetConfirm", "expected the reset question, found none");
     if (!reportView) v.error("reportView", "expected the report's picture, found none");

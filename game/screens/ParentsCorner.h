@@ -1,11 +1,14 @@
 #pragma once
 // The parents' corner: a panel over the main menu, reached from a small unlabelled button and
-// only through the parental gate. Big switches for music, sounds, the voice and gentle mode
-// (patience never runs out), a row kept for the language, reset progress behind a second
-// question, and the progress report drawn as a picture with a plain list below.
+// only through the parental gate. Big switches for music, sounds, the soft sound of a wrong move,
+// the voice and gentle mode (patience never runs out), a row kept for the language, reset
+// progress behind a second question, and the progress report drawn as a picture with a plain
+// list below. The switches stand on pages behind a row of tabs, so the corner keeps room for
+// more; the language row and reset stay on every page.
 //
 // Every switch is a progress-store key of the game manager's table ("MusicOn", "SoundOn",
-// "VoiceOn", "GentleMode"), written and flushed at once, and the sound manager obeys it at once.
+// "VoiceOn", "GentleMode", "RefusedSound"), written and flushed at once, and the sound manager
+// obeys it at once.
 #include <string>
 #include <vector>
 
@@ -26,13 +29,19 @@ class ParentsCorner : public tt::Component {
     // One switch per key, in the order of `kSwitchKeys`: an object with a Button and an Image
     // whose sprite shows the state, and a child "Label" saying it in words.
     std::vector<tt::Ref<tt::Object>> switches;
+    // The pages of switches and their tabs, one tab a page in the same order; the first page
+    // shows when the corner opens. A tab is named as its page.
+    std::vector<tt::Ref<tt::Object>> pages;
+    std::vector<tt::Ref<tt::Object>> pageTabs;
     tt::Ref<tt::Object> languageRow;   // kept for the language choice
     tt::Ref<tt::Object> resetConfirm;  // the second question before progress is reset
     tt::Ref<tt::Object> reportView;    // the picture of the report; filled when the corner opens
     tt::SpriteRef onSprite, offSprite;
+    tt::SpriteRef tabOnSprite, tabOffSprite;
 
     void Open();                            // asks the gate first
     void OnSwitch(const std::string& key);  // flips one setting
+    void OnPage(const std::string& name);   // shows the page of that name
     void OnReset();                         // asks again
     void OnResetYes();
     void OnResetNo();
@@ -53,6 +62,7 @@ class ParentsCorner : public tt::Component {
   private:
     void show();
     void refresh_switches();
+    void show_page(size_t index);
     void refresh_report();
     uint64_t closed_by_back_ = 0;
 };

@@ -8,13 +8,12 @@
 #include "engine/Engine.h"
 #include "engine/UI.h"
 #include "game/framework/ProgressReport.h"
+#include "game/framework/ShopTable.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kShops[] = {"beverage", "bakery", "fastfood"};
-constexpr const char* kShopWords[] = {"Drinks", "Bakery", "Fast food"};
 constexpr float kBarsWidth = 840, kBarsHeight = 100;
 constexpr size_t kTrendPlays = 12;
 constexpr tt::Color kPassed{0.27f, 0.71f, 0.28f, 1}, kFailed{0.91f, 0.33f, 0.27f, 1};
@@ -74,10 +73,10 @@ std::string duration(int32_t s) {
     return s >= 90 ? std::to_string((s + 30) / 60) + " min" : std::to_string(s) + " s";
 }
 
-std::string shop_words(const std::string& shop) {
-    for (size_t i = 0; i < std::size(kShops); ++i)
-        if (shop == kShops[i]) return kShopWords[i];
-    return shop;
+std::string shop_words(const tt::Engine& e, const std::string& shop) {
+    const ShopRow* row = shop_row(shop);
+    // English, as the rest of the line is.
+    return row ? e.strings().text_in(0, row->wordsKey) : shop;
 }
 
 float per_customer(const LevelRecord& r) {
@@ -110,13 +109,14 @@ void draw_report(tt::Engine& e, tt::Object& view) {
     if (tt::Object* empty = view.find("Empty")) empty->set_active(all.empty());
 
     // Per shop: the newest play of every level, in level order.
-    for (size_t s = 0; s < std::size(kShops); ++s) {
+    const auto shops = shop_table();
+    for (size_t s = 0; s < shops.size(); ++s) {
         tt::Object* bars = view.find("Shop" + std::to_string(s) + "/Bars");
         if (!bars) continue;
         clear(e, *bars);
         std::map<int32_t, const LevelRecord*> newest;
         for (const LevelRecord& r : all)
-            if (r.shop == kShops[s]) newest[r.level] = &r;
+            if (r.shop == shops[s].name) newest[r.level] = &r;
         if (newest.empty()) continue;
         const int32_t levels = std::max(newest.rbegin()->first, 5);
         const float step = std::min(kBarsWidth / static_cast<float>(levels), 84.f);
@@ -152,7 +152,7 @@ void draw_report(tt::Engine& e, tt::Object& view) {
             continue;
         }
         const LevelRecord& r = all[all.size() - 1 - i];
-        set_text(line, local_when(r.when) + "   " + shop_words(r.shop) + " " +
+        set_text(line, local_when(r.when) + "   " + shop_words(e, r.shop) + " " +
                            std::to_string(r.level) + ": " + (r.passed ? "passed" : "failed") +
                            ", " + std::to_string(r.stars) + " stars, " + std::to_string(r.served) +
                            "/" + std::to_string(r.customers) + " paid, " +

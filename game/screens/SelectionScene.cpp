@@ -15,29 +15,9 @@ namespace game {
 
 namespace {
 
-constexpr ShopEntry kShops[] = {
-    {Shop::Beverage, "beverage", GameState::BeverageScene, "LevelPropertiesBeverage",
-     "PlayBeverage"},
-    {Shop::Bakery, "bakery", GameState::BakeryScene, "LevelPropertiesBakery", "PlayBakery"},
-    {Shop::FastFood, "fastfood", GameState::FastFoodScene, "LevelPropertiesFastFood",
-     "PlayFastFood"},
-};
-
-bool& selection_flag(GameManager& gm, Shop s) {
-    switch (s) {
-        case Shop::Bakery:
-            return gm.OpenLevelSelectionS;
-        case Shop::FastFood:
-            return gm.OpenLevelSelectionF;
-        case Shop::Beverage:
-            break;
-    }
-    return gm.OpenLevelSelectionB;
-}
-
 // The shop's own kind of level properties: a bakery button in the beverage list is no level.
 LevelProperties* properties_of(const tt::Object& button, Shop s) {
-    const std::string_view type = shop_entry(s).propertiesType;
+    const std::string_view type = shop_row(s).propertiesType;
     for (auto* c : button.get_components<LevelProperties>())
         if (c->type_name() == type) return c;
     return nullptr;
@@ -86,23 +66,13 @@ void show_open(const tt::Ref<tt::Object>& board, tt::SpriteRef sprite,
 
 }  // namespace
 
-const ShopEntry& shop_entry(Shop s) {
-    return kShops[static_cast<int32_t>(s)];
-}
-
-const ShopEntry* shop_entry(const std::string& name) {
-    for (const ShopEntry& e : kShops)
-        if (name == e.name) return &e;
-    return nullptr;
-}
-
 int32_t level_number_of(const tt::Object& button, Shop s) {
     const LevelProperties* props = properties_of(button, s);
     return props ? props->levelNumber : -1;
 }
 
 void enter_level(tt::Engine& e, Shop s, tt::Object* button) {
-    const ShopEntry& entry = shop_entry(s);
+    const ShopRow& entry = shop_row(s);
     const int32_t n = button ? level_number_of(*button, s) : -1;
     if (n < 0) {
         e.log().error(std::string("a level button without ") + entry.propertiesType +
@@ -112,65 +82,62 @@ void enter_level(tt::Engine& e, Shop s, tt::Object* button) {
     GameManager* gm = GameManager::Instance();
     MenuManager* mm = MenuManager::Instance();
     if (!gm || !mm) return;
-    selection_flag(*gm, s) = false;
+    gm->*entry.listFlag = false;
     ButtonClick();
     gm->SelectedLevel = button;
     gm->currentLevel = n;
-    mm->PushMenu(entry.state);
+    mm->PushMenu(entry.traits.state);
 }
 
 // ---- the screen --------------------------------------------------------------------------
 
+SelectionScene::SelectionScene() : places(shop_table().size()) {
+    state = GameState::SelectionScene;
+}
+
+// The shop whose fifth level opens `row` (nullptr: open from the start).
+static const ShopRow* opener_of(const ShopRow& row) {
+    for (const ShopRow& r : shop_table())
+        if (r.traits.nextShopKey &&
+            std::string_view(r.traits.nextShopKey) == row.traits.unlockedKey)
+            return &r;
+    return nullptr;
+}
+
 void SelectionScene::start() {
-    if (GameManager* gm = GameManager::Instance()) {
-        if (gm->OpenLevelSelectionB) OnClickBeverage();
-        if (gm->OpenLevelSelectionS) OnClickBakery();
-        if (gm->OpenLevelSelectionF) OnClickFastFood();
-    }
+    if (GameManager* gm = GameManager::Instance())
+        for (const ShopRow& row : shop_table())
+            if (gm->*row.listFlag) open_list(row.shop);
     tt::ProgressStore& store = engine().store();
-    if (store.get("UNLOCKED_LEVELS_SWEETS", 0) >= 1) {
-        show_open(_openboard1, _boardSprite1, bakery);
-        if (auto* t = pulse(bakery)) t->set_enabled(true);
-        if (auto* t = pulse(beverage)) t->set_enabled(false);
-        if (store.get("FirstTimeSweets", 0) == 1) {
-            if (auto* t = pulse(bakery)) t->PlayForward();
-            store.set("FirstTimeSweets", 2);
-        }
-    }
-    if (store.get("UNLOCKED_LEVELS_FOOD", 0) >= 1) {
-        show_open(_openboard2, _boardSprite2, fastFood);
-        if (auto* t = pulse(bakery)) t->set_enabled(false);
-        if (auto* t = pulse(beverage)) t->set_enabled(false);
-        if (auto* t = pulse(fastFood)) t->set_enabled(true);
-        if (store.get("FirstTimeFood", 0) == 1) {
-            if (auto* t = pulse(fastFood)) t->PlayForward();
-            store.set("FirstTimeFood", 2);
+    // A shop opened shows its board; the newest open shop's button is the one that pulses.
+    const auto rows = shop_table();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ShopRow* opener = opener_of(rows[i]);
+        if (!opener || store.get(rows[i].traits.unlockedKey, 0) < 1) continue;
+        const ShopPlace& p = places[i];
+        show_open(p.board, p.openBoard, p.button);
+        for (size_t j = 0; j < i; ++j)
+            if (auto* t = pulse(places[j].button)) t->set_enabled(false);
+        if (auto* t = pulse(p.button)) t->set_enabled(true);
+        if (const char* first = opener->traits.nextShopFirstTime; store.get(first, 0) == 1) {
+            if (auto* t = pulse(p.button)) t->PlayForward();
+            store.set(first, 2);
         }
     }
     store.flush();
 }
 
-void SelectionScene::open_list(const tt::Ref<tt::Object>& list) {
+void SelectionScene::open_list(Shop s) {
     ButtonClick();
     if (blackBG) blackBG->set_active(true);
-    if (auto* t = slide(list)) t->PlayForward();
-}
-
-void SelectionScene::OnClickBeverage() {
-    open_list(beverageSelection);
-}
-void SelectionScene::OnClickBakery() {
-    open_list(bakerySelection);
-}
-void SelectionScene::OnClickFastFood() {
-    open_list(fastFoodSelection);
+    if (auto* t = slide(place(s).list)) t->PlayForward();
 }
 
 void SelectionScene::OnCross() {
     ButtonClick();
     if (blackBG) blackBG->set_active(false);
-    for (auto* list : {&beverageSelection, &bakerySelection, &fastFoodSelection})
-        if (auto* t = slide(*list)) t->PlayReverse();
+    for (const ShopPlace& p : places)
+        if (auto* t = slide(p.list)) t->PlayReverse();
 }
 
 void SelectionScene::OnBackBtn() {
@@ -182,16 +149,6 @@ void SelectionScene::OnBackBtnPress() {
     if (blackBG && blackBG->active_self()) return;
     if (MenuManager* mm = MenuManager::Instance()) mm->PopMenuToState(GameState::MainMenuScene);
     engine().ads().interstitial();
-}
-
-void SelectionScene::PlayBeverage(tt::Object* caller) {
-    play(Shop::Beverage, caller);
-}
-void SelectionScene::PlayBakery(tt::Object* caller) {
-    play(Shop::Bakery, caller);
-}
-void SelectionScene::PlayFastFood(tt::Object* caller) {
-    play(Shop::FastFood, caller);
 }
 
 void SelectionScene::play(Shop s, tt::Object* caller) {
@@ -224,15 +181,7 @@ tt::Object* SelectionScene::lasting_button(tt::Object* caller) const {
 }
 
 tt::Object* SelectionScene::level_list(Shop s) const {
-    switch (s) {
-        case Shop::Bakery:
-            return bakerySelection.get();
-        case Shop::FastFood:
-            return fastFoodSelection.get();
-        case Shop::Beverage:
-            break;
-    }
-    return beverageSelection.get();
+    return place(s).list.get();
 }
 
 tt::Object* SelectionScene::level_button(Shop s, int n) const {
@@ -243,22 +192,24 @@ tt::Object* SelectionScene::level_button(Shop s, int n) const {
 
 void SelectionScene::describe(tt::Describer& d) {
     BaseMenu::describe(d);
-    d("beverageSelection", beverageSelection)("bakerySelection", bakerySelection)(
-        "fastFoodSelection", fastFoodSelection);
-    d("_openboard1", _openboard1)("_openboard2", _openboard2)("_boardSprite1", _boardSprite1)(
-        "_boardSprite2", _boardSprite2);
-    d("beverage", beverage)("bakery", bakery)("fastFood", fastFood)("blackBG", blackBG);
+    const auto rows = shop_table();
+    for (size_t i = 0; i < rows.size(); ++i) d(rows[i].listField, places[i].list);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].boardField) d(rows[i].boardField, places[i].board);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].boardSpriteField) d(rows[i].boardSpriteField, places[i].openBoard);
+    for (size_t i = 0; i < rows.size(); ++i) d(rows[i].buttonField, places[i].button);
+    d("blackBG", blackBG);
 }
 
 void SelectionScene::operations(tt::Ops& ops) {
-    ops.add("OnClickBeverage", [this] { OnClickBeverage(); });
-    ops.add("OnClickBakery", [this] { OnClickBakery(); });
-    ops.add("OnClickFastFood", [this] { OnClickFastFood(); });
+    for (const ShopRow& row : shop_table()) {
+        const Shop s = row.shop;
+        ops.add(row.openOp, [this, s] { open_list(s); });
+        ops.add_object(row.playOp, [this, s](tt::Object* o) { play(s, o); });
+    }
     ops.add("OnCross", [this] { OnCross(); });
     ops.add("OnBackBtn", [this] { OnBackBtn(); });
-    ops.add_object("PlayBeverage", [this](tt::Object* o) { PlayBeverage(o); });
-    ops.add_object("PlayBakery", [this](tt::Object* o) { PlayBakery(o); });
-    ops.add_object("PlayFastFood", [this](tt::Object* o) { PlayFastFood(o); });
     ops.add("OnBackBtnPress", [this] { OnBackBtnPress(); });
 }
 
@@ -266,67 +217,64 @@ void SelectionScene::validate(tt::Validation& v) const {
     if (state != GameState::SelectionScene)
         v.error("state", "expected SelectionScene, found " + to_string(state));
     if (!blackBG) v.error("blackBG", "expected the backdrop of the level lists, found none");
-    const std::pair<const char*, const tt::Ref<tt::Object>*> boards[] = {
-        {"_openboard1", &_openboard1}, {"_openboard2", &_openboard2}};
-    for (auto& [name, ref] : boards)
-        if (!*ref || !(*ref)->get_component<tt::Image>())
-            v.error(name, "expected a signboard with an Image, found none");
-    if (!_boardSprite1)
-        v.error("_boardSprite1", "expected the bakery's open signboard, found none");
-    if (!_boardSprite2)
-        v.error("_boardSprite2", "expected the fast-food shop's open signboard, found none");
-    const std::pair<const char*, const tt::Ref<tt::Object>*> shops[] = {
-        {"beverage", &beverage}, {"bakery", &bakery}, {"fastFood", &fastFood}};
-    for (auto& [name, ref] : shops) {
-        const tt::Object* o = ref->get();
+    const auto rows = shop_table();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ShopRow& row = rows[i];
+        const ShopPlace& p = places[i];
+        if (row.boardField && (!p.board || !p.board->get_component<tt::Image>()))
+            v.error(row.boardField, "expected a signboard with an Image, found none");
+        if (row.boardSpriteField && !p.openBoard)
+            v.error(row.boardSpriteField, "expected the open signboard of the " +
+                                              std::string(row.name) + " shop, found none");
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const tt::Object* o = places[i].button.get();
         if (!o || !o->get_component<tt::Image>() || !o->get_component<tt::Button>() ||
             !o->get_component<tt::TweenScale>())
-            v.error(name,
+            v.error(rows[i].buttonField,
                     "expected a shop button with an Image, a Button and a TweenScale, found " +
                         std::string(o ? "\"" + o->name() + "\" without them" : "none"));
     }
-    // Every list holds level buttons "1" to "N" of its shop, N as many as the list's data has,
-    // each wired to this screen with itself as the argument: a slip in the wiring or a gap in
-    // the numbering is found here and not by a child pressing "7".
-    const std::pair<const char*, Shop> lists[] = {{"beverageSelection", Shop::Beverage},
-                                                  {"bakerySelection", Shop::Bakery},
-                                                  {"fastFoodSelection", Shop::FastFood}};
-    for (auto& [field, s] : lists) {
-        tt::Object* list = level_list(s);
-        if (!list || !list->get_component<tt::TweenPosition>()) {
-            v.error(field, "expected a level list with a TweenPosition, found none");
+    for (const ShopRow& row : rows) validate_list(v, row);
+}
+
+// Every list holds level buttons "1" to "N" of its shop, N as many as the list's data has, each
+// wired to this screen with itself as the argument: a slip in the wiring or a gap in the
+// numbering is found here and not by a child pressing "7".
+void SelectionScene::validate_list(tt::Validation& v, const ShopRow& row) const {
+    const char* field = row.listField;
+    const Shop s = row.shop;
+    tt::Object* list = level_list(s);
+    if (!list || !list->get_component<tt::TweenPosition>()) {
+        v.error(field, "expected a level list with a TweenPosition, found none");
+        return;
+    }
+    // Every button starts, reads and writes the store when the list shows: a list holds no
+    // more buttons than there are level numbers.
+    constexpr int kMaxButtons = LevelProperties::kMaxLevel;
+    if (const int found = count_levels(*list); found > kMaxButtons) {
+        v.error(field, "expected at most " + std::to_string(kMaxButtons) + " level buttons in \"" +
+                           list->name() + "\", found " + std::to_string(found));
+        return;
+    }
+    const int levels = std::max(count_shop_levels(*list, s), 1);
+    for (int n = 1; n <= levels; ++n) {
+        const std::string name = std::to_string(n);
+        tt::Object* button = find_named(list, name, s);
+        if (!button) {
+            v.error(field, "expected a level button \"" + name + "\" with " + row.propertiesType +
+                               " in \"" + list->name() + "\", found none");
             continue;
         }
-        const ShopEntry& entry = shop_entry(s);
-        // Every button starts, reads and writes the store when the list shows: a list holds no
-        // more buttons than there are level numbers.
-        constexpr int kMaxButtons = LevelProperties::kMaxLevel;
-        if (const int found = count_levels(*list); found > kMaxButtons) {
-            v.error(field, "expected at most " + std::to_string(kMaxButtons) +
-                               " level buttons in \"" + list->name() + "\", found " +
-                               std::to_string(found));
-            continue;
-        }
-        const int levels = std::max(count_shop_levels(*list, s), 1);
-        for (int n = 1; n <= levels; ++n) {
-            const std::string name = std::to_string(n);
-            tt::Object* button = find_named(list, name, s);
-            if (!button) {
-                v.error(field, "expected a level button \"" + name + "\" with " +
-                                   entry.propertiesType + " in \"" + list->name() +
-                                   "\", found none");
-                continue;
-            }
-            const tt::Button* b = button->get_component<tt::Button>();
-            bool wired = false;
-            if (b)
-                for (const tt::BoundCall& c : b->onClick.calls)
-                    wired |= c.target.get() == &object() && c.op == entry.playOp &&
-                             c.object_arg.get() == button;
-            if (!wired)
-                v.error(field, "expected level button \"" + name + "\" to call " + entry.playOp +
-                                   " of this screen with itself, found no such call");
-        }
+        const tt::Button* b = button->get_component<tt::Button>();
+        bool wired = false;
+        if (b)
+            for (const tt::BoundCall& c : b->onClick.calls)
+                wired |= c.target.get() == &object() && c.op == row.playOp &&
+                         c.object_arg.get() == button;
+        if (!wired)
+            v.error(field, "expected level button \"" + name + "\" to call " + row.playOp +
+                               " of this screen with itself, found no such call");
     }
 }
 

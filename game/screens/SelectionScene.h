@@ -1,54 +1,40 @@
 #pragma once
 // The shop selection: which shops are open, the one shop button that animates, the level lists,
-// and the level buttons that record the chosen level and push the shop.
+// and the level buttons that record the chosen level and push the shop. Its fields and
+// operations are the shop table's, one set a row.
 #include <string>
+#include <vector>
 
 #include "engine/Fields.h"
 #include "game/framework/BaseMenu.h"
+#include "game/framework/ShopTable.h"
 
 namespace game {
-
-enum class Shop : int32_t { Beverage = 0, Bakery = 1, FastFood = 2 };
-
-// What differs between the shops on the way into a level.
-struct ShopEntry {
-    Shop shop;
-    const char* name;            // as the command line spells it
-    GameState state;             // pushed by the level buttons
-    const char* propertiesType;  // the level-properties component of its level buttons
-    const char* playOp;          // the selection screen's operation its level buttons call
-};
-const ShopEntry& shop_entry(Shop s);
-const ShopEntry* shop_entry(const std::string& name);
 
 class SelectionScene : public BaseMenu {
     TT_COMPONENT(SelectionScene)
   public:
-    SelectionScene() { state = GameState::SelectionScene; }
+    SelectionScene();
 
-    tt::Ref<tt::Object> beverageSelection;
-    tt::Ref<tt::Object> bakerySelection;
-    tt::Ref<tt::Object> fastFoodSelection;
-    tt::Ref<tt::Object> _openboard1;
-    tt::Ref<tt::Object> _openboard2;
-    tt::SpriteRef _boardSprite1;
-    tt::SpriteRef _boardSprite2;
-    tt::Ref<tt::Object> beverage;
-    tt::Ref<tt::Object> bakery;
-    tt::Ref<tt::Object> fastFood;
+    // What the screen holds of one shop, in the shop table's order.
+    struct ShopPlace {
+        tt::Ref<tt::Object> list;    // its level list
+        tt::Ref<tt::Object> button;  // its shop button
+        tt::Ref<tt::Object> board;   // a shop that opens later: its signboard
+        tt::SpriteRef openBoard;     // and the board's picture once open
+    };
+    std::vector<ShopPlace> places;
     tt::Ref<tt::Object> blackBG;
 
-    void OnClickBeverage();
-    void OnClickBakery();
-    void OnClickFastFood();
+    // A shop button: its level list slides in.
+    void open_list(Shop s);
+    // A level button: the level starts.
+    void play(Shop s, tt::Object* caller);
     void OnCross();
     void OnBackBtn();
-    void PlayBeverage(tt::Object* caller);
-    void PlayBakery(tt::Object* caller);
-    void PlayFastFood(tt::Object* caller);
     void OnBackBtnPress() override;
 
-    // The level list of a shop (beverageSelection, bakerySelection or fastFoodSelection).
+    // The level list of a shop.
     tt::Object* level_list(Shop s) const;
     // The level button of level n in a shop's list, or nullptr.
     tt::Object* level_button(Shop s, int n) const;
@@ -59,9 +45,9 @@ class SelectionScene : public BaseMenu {
     void validate(tt::Validation& v) const override;
 
   private:
-    void play(Shop s, tt::Object* caller);
-    void open_list(const tt::Ref<tt::Object>& list);
+    const ShopPlace& place(Shop s) const { return places[static_cast<size_t>(s)]; }
     tt::Object* lasting_button(tt::Object* caller) const;
+    void validate_list(tt::Validation& v, const ShopRow& row) const;
 };
 
 // A level button's level number (its level-properties component's `levelNumber`), or -1.

@@ -61,8 +61,9 @@ inline GameRun run_game(const std::string& name, const std::string& args,
             << tt::serialize_progress(stored);
     const std::string d = r.dir.string();
     const std::string cmd = env + " '" TT_TINYTILL "' --headless --save-dir '" + d +
-                            "/save' --log '" + d + "/log.txt' --events '" + d + "/events.txt' " +
-                            args + " > '" + d + "/out.txt' 2> '" + d + "/err.txt'";
+                            "/save' --log '" + d + "/log.txt' --events '" + d +
+                            "/events.txt' --audio-log '" + d + "/audio.txt' " + args + " > '" + d +
+                            "/out.txt' 2> '" + d + "/err.txt'";
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
     r.out = r.file("out.txt");

@@ -66,8 +66,7 @@ TEST_F(Invariants, LabelsThatHoldNumbers) {
     for (auto& [label, text] : cases) {
         const std::string kept = (*label)->text;
         (*label)->text = text;
-        EXPECT_NE(broken().find(std::string("holds \"") + text + "\", not a whole number"),
-                  std::string::npos)
+        EXPECT_NE(broken().find(std::string("holds \"") + text + "\", not \""), std::string::npos)
             << text;
         (*label)->text = kept;
         EXPECT_EQ(broken(), "");
@@ -91,17 +90,19 @@ TEST_F(Invariants, BillCreditedTwice) {
 TEST_F(Invariants, CustomerHandedOverTwice) {
     shop->Play();
     ASSERT_EQ(run(3), "");
-    const std::string first = shop->servedCustomers->text;
+    const int32_t first = shop->customersCalled;
     shop->ResetItems();
     ASSERT_EQ(broken(), "");
     // The hand-over calls the next customer; as if the game had not counted that call, the
-    // label is set back, and the same customer is handed over again.
+    // count is set back, and the same customer is handed over again.
     for (int n = 0; n < 600 && shop->customer_leaving(); ++n) step();
     ASSERT_FALSE(shop->customer_leaving());
-    shop->servedCustomers->text = first;
+    shop->customersCalled = first;
+    shop->servedCustomers->text = std::to_string(first);
     ASSERT_EQ(broken(), "");
     shop->ResetItems();
-    EXPECT_NE(broken().find("customer " + first + " handed over 2 times"), std::string::npos);
+    EXPECT_NE(broken().find("customer " + std::to_string(first) + " handed over 2 times"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(Monkey, BrokenLabelStopsWithStatus3) {
                              "' --level beverage:1 --autoplay monkey --seed 1 --max-seconds 60");
     EXPECT_EQ(r.status, 3) << r.out << r.err.substr(0, 2000);
     EXPECT_NE(r.err.find("invariant broken after"), std::string::npos) << r.err.substr(0, 2000);
-    EXPECT_NE(r.err.find("label paidAmount holds \"ten\", not a whole number"), std::string::npos)
+    EXPECT_NE(r.err.find("label paidAmount holds \"ten\", not \"0\""), std::string::npos)
         << r.err.substr(0, 2000);
     fs::remove_all(data);
     clean_up(r);

@@ -19,12 +19,14 @@ TEST(ParentsSettings, NoClipIsPlayedWhileItsSettingIsOff) {
                      {}, {{"MusicOn", c.on}, {"SoundOn", c.on}, {"VoiceOn", c.on}});
         ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
         const auto log = r.lines("log.txt");
+        const auto heard = r.lines("audio.txt");
         EXPECT_GT(count_containing(log, "Item onto Tray"), 0) << "the child got into a level";
+        EXPECT_EQ(count_containing(log, "clip played:"), 0) << "the clips have a file of their own";
         if (!c.on) {
-            EXPECT_EQ(count_containing(log, "clip played:"), 0);
+            EXPECT_TRUE(heard.empty());
         }
         for (const char* clip : c.heard)
-            EXPECT_GT(count_containing(log, std::string("clip played: ") + clip), 0) << clip;
+            EXPECT_GT(count_containing(heard, std::string("clip played: ") + clip), 0) << clip;
         clean_up(r);
     }
 }

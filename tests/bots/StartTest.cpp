@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/framework/ShopTable.h"
 #include "tests/bots/GameRun.h"
 
 namespace bots_test {
@@ -90,6 +91,20 @@ TEST(Start, BadDataExitsWithStatus2AndThePlaceOnEveryWayIn) {
     }
 }
 
+// The engine takes --level as WORD:N; the game refuses a word that is no shop of its table as
+// the engine refuses a wrong shape: the same message, status 2, before anything starts.
+TEST(Start, ALevelOfNoShopIsRefusedLikeAWrongShape) {
+    const std::string forms = "--level takes " + game::shop_names(":N") + ", not ";
+    for (const char* level : {"garage:1", "bakery:x"}) {
+        SCOPED_TRACE(level);
+        const GameRun r = run_game("no-shop", std::string("--level ") + level);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("tinytill: " + forms + "\"" + level + "\""), std::string::npos)
+            << r.err;
+        clean_up(r);
+    }
+}
+
 // The two ways in that went wrong on good data, as they were found (about 3 s together).
 TEST(Start, TheFoundRunsEndWell) {
     {
@@ -110,7 +125,7 @@ TEST(Start, TheFoundRunsEndWell) {
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
         const auto log = r.lines("log.txt");
         EXPECT_EQ(count_containing(log, "An instance of SoundManager is needed"), 0);
-        EXPECT_EQ(count_containing(log, "clip played: menu_music"), 1);
+        EXPECT_EQ(count_containing(r.lines("audio.txt"), "clip played: menu_music"), 1);
         clean_up(r);
     }
 }

@@ -248,28 +248,38 @@ bool shaking(tt::Object* o) {
     return false;
 }
 
-// A try the game does not take shakes and sounds softly, and changes nothing; a move it takes
-// gets a small happy sound. With "SoundOn" 0 the shake stays and the sounds go.
+// A try the game does not take shakes and changes nothing: no log line, and no sound unless a
+// parent chose the soft sound for it ("RefusedSound"); a move it takes gets a small happy sound.
+// With "SoundOn" 0 the shake stays and the sounds go.
 TEST(Guidance, EveryTouchIsAnswered) {
-    for (int sound_on : {1, 0}) {
-        SCOPED_TRACE(sound_on);
+    struct Case {
+        int sound_on, refused_sound;  // stored; -1: left to its default
+        bool heard_refused;
+    };
+    for (const Case c :
+         {Case{1, -1, false}, Case{1, 1, true}, Case{0, 1, false}, Case{0, 0, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.sound_on << " " << c.refused_sound);
         ShopDriver d;
-        d.e.store().set("SoundOn", sound_on);
+        d.e.store().set("SoundOn", c.sound_on);
+        if (c.refused_sound >= 0) d.e.store().set("RefusedSound", c.refused_sound);
+        const size_t heard = c.heard_refused ? 1 : 0;
         auto* s = level_of(d, {{1, 7}});  // 12 first, then 3: 15, change 5
         ASSERT_TRUE(d.run_until([&] { return d.key_to_press() != nullptr; }, 20));
+        size_t lines = d.e.log().lines().size();
         tt::Object* two = d.at("calculator/2");
         d.press(two);  // the second digit first
         EXPECT_TRUE(shaking(two));
         EXPECT_EQ(d.label("calculator/Display"), "");
-        EXPECT_EQ(d.played("refused"), sound_on ? 1u : 0u);
+        EXPECT_EQ(d.played("refused"), heard);
         EXPECT_EQ(d.played("right"), 0u);
         tt::Object* nine = d.at("calculator/9");
         d.press(nine);  // a grey key
         EXPECT_TRUE(shaking(nine));
-        EXPECT_EQ(d.played("refused"), sound_on ? 2u : 0u);
+        EXPECT_EQ(d.played("refused"), 2 * heard);
+        EXPECT_EQ(d.e.log().lines().size(), lines) << "a wrong press writes no line";
         d.press(d.at("calculator/1"));
-        EXPECT_EQ(d.played("right"), sound_on ? 1u : 0u);
-        EXPECT_EQ(d.played("refused"), sound_on ? 2u : 0u) << "a key taken is not also refused";
+        EXPECT_EQ(d.played("right"), c.sound_on ? 1u : 0u);
+        EXPECT_EQ(d.played("refused"), 2 * heard) << "a key taken is not also refused";
         EXPECT_FALSE(shaking(d.at("calculator/1")));
 
         ASSERT_TRUE(d.serve_until_wallet());
@@ -277,9 +287,12 @@ TEST(Guidance, EveryTouchIsAnswered) {
         d.run(1);
         tt::Object* note = d.note_to_place();
         const size_t refused = d.played("refused");
+        lines = d.e.log().lines().size();
         d.drag(note, d.at("MoneyTray/10"));  // a 20
         EXPECT_TRUE(shaking(note));
-        EXPECT_EQ(d.played("refused"), refused + (sound_on ? 1 : 0));
+        d.run(0.5f);
+        EXPECT_EQ(d.e.log().lines().size(), lines) << "a note refused writes no line";
+        EXPECT_EQ(d.played("refused"), refused + heard);
         EXPECT_EQ(s->noteCount, 1);
         d.run(1.5f);
         d.drag(note, d.at("MoneyTray/20"));
@@ -297,7 +310,9 @@ TEST(Guidance, ACoinTooBigShakesAndStaysRefused) {
     while (follow_money_hand(d)) {
     }
     tt::Object* five = d.coin(5);
+    const size_t lines = d.e.log().lines().size();
     d.drag(five, d.at("wallet"));
+    EXPECT_EQ(d.e.log().lines().size(), lines) << "a coin refused writes no line";
     EXPECT_TRUE(shaking(five));
     EXPECT_FALSE(five->destroyed());
     EXPECT_EQ(s->remainingAmountForTempUse, 3);

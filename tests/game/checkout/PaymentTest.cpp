@@ -22,12 +22,11 @@ size_t coins(ShopDriver& d, int value) {
              c->name() == std::to_string(value) + "(Clone)";
     return n;
 }
-// The game's own lines since the mark; the audio's record of clips played is left out.
+// The log's lines since the mark.
 std::vector<std::string> lines_since(ShopDriver& d, size_t mark) {
     std::vector<std::string> out;
     for (size_t i = mark; i < d.e.log().lines().size(); ++i)
-        if (!d.e.log().lines()[i].text.starts_with("clip played: "))
-            out.push_back(d.e.log().lines()[i].text);
+        out.push_back(d.e.log().lines()[i].text);
     return out;
 }
 
@@ -67,8 +66,7 @@ TEST(Payment, NotesForEveryRaisedBillAddUpToWhatIsHandedOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE("bill " + std::to_string(c.bill));
         ASSERT_TRUE(d.serve_until_wallet());
-        d.at("HUD/BillBox/Bill")->get_component<tt::Text>()->text =
-            std::to_string(c.bill);  // as if keyed
+        d.shop()->bill = c.bill;  // as if keyed
         d.press(d.wallet_to_tap());
         const int raised = (c.bill + 9) / 10 * 10;
         std::vector<int> dealt;

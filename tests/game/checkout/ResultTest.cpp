@@ -3,6 +3,8 @@
 
 #include "ShopDriver.h"
 #include "game/checkout/LevelProperties.h"
+#include "game/framework/ProgressReport.h"
+#include "game/framework/ShopTable.h"
 
 namespace checkout_test {
 namespace {
@@ -71,6 +73,27 @@ TEST(Result, CoinsEqualToTheObjectivePassAndOneLessFails) {
             EXPECT_EQ(d.e.store().get("UNLOCKED_LEVELS_BEVERAGE", 0), 1);
         }
         EXPECT_GT(flushes(d), before);
+    }
+}
+
+// Every shop's level end goes into the parents' report under its own name, and the line it
+// writes reads back as that shop (a shop missing from the table was once written as another).
+TEST(Result, EveryShopOfTheTableReportsUnderItsOwnNameAndTheLineReadsBack) {
+    for (const game::ShopRow& row : game::shop_table()) {
+        SCOPED_TRACE(row.name);
+        ShopDriver d;
+        auto* s = d.start_level(row.traits.state, 1);
+        ASSERT_NE(s, nullptr);
+        s->GameEnd();
+        const auto& records = game::report_of(d.e).records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].shop, row.name);
+        std::string why;
+        const auto back = game::parse_report(game::serialize_report(records), &why);
+        ASSERT_TRUE(back) << why;
+        ASSERT_EQ(back->size(), 1u);
+        EXPECT_EQ(back->front().shop, row.name);
+        EXPECT_EQ(game::shop_row(back->front().shop), &row);
     }
 }
 

@@ -44,6 +44,7 @@ class ShopDriver {
         game::register_all(e.registry());
         e.registry().add<CheckoutStandIn>();
         e.log().keep_in_memory(true);
+        e.audio_log().keep_in_memory(true);
         e.random().reseed(seed);
         std::ifstream in(fixture_path());
         std::stringstream text;
@@ -80,9 +81,7 @@ class ShopDriver {
 
     // As a level button does: the chosen level in the game manager, then the shop's state.
     game::ShopController* start_level(game::GameState state, int n) {
-        const char* list = state == game::GameState::BeverageScene ? "beverage"
-                           : state == game::GameState::BakeryScene ? "bakery"
-                                                                   : "fastfood";
+        const char* list = game::shop_row(state)->name;
         auto* gm = game::GameManager::Instance();
         gm->SelectedLevel = level_button(list, n);
         gm->currentLevel = n;
@@ -160,6 +159,13 @@ class ShopDriver {
         std::vector<std::string> out;
         for (auto& l : e.log().lines())
             if (l.text.rfind(prefix, 0) == 0) out.push_back(l.text);
+        return out;
+    }
+    // Clips played whose name starts with `prefix`, in order.
+    std::vector<std::string> heard(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (auto& l : e.audio_log().lines())
+            if (l.text.rfind("clip played: " + prefix, 0) == 0) out.push_back(l.text.substr(13));
         return out;
     }
     std::string label(const std::string& path) {

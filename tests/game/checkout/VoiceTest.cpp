@@ -58,7 +58,7 @@ TEST(Voice, ALevelSaysThePricesTheBillThePaymentAndCountsUpTheChange) {
     // The first customer: 11 scanned, "pay" 11, the tap, 20 handed over, change of 9 counted up
     // from 11 with a 5, a 2 and a 2; the second pays 30 exactly.
     EXPECT_EQ(joined(said(d.e)), "11 pay 11 11 20 change 9 11 16 18 20 10 20 pay 30 30 well_done");
-    EXPECT_EQ(d.log_with("clip played: voice/en/").size(), goal_words + said(d.e).size());
+    EXPECT_EQ(d.heard("voice/en/").size(), goal_words + said(d.e).size());
 }
 
 TEST(Voice, SpokenOrSilentALevelRunsTheSame) {
@@ -75,9 +75,7 @@ TEST(Voice, SpokenOrSilentALevelRunsTheSame) {
         Run r;
         EXPECT_TRUE(d.play_level());
         r.events = d.e.services().events.lines();
-        for (auto& l : d.e.log().lines())
-            if (l.text.rfind("clip played: voice/", 0) != 0)
-                r.log.push_back(std::to_string(l.time) + " " + l.text);
+        for (auto& l : d.e.log().lines()) r.log.push_back(std::to_string(l.time) + " " + l.text);
         r.words = said(d.e);
         r.store = d.e.store().snapshot();
         r.time = d.e.time().unscaled_time;
@@ -115,6 +113,7 @@ TEST(Voice, TheStoredSettingSilencesItAndAMissingClipIsSaidInEnglishOnce) {
 
     tt::Engine e;
     e.log().keep_in_memory(true);
+    e.audio_log().keep_in_memory(true);
     e.data_dir = dir.string();
     e.language = "de";
     auto& audio = static_cast<tt::HeadlessAudio&>(e.audio());
@@ -125,7 +124,7 @@ TEST(Voice, TheStoredSettingSilencesItAndAMissingClipIsSaidInEnglishOnce) {
     size_t warnings = 0;
     for (auto& l : e.log().lines()) warnings += l.kind == tt::LogKind::Warning;
     EXPECT_EQ(warnings, 1u);
-    EXPECT_TRUE(e.log().contains("clip played: voice/en/7"));
+    EXPECT_TRUE(e.audio_log().contains("clip played: voice/en/7"));
     EXPECT_TRUE(audio.speaking());
 
     audio.said.clear();

@@ -41,7 +41,8 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                              {"MusicOn", 1},
                              {"SoundOn", 1},
                              {"VoiceOn", 1},
-                             {"GentleMode", 0}};
+                             {"GentleMode", 0},
+                             {"RefusedSound", 0}};
     EXPECT_EQ(first, defaults);
 
     // The player got on: every key moved off its default, a star was stored, and one key went
@@ -55,7 +56,8 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"MusicOn", 0},
                      {"SoundOn", 0},
                      {"VoiceOn", 0},
-                     {"GentleMode", 1}};
+                     {"GentleMode", 1},
+                     {"RefusedSound", 1}};
     Values second = launch(played, &before);
     EXPECT_EQ(before, 6);
     Values expected = played;

@@ -99,7 +99,7 @@ TEST_F(LevelStart, LeavesTheStoreAndScreensAsARealPressDoes) {
         // Level 1 passed: back on the list, level 2 is open.
         auto* shop = dynamic_cast<ShopController*>(mm().ShownMenu(c.state));
         ASSERT_NE(shop, nullptr);
-        shop->totalCoins->text = std::to_string(shop->levelObjective);
+        shop->earned = shop->levelObjective;
         shop->GameEnd();
         tap(shop->object().find("CompleteDialog/Next"));
         frames(2);

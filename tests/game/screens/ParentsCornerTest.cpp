@@ -19,6 +19,17 @@ class Corner : public Front {
     ParentalGate& gate() { return *find("/ParentalGate")->get_component<ParentalGate>(); }
     tt::Object* button() { return shown_child(GameState::MainMenuScene, "ParentsButton"); }
     tt::Object* in_corner(const std::string& path) { return find("/ParentsCorner/Panel/" + path); }
+    // A row's switch, its page turned to first as a grown-up would.
+    tt::Object* switch_of(const std::string& row) {
+        for (const auto& page : in_corner("Card/Pages")->children())
+            if (tt::Object* sw = page->find(row + "Row/Switch")) {
+                tap(in_corner("Card/Tabs/" + page->name()));
+                EXPECT_TRUE(sw->active_in_hierarchy()) << row << " on page " << page->name();
+                return sw;
+            }
+        ADD_FAILURE() << "no switch for " << row;
+        return nullptr;
+    }
     void open() {
         tap(button());
         pass_gate();
@@ -63,6 +74,29 @@ TEST_F(Corner, TheSmallButtonOpensTheCornerOnlyThroughTheGate) {
     EXPECT_FALSE(shown_child(GameState::MainMenuScene, "ExitDialog")->active_self());
 }
 
+TEST_F(Corner, ItsTabsTurnThePagesAndItOpensOnTheFirst) {
+    open();
+    const auto& pages = corner().pages;
+    ASSERT_GE(pages.size(), 2u);
+    auto shown = [&] {
+        std::string names;
+        for (const auto& p : pages)
+            if (p->active_self()) names += p->name() + " ";
+        return names;
+    };
+    EXPECT_EQ(shown(), pages[0]->name() + " ");
+    for (const auto& p : pages) {
+        tap(in_corner("Card/Tabs/" + p->name()));
+        EXPECT_EQ(shown(), p->name() + " ") << "one page at a time";
+        EXPECT_TRUE(in_corner("Card/LanguageRow")->active_in_hierarchy());
+        EXPECT_TRUE(in_corner("Card/Reset")->active_in_hierarchy());
+    }
+    tap(in_corner("Card/Close"));
+    tap(button());
+    pass_gate();
+    EXPECT_EQ(shown(), pages[0]->name() + " ") << "a corner opened again starts on its first page";
+}
+
 TEST_F(Corner, EverySwitchIsStoredAtOnceAndTheMusicObeysAtOnce) {
     open();
     ASSERT_TRUE(looper().isPlaying());
@@ -71,10 +105,11 @@ TEST_F(Corner, EverySwitchIsStoredAtOnceAndTheMusicObeysAtOnce) {
         const char* key;
         int32_t by_default;
     };
-    for (const Case c : {Case{"Music", "MusicOn", 1}, Case{"Sounds", "SoundOn", 1},
-                         Case{"Voice", "VoiceOn", 1}, Case{"Gentle", "GentleMode", 0}}) {
+    for (const Case c :
+         {Case{"Music", "MusicOn", 1}, Case{"Sounds", "SoundOn", 1}, Case{"Voice", "VoiceOn", 1},
+          Case{"Gentle", "GentleMode", 0}, Case{"Refused", "RefusedSound", 0}}) {
         SCOPED_TRACE(c.key);
-        tt::Object* sw = in_corner(std::string("Card/") + c.row + "Row/Switch");
+        tt::Object* sw = switch_of(c.row);
         auto label = [&] { return sw->find("Label")->get_component<tt::Text>()->text; };
         EXPECT_EQ(e().store().get(c.key, -1), c.by_default) << "written by the first start";
         EXPECT_EQ(label(), c.by_default ? "On" : "Off");
@@ -89,7 +124,7 @@ TEST_F(Corner, EverySwitchIsStoredAtOnceAndTheMusicObeysAtOnce) {
     EXPECT_EQ(clicks(), clicks_before) << "no click while the sounds are off";
 
     tap(in_corner("ResetConfirm/Card/Keep"));
-    tap(in_corner("Card/MusicRow/Switch"));
+    tap(switch_of("Music"));
     EXPECT_TRUE(looper().isPlaying()) << "and the menu's own music comes back when turned on";
     EXPECT_EQ(audio().played.back(), "menu_music");
 
@@ -103,13 +138,13 @@ TEST_F(Corner, NoClipPlaysWhileItsSettingIsOffFromTheFirstFrame) {
     start_engine();
     for (auto [k, v] : {std::pair{"MusicOn", 0}, {"SoundOn", 0}, {"VoiceOn", 0}})
         e().store().set(k, v);
-    e().log().keep_in_memory(true);
+    e().audio_log().keep_in_memory(true);
     enter_main();
     seconds(1.2f);
     tap(shown_child(GameState::MainMenuScene, "PlayButton"));
     seconds(5);
     EXPECT_TRUE(audio().played.empty()) << ::testing::PrintToString(audio().played);
-    EXPECT_FALSE(e().log().contains("clip played:"));
+    EXPECT_TRUE(e().audio_log().lines().empty());
     EXPECT_TRUE(find("/SoundManager/Looper")->get_component<tt::AudioSource>()->clip)
         << "the music is chosen, only not played";
 }
@@ -126,7 +161,7 @@ TEST_F(Corner, ResetAsksTwiceAndLeavesWhatAFirstStartWrites) {
     e().store().set("TermsShown", 1);
     e().store().set("userConsent", 1);
     open();
-    tap(in_corner("Card/MusicRow/Switch"));
+    tap(switch_of("Music"));
     const auto before = e().store().snapshot();
 
     tap(in_corner("Card/Reset"));
@@ -145,6 +180,7 @@ TEST_F(Corner, ResetAsksTwiceAndLeavesWhatAFirstStartWrites) {
     auto expected = first_start;
     expected["MusicOn"] = 0;  // a setting, not progress
     expected["TermsShown"] = expected["userConsent"] = 1;
+    expected["RateUs"] = 1;  // a rating once given is not asked for again
     EXPECT_EQ(e().store().snapshot(), expected);
     EXPECT_GE(static_cast<tt::MemoryStore&>(e().store()).flushes(), 1);
 }

@@ -77,7 +77,7 @@ TEST_F(Selection, OnAFirstLaunchOnlyTheDrinksShopIsOpenAndAnimates) {
     // Only the first drinks level can be pressed, as on every first launch.
     for (Shop s : {Shop::Beverage, Shop::Bakery, Shop::FastFood})
         for (int n = 1; n <= 10; ++n) {
-            SCOPED_TRACE(std::string(shop_entry(s).name) + " " + std::to_string(n));
+            SCOPED_TRACE(std::string(shop_row(s).name) + " " + std::to_string(n));
             tt::Object* b = screen().level_button(s, n);
             ASSERT_NE(b, nullptr);
             const bool open = s == Shop::Beverage && n == 1;
@@ -218,7 +218,7 @@ TEST_F(Selection, ALevelButtonRecordsTheLevelAndPushesTheShopAndTheLevelStaysRea
         {Shop::FastFood, "FastFood", "FastFoodSelection", 2, GameState::FastFoodScene},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(shop_entry(c.shop).name);
+        SCOPED_TRACE(shop_row(c.shop).name);
         start_engine();
         // Progress that opens the level: its shop unlocked that far, its marker already made.
         tt::ProgressStore& store = e().store();
@@ -257,7 +257,7 @@ TEST_F(Selection, ALevelButtonRecordsTheLevelAndPushesTheShopAndTheLevelStaysRea
         tt::Object* kept = gm().SelectedLevel.get();
         ASSERT_NE(kept, nullptr) << "the chosen level outlives the selection's copy";
         auto* props = kept->get_components<LevelProperties>().front();
-        EXPECT_EQ(props->type_name(), std::string(shop_entry(c.shop).propertiesType));
+        EXPECT_EQ(props->type_name(), std::string(shop_row(c.shop).propertiesType));
         EXPECT_EQ(props->levelNumber, c.level);
         EXPECT_TRUE(kept->is_descendant_of(find("/Templates/Selection")))
             << "it is the template's button";

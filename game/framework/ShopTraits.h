@@ -1,13 +1,11 @@
 #pragma once
-// What differs between the three shops, in one table. Everything else about a shop is the same
-// code in ShopController.
+// How each shop's levels play and what they store: the traits a row of the shop table
+// (ShopTable.h) names. Everything else about a shop is the same code in ShopController.
 #include <cstdint>
 
 #include "game/framework/GameState.h"
 
 namespace game {
-
-enum class SelectionFlag : int32_t { None, Beverage, Bakery, FastFood };
 
 struct ShopTraits {
     GameState state;
@@ -25,9 +23,8 @@ struct ShopTraits {
     bool calculatorOnResets;     // CalculatorOn restarts the pop tweens before playing them
     const char* nextShopKey;     // opened when the unlocked key reaches 6 (nullptr: none)
     const char* nextShopFirstTime;
-    SelectionFlag ownFlag;
-    // OnNextBtn: the shop's own flag goes true; these go false.
-    SelectionFlag nextClears[2];
+    // OnNextBtn: the shop's own level list opens on the selection screen; true: no other does.
+    bool nextClosesOtherLists;
     bool resumeHidesRectBanner;
     const char* backdropField;  // the calculator backdrop's field name in scene data
     int32_t loadingPanelSlot;   // where LodingPanel stands in the field list (see describe)
@@ -49,8 +46,7 @@ inline constexpr ShopTraits kBeverageTraits{
     .calculatorOnResets = true,
     .nextShopKey = "UNLOCKED_LEVELS_SWEETS",
     .nextShopFirstTime = "FirstTimeSweets",
-    .ownFlag = SelectionFlag::Beverage,
-    .nextClears = {SelectionFlag::None, SelectionFlag::None},
+    .nextClosesOtherLists = false,
     .resumeHidesRectBanner = false,
     .backdropField = "calculatorBackCanvas",
     .loadingPanelSlot = 1,
@@ -72,8 +68,7 @@ inline constexpr ShopTraits kBakeryTraits{
     .calculatorOnResets = true,
     .nextShopKey = "UNLOCKED_LEVELS_FOOD",
     .nextShopFirstTime = "FirstTimeFood",
-    .ownFlag = SelectionFlag::Bakery,
-    .nextClears = {SelectionFlag::Beverage, SelectionFlag::FastFood},
+    .nextClosesOtherLists = true,
     .resumeHidesRectBanner = true,
     .backdropField = "calculatorBackPanel",
     .loadingPanelSlot = 0,
@@ -95,8 +90,7 @@ inline constexpr ShopTraits kFastFoodTraits{
     .calculatorOnResets = false,
     .nextShopKey = nullptr,
     .nextShopFirstTime = nullptr,
-    .ownFlag = SelectionFlag::FastFood,
-    .nextClears = {SelectionFlag::Bakery, SelectionFlag::Beverage},
+    .nextClosesOtherLists = true,
     .resumeHidesRectBanner = false,
     .backdropField = "calculatorBackPanel",
     .loadingPanelSlot = 2,
