@@ -14,6 +14,7 @@
 #include "engine/FileStore.h"
 #include "engine/SceneLoader.h"
 #include "game/Game.h"
+#include "game/framework/ProgressReport.h"
 #include "game/framework/SaveNotice.h"
 #include "game/screens/LevelStart.h"
 
@@ -45,7 +46,7 @@ std::string default_data_dir(const char* argv0) {
 // made for the test is removed again, one already there is opened without being cut short.
 bool can_write(const std::string& path, std::string& why) {
     // A FIFO would take the picture and wait for its reader at the end of the run.
-    if (struct stat st {};
+    if (struct stat st{};
         ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
         why = S_ISFIFO(st.st_mode) ? "a FIFO" : "a socket";
         return false;
@@ -183,9 +184,18 @@ void Session::frame(float dt) {
     if (bot) bot->after_frame(e);
     captures();
     if (!notice_shown_) {
-        const std::string why = e.store().not_saving();
-        if (!why.empty())
-            notice_shown_ = game::SaveNotice::Show(e, why, e.store().not_saving_key()) != nullptr;
+        std::string why = e.store().not_saving(), key = e.store().not_saving_key();
+        // The report failing is the same news for a parent: one note, in the same words.
+        if (why.empty() && !(key = game::report_not_saving(e)).empty())
+            why = e.strings().text_in(0, key);
+        if (!why.empty()) notice_shown_ = game::SaveNotice::Show(e, why, key) != nullptr;
+    }
+    // The window that played unsaved beside another saves again once that one has closed.
+    if (const auto* file = dynamic_cast<const tt::FileStore*>(&e.store());
+        file && file->take_overs() > 0 && !saved_again_shown_) {
+        saved_again_shown_ = true;
+        notice_shown_ = true;  // its old note is gone for good
+        game::SaveNotice::Show(e, e.strings().text_in(0, "save.again"), "save.again");
     }
 }
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Files.h"
 #include "AudioSource.h"
 #include "Engine.h"
+#include "Files.h"
 
 namespace tt {
 

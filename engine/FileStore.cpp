@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include "Crc32.h"
+#include "Files.h"
 
 namespace tt {
 
@@ -117,6 +120,17 @@ bool sync_folder(const std::string& folder, int& err) {
 
 }  // namespace
 
+int set_aside(const std::string& path) {
+    const auto copy = [&](int n) {
+        return path + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+    };
+    // Older copies move one number on, and the oldest of the few kept goes.
+    for (int n = kept_damaged_copies - 1; n >= 1; --n)
+        ::rename(copy(n - 1).c_str(), copy(n).c_str());
+    if (::rename(path.c_str(), copy(0).c_str()) != 0) return errno;
+    return 0;
+}
+
 bool valid_file_store_key(std::string_view key) {
     if (key.empty()) return false;
     for (char c : key)
@@ -205,6 +219,7 @@ FileStore::FileStore(std::string folder, Log& log)
     lock_path_ = (dir / "progress.lock").string();
     take_folder();
     load();
+    if (saving_ == Saving::OtherCopy) base_ = values_;
 }
 
 FileStore::~FileStore() {
@@ -354,10 +369,6 @@ void FileStore::cannot_read(int err) {
                "; started empty and saving nothing, so the file stays as it is");
 }
 
-std::string FileStore::damaged_copy(int n) const {
-    return n == 0 ? damaged_path_ : damaged_path_ + "." + std::to_string(n);
-}
-
 void FileStore::set_aside_damaged(const std::string& why) {
     if (saving_ != Saving::Yes) {
         // The folder is not ours to change.
@@ -365,11 +376,7 @@ void FileStore::set_aside_damaged(const std::string& why) {
                      "); started empty and left it as it is");
         return;
     }
-    // Older copies move one number on, and the oldest of the few kept goes.
-    for (int n = kept_damaged_copies - 1; n >= 1; --n)
-        ::rename(damaged_copy(n - 1).c_str(), damaged_copy(n).c_str());
-    if (::rename(path_.c_str(), damaged_path_.c_str()) != 0) {
-        const int err = errno;
+    if (const int err = set_aside(path_)) {
         // The next flush will replace it; nothing better is possible without a second name.
         log_.error("progress store: " + path_ + " is damaged (" + why +
                    ") and cannot be moved to " + damaged_path_ + ": " + errno_text(err) +
@@ -427,7 +434,79 @@ void FileStore::release_flushes() {
     flush_now();
 }
 
+bool FileStore::same_file(int fd, const std::string& path) {
+    struct stat held {
+    }, named{};
+    return fd >= 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void FileStore::keep_lock() {
+    if (saving_ != Saving::Yes && saving_ != Saving::OtherCopy) return;
+    // The lock guards only while it is the file at the path: removed (the folder emptied to
+    // start again) or replaced, another copy would lock the new one and both would save.
+    if (!same_file(lock_fd_, lock_path_)) {
+        const int fd = ::open(lock_path_.c_str(),
+                              O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) return;  // said by the write that follows, if it fails too
+        if (lock_fd_ >= 0) ::close(lock_fd_);
+        lock_fd_ = fd;
+        const bool ours = ::flock(lock_fd_, LOCK_EX | LOCK_NB) == 0;
+        if (saving_ == Saving::Yes && ours) {
+            log_.warning("progress store: " + lock_path_ + " was removed; took it again");
+        } else if (saving_ == Saving::Yes) {
+            saving_ = Saving::OtherCopy;
+            problem_ = "another copy of the game is using the save folder " + folder_;
+            base_ = values_;
+            log_.warning("progress store: " + lock_path_ +
+                         " was removed and another copy took it; this one plays on without saving");
+            return;
+        }
+        if (!ours) return;
+    } else if (saving_ == Saving::OtherCopy && ::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+        return;
+    }
+    if (saving_ == Saving::OtherCopy) take_over();
+}
+
+void FileStore::take_over() {
+    // The other copy has gone: what it saved meanwhile is merged with what was played here, so
+    // neither loses a star. A key changed on one side only takes that side's value; changed on
+    // both, the larger (stars, unlocks and counters only grow).
+    std::map<std::string, int32_t> disk;
+    if (auto bytes = read_regular(path_))
+        if (auto parsed = parse_progress(*bytes)) disk = std::move(*parsed);
+    std::map<std::string, int32_t> merged;
+    std::set<std::string> keys;
+    for (auto* m : {&disk, &values_, &base_})
+        for (auto& [k, v] : *m) keys.insert(k);
+    for (const std::string& k : keys) {
+        const auto at = [&k](const std::map<std::string, int32_t>& m) -> std::optional<int32_t> {
+            auto it = m.find(k);
+            return it == m.end() ? std::nullopt : std::optional<int32_t>(it->second);
+        };
+        const auto mine = at(values_), theirs = at(disk), before = at(base_);
+        std::optional<int32_t> v = mine == before     ? theirs
+                                   : theirs == before ? mine
+                                   : !mine            ? theirs
+                                   : !theirs          ? mine
+                                                      : std::max(*mine, *theirs);
+        if (v) merged[k] = *v;
+    }
+    values_ = std::move(merged);
+    base_.clear();
+    saving_ = Saving::Yes;
+    problem_.clear();
+    dirty_ = true;
+    ++take_overs_;
+    log_.warning(
+        "progress store: the other copy has closed; this one saves again, its progress "
+        "merged with the folder's");
+    if (on_take_over) on_take_over();
+}
+
 bool FileStore::flush_now() {
+    keep_lock();
     // A store that does not own a writable folder has said so once; it writes nothing.
     if (saving_ != Saving::Yes) return false;
     if (!dirty_) return true;

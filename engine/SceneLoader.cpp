@@ -1206,8 +1206,9 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
                 return er.message.find("expected a key of lang/en.json") != std::string::npos;
             });
             if (!missing.empty() && im.errors.size() < before)
-                im.errors.insert(im.errors.begin(),
-                                 {"", "", missing + ": expected a readable file, found none", 0, 0});
+                im.errors.insert(
+                    im.errors.begin(),
+                    {"", "", missing + ": expected a readable file, found none", 0, 0});
         }
         error = im.format_errors();
         while (!error.empty() && error.back() == '\n') error.pop_back();

@@ -70,7 +70,8 @@ std::vector<Member> members(const std::string& t) {
         if (i >= t.size() || t[i] != '"') break;
         const size_t key_at = i;
         i = skip_string(t, i);
-        const std::string key = nlohmann::json::parse(t.substr(key_at, i - key_at)).get<std::string>();
+        const std::string key =
+            nlohmann::json::parse(t.substr(key_at, i - key_at)).get<std::string>();
         i = skip_space(t, i) + 1;  // past ':'
         const size_t value_at = skip_space(t, i);
         out.push_back({key, key_at, value_at});
@@ -237,8 +238,8 @@ bool Strings::load(const std::string& data_dir, std::string& error, const Reader
                              std::to_string(kMaxTextBytes) + " bytes, found " +
                              std::to_string(words.size()));
             if (auto cp = first_control(words))
-                return fault("key \"" + m.key + "\": expected a text without control characters, found " +
-                             hex(*cp));
+                return fault("key \"" + m.key +
+                             "\": expected a text without control characters, found " + hex(*cp));
             table[m.key] = words;
         }
     }

@@ -99,8 +99,9 @@ void GameManager::start() {
     for (const KeyDefault& kd : key_defaults()) {
         if (!kd.is_switch || !store.has(kd.key)) continue;
         if (const int32_t v = store.get(kd.key); v != 0 && v != 1) {
-            engine().log().warning("progress store: " + std::string(kd.key) + " is " + std::to_string(v) +
-                                   ", not 0 or 1; set back to " + std::to_string(kd.value));
+            engine().log().warning("progress store: " + std::string(kd.key) + " is " +
+                                   std::to_string(v) + ", not 0 or 1; set back to " +
+                                   std::to_string(kd.value));
             store.set(kd.key, kd.value);
         }
     }

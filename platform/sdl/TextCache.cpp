@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -374,7 +374,8 @@ std::string letters_missing(const Strings& words, const std::string& lang_dir, F
     for (size_t i = 0; i < words.languages().size(); ++i) {
         const Language& lang = words.languages()[i];
         if (auto cp = first_missing(lang.name))
-            return say(lang_dir + "languages.json", "/languages/" + std::to_string(i) + "/name", *cp);
+            return say(lang_dir + "languages.json", "/languages/" + std::to_string(i) + "/name",
+                       *cp);
         for (const auto& [key, text] : words.table(i))
             if (auto cp = first_missing(text))
                 return say(lang_dir + lang.code + ".json", "key \"" + key + "\"", *cp);

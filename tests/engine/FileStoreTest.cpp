@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "engine/Crc32.h"
@@ -551,6 +552,66 @@ TEST_F(FileStoreTest, ASecondStoreOnTheFolderReadsButNeverWritesIt) {
 }
 
 // A level list of thousands of buttons once synced the disk twice per button in one frame.
+// The second window played on unsaved for good once the first closed (26 levels to 90 stars, 27
+// on disk). Now it takes the folder over at its next flush, merging, so no star is lost.
+TEST_F(FileStoreTest, TheSecondStoreTakesOverOnceTheOwnerHasGoneAndLosesNoStar) {
+    write_bytes(main_file(),
+                tt::serialize_progress({{"MusicOn", 1}, {"StarB1", 1}, {"StarB2", 1}}));
+    tt::Log second_log;
+    second_log.keep_in_memory(true);
+    std::optional<tt::FileStore> second;
+    int took_over = 0;
+    {
+        tt::FileStore owner(dir_, log_);
+        second.emplace(dir_, second_log);
+        second->on_take_over = [&] { ++took_over; };
+        ASSERT_EQ(second->saving(), Saving::OtherCopy);
+        owner.set("StarB2", 3);  // the owner improves a level
+        owner.set("StarB3", 2);  // and plays a new one
+        ASSERT_TRUE(owner.flush());
+        second->set("StarB1", 3);  // meanwhile the second improves another
+        second->set("StarB2", 2);  // and one the owner has played better
+        second->set("MusicOn", 0);
+        EXPECT_FALSE(second->flush()) << "not while the owner holds the folder";
+        EXPECT_EQ(took_over, 0);
+    }
+    EXPECT_TRUE(second->flush());
+    EXPECT_EQ(took_over, 1);
+    EXPECT_EQ(second->saving(), Saving::Yes);
+    EXPECT_EQ(second->not_saving(), "");
+    EXPECT_TRUE(second_log.contains("this one saves again", tt::LogKind::Warning));
+    const Values merged = {{"MusicOn", 0}, {"StarB1", 3}, {"StarB2", 3}, {"StarB3", 2}};
+    EXPECT_EQ(second->snapshot(), merged);
+    EXPECT_EQ(tt::parse_progress(*read_bytes(main_file())), merged);
+    // It owns the folder now: a third copy is the one that waits.
+    tt::FileStore third(dir_, log_);
+    EXPECT_EQ(third.saving(), Saving::OtherCopy);
+}
+
+// Removing progress.lock while a game ran let a second copy lock a new one: both saved, and the
+// stars on disk went backwards.
+TEST_F(FileStoreTest, ALockFileRemovedWhileOwnedIsTakenAgainAtTheNextFlush) {
+    tt::FileStore owner(dir_, log_);
+    ASSERT_EQ(owner.saving(), Saving::Yes);
+    fs::remove(at("progress.lock"));
+    owner.set("StarB1", 3);
+    ASSERT_TRUE(owner.flush());
+    EXPECT_TRUE(log_.contains("was removed; took it again", tt::LogKind::Warning))
+        << all_lines(log_);
+    tt::Log second_log;
+    tt::FileStore second(dir_, second_log);
+    EXPECT_EQ(second.saving(), Saving::OtherCopy) << "the new lock file is held";
+
+    // Removed again, and this time the other copy is first to lock the new file.
+    fs::remove(at("progress.lock"));
+    tt::FileStore third(dir_, second_log);
+    ASSERT_EQ(third.saving(), Saving::Yes);
+    owner.set("StarB2", 1);
+    EXPECT_FALSE(owner.flush()) << "the owner gives way rather than save beside it";
+    EXPECT_EQ(owner.saving(), Saving::OtherCopy);
+    EXPECT_EQ(tt::parse_progress(*read_bytes(main_file())), (Values{{"StarB1", 3}}));
+}
+
 TEST_F(FileStoreTest, FlushesAskedForInOneFrameMakeOneWriteAtItsEnd) {
     tt::Engine e;
     auto owned = std::make_unique<tt::FileStore>(dir_, log_);

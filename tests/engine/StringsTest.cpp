@@ -101,22 +101,27 @@ TEST_F(Words, ALanguageTextIsBoundedAndCheckedWithItsFileLineAndColumn) {
         const char* fragment;
     };
     const Case cases[] = {
-        {"a text past 4,096 bytes",
-         "{\"stay\": \"" + std::string(4097, 'x') + "\"}",
-         "lang/de.json:1:10: /stay: key \"stay\": expected a text of at most 4096 bytes, found 4097"},
+        {"a text past 4,096 bytes", "{\"stay\": \"" + std::string(4097, 'x') + "\"}",
+         "lang/de.json:1:10: /stay: key \"stay\": expected a text of at most 4096 bytes, found "
+         "4097"},
         {"nesting past the bound", "{\"stay\": " + deep + "}",
          "lang/de.json:1:265: /: expected objects and arrays nested at most 256 deep"},
         {"a leading NUL", R"({"stay": "\u0000Bleiben"})",
          "lang/de.json:1:10: /stay: key \"stay\": expected a text without control characters, "
          "found U+0000"},
-        {"a carriage return", R"({"stay": "a\rb"})",
-         "found U+000D"},
-        {"a direction mark", "{\"stay\": \"a\xE2\x80\x8F" "b\"}", "found U+200F"},
+        {"a carriage return", R"({"stay": "a\rb"})", "found U+000D"},
+        {"a direction mark",
+         "{\"stay\": \"a\xE2\x80\x8F"
+         "b\"}",
+         "found U+200F"},
         {"a key given twice",
          "{\"stay\": \"Bleiben\",\n \"stay\": \"Gehen\", \"links\": \"<link=a>A</link> "
          "<link=b>B</link>\", \"sum\": \"{a} mal {b}\"}",
          "lang/de.json:2:2: /stay: key \"stay\" is given twice"},
-        {"invalid UTF-8", "{\"stay\": \"Bl\xFF" "eiben\"}", "lang/de.json:1:13: /: not valid JSON"},
+        {"invalid UTF-8",
+         "{\"stay\": \"Bl\xFF"
+         "eiben\"}",
+         "lang/de.json:1:13: /: not valid JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,8 +164,7 @@ TEST_F(Words, ALanguageFileThatIsAFifoIsRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo((dir / "lang/de.json").c_str(), 0600), 0);
     std::string error;
     EXPECT_FALSE(load(error));  // returns at all: reading a FIFO without a writer waits forever
-    EXPECT_NE(error.find("lang/de.json: expected a readable file, found a FIFO"),
-              std::string::npos)
+    EXPECT_NE(error.find("lang/de.json: expected a readable file, found a FIFO"), std::string::npos)
         << error;
 }
 

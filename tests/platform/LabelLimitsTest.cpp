@@ -27,7 +27,8 @@ struct Letters : ::testing::Test {
 };
 
 TEST_F(Letters, ALongTextAtABigSizeCostsAtMostAScreenfulOrTwo) {
-    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* screen =
+        SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(screen);
     ASSERT_TRUE(r) << SDL_GetError();
     EmojiAtlas atlas;
@@ -56,14 +57,16 @@ TEST_F(Letters, WordsWithALetterTheFontsLackAreRefusedNamingFileAndKey) {
     const Case cases[] = {
         {"German", "Schließen · Größe 5 €", ""},
         {"an emoji, drawn from the atlas", "Gut gemacht! 🍎⭐", ""},
-        {"Hebrew", "שלום", "lang/de.json: key \"play\": expected letters the fonts have, found U+05E9"},
+        {"Hebrew", "שלום",
+         "lang/de.json: key \"play\": expected letters the fonts have, found U+05E9"},
         {"Arabic", "Spiel مرحبا", "found U+0645"},
         {"Chinese", "开始", "found U+5F00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Strings words;
-        words.set({{"en", "English"}, {"de", "Deutsch"}}, {{{"play", "Play"}}, {{"play", c.german}}});
+        words.set({{"en", "English"}, {"de", "Deutsch"}},
+                  {{{"play", "Play"}}, {{"play", c.german}}});
         const std::string error = letters_missing(words, "lang/", fonts);
         if (*c.fragment == 0)
             EXPECT_EQ(error, "");
