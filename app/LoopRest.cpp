@@ -6,14 +6,6 @@ namespace app {
 
 namespace {
 
-// Motions that run until something stops them; one-shots end by themselves and are left alone.
-bool loops(tt::Component& c) {
-    if (auto* a = dynamic_cast<tt::Animation*>(&c)) return a->loop;
-    if (auto* s = dynamic_cast<tt::SpriteAnimation*>(&c)) return s->loop;
-    if (auto* t = dynamic_cast<tt::Tween*>(&c)) return t->style != tt::Tween::Style::Once;
-    return false;
-}
-
 // Motions that count game time, which stand while it does (an item halfway along the belt when
 // the level is paused).
 bool holds_still(tt::Component& c) {
@@ -21,39 +13,55 @@ bool holds_still(tt::Component& c) {
     return dynamic_cast<tt::Animation*>(&c) || dynamic_cast<tt::SpriteAnimation*>(&c);
 }
 
-// Nothing on the screen runs but its loops: no game timer is counting, or game time stands.
-bool screen_at_rest(tt::Engine& e) {
-    return e.time_scale() == 0 ||
-           (e.scheduler().calls_pending() == 0 && e.scheduler().sequences_running() == 0);
+// No motion plays but the loops that are held, and with `in_place` also those that tick at the
+// engine's low rate.
+bool only_loops_move(tt::Engine& engine, bool in_place) {
+    bool moving = false;
+    const bool time_stands = engine.time_scale() == 0;
+    engine.each_object([&](tt::Object& o) {
+        if (moving || !o.active_in_scene()) return;
+        for (tt::Component* c : o.get_components<tt::Component>())
+            if (c->enabled() && c->is_tweener() && !(time_stands && holds_still(*c)) &&
+                !(engine.loops_held() && c->loops()) && !(in_place && c->loops_in_place()))
+                moving = true;
+    });
+    return !moving;
 }
 
 }  // namespace
 
+// Nothing on the screen runs but its loops: no game timer is counting, or game time stands.
+bool LoopRest::screen_at_rest(tt::Engine& e) {
+    return e.time_scale() == 0 ||
+           (e.scheduler().calls_pending() == 0 && e.scheduler().sequences_running() == 0);
+}
+
 void LoopRest::before_frame(tt::Engine& engine, double now) {
     if (engine.input().pending() || engine.input().pointer_held()) {
         last_touch_ = now;
-        if (resting_) wake();
+        if (resting_) wake(engine);
         return;
     }
     if (now - last_touch_ < kAfterSeconds || now < next_scan_) return;
     next_scan_ = now + 1;  // loops that came since (a screen shown by a timer) rest too
     if (screen_at_rest(engine)) {
         rest_more(engine);
-    } else if (resting_) {
-        wake();
+    } else {
+        // A running level: its loops are held, not switched off, so that the game's own
+        // switching of them (an item's wiggle stopped as it lands) is left as the game made it.
+        if (!rested_.empty()) wake(engine);
+        resting_ = true;
+        engine.hold_loops(true);
     }
 }
 
-bool LoopRest::still(tt::Engine& engine) const {
-    if (!resting_ || !screen_at_rest(engine)) return false;
-    bool moving = false;
-    const bool time_stands = engine.time_scale() == 0;
-    engine.each_object([&](tt::Object& o) {
-        if (moving || !o.active_in_scene()) return;
-        for (tt::Component* c : o.get_components<tt::Component>())
-            if (c->enabled() && c->is_tweener() && !(time_stands && holds_still(*c))) moving = true;
-    });
-    return !moving;
+bool LoopRest::quiet(tt::Engine& engine) const {
+    return resting_ && only_loops_move(engine, false);
+}
+
+bool LoopRest::calm(tt::Engine& engine, double now) const {
+    return now - last_touch_ >= kCalmAfterSeconds && engine.loop_rate() > 0 &&
+           only_loops_move(engine, true);
 }
 
 void LoopRest::rest_more(tt::Engine& engine) {
@@ -61,7 +69,7 @@ void LoopRest::rest_more(tt::Engine& engine) {
     engine.each_object([&](tt::Object& o) {
         if (!o.active_in_scene()) return;
         for (tt::Component* c : o.get_components<tt::Component>()) {
-            if (!c->enabled() || !loops(*c)) continue;
+            if (!c->enabled() || !c->loops()) continue;
             // A looping tween rests at its start; an animation goes back to its rest pose.
             if (auto* t = dynamic_cast<tt::Tween*>(c)) t->ResetToBeginning();
             c->set_enabled(false);
@@ -70,7 +78,8 @@ void LoopRest::rest_more(tt::Engine& engine) {
     });
 }
 
-void LoopRest::wake() {
+void LoopRest::wake(tt::Engine& engine) {
+    engine.hold_loops(false);
     for (const Rested& r : rested_)
         if (!r.life.expired() && !r.component->enabled()) r.component->set_enabled(true);
     rested_.clear();

@@ -19,7 +19,9 @@ WindowLoop::WindowLoop(Session& session, tt::sdl::Platform& platform, float step
           std::chrono::duration<double>(1.0 / platform.display_hz()))),
       start_(Clock::now()),
       last_(start_),
-      due_(start_) {}
+      due_(start_) {
+    session.engine().set_loop_rate(kLoopHz);
+}
 
 bool WindowLoop::frame() {
     if (session_.finished()) return false;
@@ -28,11 +30,13 @@ bool WindowLoop::frame() {
     if (!platform_.poll(engine.input(), background)) return false;
     if (background) engine.store().flush();
     const auto now = Clock::now();
-    // Woken early by an event: it waits, queued, for the frame that is due.
-    if (!host_paces_ && now < due_) return true;
+    // Woken early by an event: it waits, queued, for the frame that is due; but a touch ends a
+    // nap at once.
+    if (!host_paces_ && now < due_ && !(napped_.count() && engine.input().pending())) return true;
     rest_.before_frame(engine, std::chrono::duration<double>(now - start_).count());
     // Catch-up is capped after a stall (but not after a nap).
-    const double cap = napped_ ? 2 * std::chrono::duration<double>(kStillNap).count() : step_ * 5.0;
+    const double cap =
+        napped_.count() ? 2 * std::chrono::duration<double>(napped_).count() : step_ * 5.0;
     lag_ = std::min(lag_ + std::chrono::duration<double>(now - last_).count(), cap);
     last_ = now;
     tt::sdl::FrameLog* log = platform_.frame_log();
@@ -49,7 +53,7 @@ bool WindowLoop::frame() {
         tt::sdl::FrameLog::Timer t(log, tt::sdl::FrameLog::Layout);
         engine.build_draw_list(list_);
     }
-    const bool shown = platform_.present(list_);
+    platform_.present(list_);
     if (first_frame_) {
         // Tools driving a real window wait for this line before their first tap.
         engine.log().info("first frame presented");
@@ -59,8 +63,16 @@ bool WindowLoop::frame() {
         first_frame_ = false;
     }
     // The next pass one refresh after this one was due; after a stall, one refresh from now.
-    napped_ = !shown && rest_.still(engine);
-    const auto wait = napped_ ? Clock::duration(kStillNap) : period_;
+    const double now_s = std::chrono::duration<double>(now - start_).count();
+    if (rest_.quiet(engine))
+        napped_ = LoopRest::screen_at_rest(engine) ? Clock::duration(kStillNap)
+                                                   : Clock::duration(kQuietNap);
+    else if (rest_.calm(engine, now_s))
+        napped_ = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / engine.loop_rate()));
+    else
+        napped_ = Clock::duration(0);
+    const auto wait = napped_.count() ? napped_ : period_;
     due_ += wait;
     if (due_ < now) due_ = now + wait;
     return !session_.finished();

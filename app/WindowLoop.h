@@ -37,10 +37,16 @@ class WindowLoop {
     // How long a still screen sleeps between passes: only a touch can change it then, and the
     // passes keep game time with real time.
     static constexpr std::chrono::milliseconds kStillNap{250};
+    // And a quiet one, where a game timer may still change it (a patience bar draining): its
+    // changes come at most this late, and the steps in between are taken at once.
+    static constexpr std::chrono::milliseconds kQuietNap{100};
+    // How often the loops that stay in place (a bob, a beat) move on screen: they are
+    // decoration, and a level where only they move is then drawn a few times a second.
+    static constexpr float kLoopHz = 20;
     Clock::time_point start_, last_, due_;
     double lag_ = 0;
     bool first_frame_ = true;
-    bool napped_ = false;  // the last pass was followed by a nap
+    Clock::duration napped_{0};  // the nap that followed the last pass
     tt::DrawList list_;
     LoopRest rest_;
 };

@@ -40,6 +40,8 @@ bool has_screen() {
 
 namespace {
 
+tt::Engine* web_engine = nullptr;  // the page's one game, for the page's calls
+
 // One pass per animation frame of the page, which paces the loop itself.
 void web_frame(void* loop_ptr) {
     auto* loop = static_cast<app::WindowLoop*>(loop_ptr);
@@ -49,6 +51,11 @@ void web_frame(void* loop_ptr) {
 }
 
 }  // namespace
+
+// Called by the page once the voice's package is in the file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void tt_voice_arrived() {
+    if (web_engine) web_engine->voice_arriving = false;
+}
 #endif
 
 int main(int argc, char** argv) {
@@ -100,6 +107,8 @@ int main(int argc, char** argv) {
         po.width = stage_sized ? static_cast<int>(tt::kStageWidth) : opts->window_w;
         po.height = stage_sized ? static_cast<int>(tt::kStageHeight) : opts->window_h;
         po.log = &session.engine().log();
+        po.software = opts->renderer == tt::Options::Renderer::Software;
+        po.gpu = opts->renderer == tt::Options::Renderer::Gpu;
         po.data_dir = session.data_dir(argv[0]);
         // The data loads while SDL opens the window, the two longest parts of start-up; the art
         // workers start as soon as both have, the first screen's sprites first.
@@ -176,6 +185,9 @@ int main(int argc, char** argv) {
     }
 
 #ifdef __EMSCRIPTEN__
+    // The page brings the voice after the first frame: until it is there, it is awaited.
+    web_engine = &session.engine();
+    web_engine->voice_arriving = !std::filesystem::exists(session.engine().data_dir + "/voice/en");
     // The browser keeps the save folder in memory: every flush and a hidden page copy it out.
     if (auto* fs = dynamic_cast<tt::FileStore*>(&session.engine().store()))
         fs->after_write = [] { tt::sdl::web::sync_saves(); };

@@ -25,6 +25,9 @@ const char* usage_text() {
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
            "  --mute-voice               no spoken prompts (music and sounds play on)\n"
            "  --lang CODE                the language of this run: en, de, fr or es\n"
+           "  --renderer gpu|software    draw the window with the GPU or in software (default: "
+           "the\n"
+           "                             GPU, unless its OpenGL is itself drawn in software)\n"
            "  --dump FILE --at S         the live scene as JSON at unscaled game time S\n"
            "  --screenshot FILE --at S   a PNG of the screen at unscaled game time S\n"
            "  --version                  the game's version\n"
@@ -185,6 +188,13 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.window_w = static_cast<int>(w);
             o.window_h = static_cast<int>(h);
             o.window_given = true;
+        } else if (a == "--renderer") {
+            if (!value(i, v)) return std::nullopt;
+            if (v != "gpu" && v != "software") {
+                error = "--renderer takes gpu or software, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.renderer = v == "gpu" ? Options::Renderer::Gpu : Options::Renderer::Software;
         } else if (a == "--lang") {
             // Checked against the languages of the data once it is loaded.
             if (!value(i, v) || v.empty() || v.size() > 8 ||

@@ -26,6 +26,9 @@ struct Options {
     int window_w = 1280, window_h = 720;  // the window's first size, in pixels
     bool window_given = false;            // --window was on the command line
     bool mute_voice = false;              // no spoken prompts
+    // How a window is drawn: chosen by the game (the GPU, unless its OpenGL is a software
+    // rasteriser), or forced.
+    enum class Renderer { Auto, Gpu, Software } renderer = Renderer::Auto;
     std::string language;  // --lang: this run's language code; empty: the stored choice
     struct Capture {
         enum class Kind { Dump, Screenshot } kind;

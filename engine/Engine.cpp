@@ -359,6 +359,12 @@ void Engine::step(float unscaled_dt) {
     time_.time += time_.delta;
     time_.unscaled_time += unscaled_dt;
     ++time_.frame;
+    loops_tick_ = !loops_held_;
+    if (loops_tick_ && loop_period_ > 0) {
+        loop_scaled_ += time_.delta;
+        loop_unscaled_ += unscaled_dt;
+        loops_tick_ = loop_unscaled_ + 1e-6f >= loop_period_;
+    }
 
     input_.begin_frame();
     layout_canvases();
@@ -412,9 +418,16 @@ void Engine::run_tweens() {
     now.reserve(tweeners_.size());
     for (Component* c : tweeners_)
         if (c->is_active_and_enabled()) now.emplace_back(c, c->token());
-    for (auto& [c, alive] : now)
-        if (!alive.expired() && c->is_active_and_enabled())
+    const bool slow = loop_period_ > 0;
+    for (auto& [c, alive] : now) {
+        if (alive.expired() || !c->is_active_and_enabled()) continue;
+        if (c->loops() && (loops_held_ || (slow && c->loops_in_place() && !loops_tick_))) continue;
+        if (slow && c->loops_in_place())
+            c->tween_step(loop_scaled_, loop_unscaled_);
+        else
             c->tween_step(time_.delta, time_.unscaled_delta);
+    }
+    if (slow && loops_tick_) loop_scaled_ = loop_unscaled_ = 0;
 }
 
 void Engine::run_contacts() {

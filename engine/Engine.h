@@ -108,6 +108,9 @@ class Engine {
     // Set through set_language, which keeps it and the words on screen together.
     std::string language = "en";
     bool voice_muted = false;  // --mute-voice: no spoken prompts, whatever the store says
+    // The voice folder is still on its way (a web page loads it while the child plays): a clip
+    // not there yet is left unsaid, neither remembered as missing nor warned about.
+    bool voice_arriving = false;
     Strings& strings() { return strings_; }
     const Strings& strings() const { return strings_; }
     // Makes `code` the language in use and re-reads every label that names a key, in every
@@ -186,6 +189,18 @@ class Engine {
 
     // ---- the frame ----
     void step(float unscaled_dt);
+    // Looping motions (Component::loops) are decoration: a window ticks those that stay in
+    // place `hz` times a second instead of every frame, each tick with all the time since the
+    // last (so they keep their pace), and may hold every loop still while nobody touches. A
+    // screen where only they move is then drawn a few times a second, or not at all. Headless
+    // runs leave both off: every loop ticks every frame.
+    void set_loop_rate(float hz) { loop_period_ = hz > 0 ? 1 / hz : 0; }
+    float loop_rate() const { return loop_period_ > 0 ? 1 / loop_period_ : 0; }
+    void hold_loops(bool held) { loops_held_ = held; }
+    bool loops_held() const { return loops_held_; }
+    // Whether the loops that stay in place move in this frame; a behaviour that loops by
+    // itself (a hand's beat) moves only then too.
+    bool loops_tick() const { return loops_tick_; }
     void build_draw_list(DrawList& out);
     Input& input() { return input_; }
     Scheduler& scheduler() { return scheduler_; }
@@ -269,6 +284,10 @@ class Engine {
     Scene persistent_;  // "DontDestroyOnLoad"
     int32_t pending_load_ = -1;
     Time time_;
+    float loop_period_ = 0;
+    bool loops_held_ = false;
+    bool loops_tick_ = true;
+    float loop_scaled_ = 0, loop_unscaled_ = 0;  // time the in-place loops have yet to take
     Input input_;
     Scheduler scheduler_;
     std::vector<Component*> components_;

@@ -113,6 +113,12 @@ class Component : public Lifetime {
     // Tweens and animations advance in their own phase, after delayed calls and sequences.
     virtual bool is_tweener() const { return false; }
     virtual void tween_step(float scaled_dt, float unscaled_dt) {}
+    // A motion that runs until something stops it (a bob, a pulse, a hand's path): decoration,
+    // which a window may tick less often or hold still (Engine::set_loop_rate, hold_loops).
+    virtual bool loops() const { return false; }
+    // A loop that stays where it is (a bob, a beat), which may tick at the low rate; a loop
+    // along a path (a hand showing a drag) would jump, and ticks every frame.
+    virtual bool loops_in_place() const { return loops(); }
 
     // Calls a published operation. Returns false when there is none of that name and kind.
     bool call(const std::string& op);

@@ -38,6 +38,7 @@ class Tween : public Component {
     bool forward() const { return direction_ > 0; }
 
     bool is_tweener() const override { return true; }
+    bool loops() const override { return style != Style::Once; }
     void tween_step(float scaled_dt, float unscaled_dt) override;
     void describe(Describer& d) override;
     void operations(Ops& ops) override;
@@ -55,6 +56,7 @@ class TweenPosition : public Tween {
     TT_COMPONENT(TweenPosition)
   public:
     Vec3 from, to;  // local positions
+    bool loops_in_place() const override { return false; }
     void describe(Describer& d) override;
 
   protected:
@@ -91,6 +93,7 @@ class SpriteAnimation : public Component {
     void ResetToBeginning();
     int32_t frame() const { return frame_; }
     bool is_tweener() const override { return true; }
+    bool loops() const override { return loop; }
     void tween_step(float scaled_dt, float unscaled_dt) override;
     void describe(Describer& d) override;
     void operations(Ops& ops) override;
@@ -114,6 +117,7 @@ class Animation : public Component {
     void Restart();
     float elapsed() const { return t_; }
     bool is_tweener() const override { return true; }
+    bool loops() const override { return loop; }
     void tween_step(float scaled_dt, float unscaled_dt) override;
     void on_disable() override;
     void describe(Describer& d) override;

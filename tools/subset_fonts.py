@@ -48,6 +48,9 @@ def main():
         options.layout_features = ["*"]  # kerning and the rest, for the letters kept
         options.name_IDs = ["*"]
         options.notdef_outline = True
+        # Graphite's tables (SIL's own shaper, which SDL_ttf does not use) cannot be cut down;
+        # left to the subsetter they are dropped all the same, with a warning on every build.
+        options.drop_tables += ["Silf", "Silt", "Sill", "Glat", "Gloc", "Feat"]
         f = subset.load_font(font, options)
         s = subset.Subsetter(options)
         s.populate(unicodes=chars)

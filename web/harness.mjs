@@ -9,6 +9,7 @@ import puppeteer from 'puppeteer-core';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves `root` on 127.0.0.1 at a free port; resolves to { url, close }.
@@ -28,7 +29,11 @@ export async function serve(root) {
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((ok) => server.close(ok)) };
+  // close() also drops the connections a browser keeps open, so nothing more is served at all.
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: () => new Promise((ok) => { server.close(ok); server.closeAllConnections(); }),
+  };
 }
 
 export async function launch() {
@@ -50,8 +55,16 @@ export async function openGame(context, base, args, page = 'index.html', viewpor
   const tab = await context.newPage();
   if (viewport) await tab.setViewport(viewport);
   tab.consoleLines = [];
-  tab.on('console', (m) => tab.consoleLines.push(m.text()));
-  tab.on('pageerror', (e) => tab.consoleLines.push('page error: ' + e.message));
+  tab.errors = [];  // console errors, page errors and requests that failed
+  tab.on('console', (m) => {
+    tab.consoleLines.push(m.text());
+    if (m.type() === 'error') tab.errors.push(m.text());
+  });
+  tab.on('pageerror', (e) => {
+    tab.consoleLines.push('page error: ' + e.message);
+    tab.errors.push('page error: ' + e.message);
+  });
+  tab.on('response', (r) => { if (r.status() >= 400) tab.errors.push(`${r.status()} ${r.url()}`); });
   await tab.goto(`${base}${page}?args=${encodeURIComponent(args.join(' '))}`);
   return tab;
 }
@@ -88,4 +101,25 @@ export async function tapStage(tab, x, y) {
   });
   await tab.mouse.click(box.left + (x * box.width) / 1920, box.top + (y * box.height) / 1080,
                         { delay: 80 });
+}
+
+// The colours of a rectangle of the page as it shows (CSS pixels): a screenshot read back
+// through an image in the page, so a WebGL canvas is seen as the child sees it. Returns
+// [r, g, b] triples, row by row.
+export async function pixels(tab, x, y, width, height) {
+  const png = await tab.screenshot({ clip: { x, y, width, height }, encoding: 'base64' });
+  return tab.evaluate(async (data, w, h) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0, w, h);
+    const d = g.getImageData(0, 0, w, h).data;
+    const out = [];
+    for (let i = 0; i < d.length; i += 4) out.push([d[i], d[i + 1], d[i + 2]]);
+    return out;
+  }, png, width, height);
 }

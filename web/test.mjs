@@ -1,7 +1,9 @@
 // The web build in headless Chromium, as a child meets it: the page loads and shows the consent
 // panel; real clicks (consent, Play, the drinks shop, level 1, the briefing's Play) reach a
-// running shop; a reload keeps the progress and skips the consent; and the child bot run inside
-// the page writes the same analytics events as the native game for the same seed. Every step
+// running shop; a reload keeps the progress and skips the consent; a phone's screen is filled
+// edge to edge and, held upright, asks to be turned; after one visit the game plays with no
+// server; and the child bot run inside the page writes the same analytics events as the native
+// game for the same seed. Every step
 // waits for what the game writes (its log, events and dumps inside the page), never a fixed time.
 //
 //   node --test web/test.mjs        (after scripts/web; web/test.sh does both and installs)
@@ -14,7 +16,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, openGame, readGameFile, serve, tapStage, waitForFile } from './harness.mjs';
+import { launch, openGame, pixels, readGameFile, serve, tapStage, waitForFile } from './harness.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const webDir = resolve(process.env.TT_WEB_DIR || join(root, 'build/web'));
@@ -97,6 +99,7 @@ test('real clicks reach a running shop', async () => {
   const png = await tab.screenshot({ path: join(shots, 'web_shop.png') });
   // A blank or one-colour canvas packs into a few kilobytes; a shop with its art does not.
   assert.ok(png.length > 40000, `the shop's screenshot is only ${png.length} bytes`);
+  assert.deepEqual(tab.errors, [], 'no console errors, no failed request');
 });
 
 test('the voice, the sounds and the tunes load and play', async () => {
@@ -122,15 +125,61 @@ test('a reload keeps the progress and skips the consent', async () => {
   await tab.close();
 });
 
-test('a phone-shaped window shows the whole stage', async () => {
+test('a phone fills its screen, and asks to be turned when held upright', async () => {
   const phone = await openGame(await browser.createBrowserContext(), server.url,
                                windowArgs('/tmp/phone.json'), 'index.html',
-                               { width: 1200, height: 540, deviceScaleFactor: 2, hasTouch: true });
+                               { width: 915, height: 412, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
   await waitForFile(phone, '/tmp/phone.json', (t) => t.endsWith('\n'), 90, 'the dump');
-  const box = await phone.$eval('#canvas', (c) => c.getBoundingClientRect().toJSON());
-  assert.ok(Math.abs(box.width / box.height - 16 / 9) < 0.01, `canvas ${box.width} x ${box.height}`);
+  const canvas = () => phone.$eval('#canvas', (c) => ({ ...c.getBoundingClientRect().toJSON(),
+                                                         pxWidth: c.width, pxHeight: c.height }));
+  const box = await canvas();
+  assert.deepEqual([box.x, box.y, box.width, box.height], [0, 0, 915, 412], 'the canvas is the whole page');
+  assert.deepEqual([box.pxWidth, box.pxHeight], [1830, 824], 'at the device\'s pixels');
+  const turn = () => phone.$eval('#turn', (e) => getComputedStyle(e).display);
+  assert.equal(await turn(), 'none');
   await phone.screenshot({ path: join(shots, 'web_phone.png') });
+  // Where a 16:9 canvas left bars of the page's colour, the game's own background reaches out.
+  const page = [0x1d, 0x3b, 0x57];
+  for (const x of [0, 835]) {
+    const px = await pixels(phone, x, 0, 80, 412);
+    const plain = px.filter((p) => p.every((v, i) => Math.abs(v - page[i]) <= 6)).length;
+    assert.ok(plain < px.length * 0.02, `${plain} of ${px.length} pixels at x ${x} are the page's colour`);
+    const colours = new Set(px.map(([r, g, b]) => (r >> 3) << 10 | (g >> 3) << 5 | b >> 3));
+    assert.ok(colours.size >= 4, `the margin at x ${x} is one plain colour`);
+  }
+  // Upright: the picture; turned back: the game at the new shape.
+  await phone.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await phone.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display === 'flex');
+  const cover = await phone.$eval('#turn', (e) => e.getBoundingClientRect().toJSON());
+  assert.deepEqual([cover.width, cover.height], [412, 915], 'the picture covers the page');
+  await phone.screenshot({ path: join(shots, 'web_portrait.png') });
+  await phone.setViewport({ width: 915, height: 412, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await phone.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display === 'none' &&
+                                    document.getElementById('canvas').width === 1830);
+  assert.deepEqual(phone.errors, [], 'no console errors');
   await phone.close();
+});
+
+test('after one visit the game plays offline', async () => {
+  // A server of its own, on its own port: the worker and its cache belong to that origin.
+  const own = await serve(webDir);
+  const args = ['--autoplay', 'child', '--seed', '6', '--log', '/tmp/offline.txt',
+                '--audio-log', '/tmp/offline_audio.txt'];
+  const page = await openGame(await browser.createBrowserContext(), own.url, args);
+  try {
+    await waitForFile(page, '/tmp/offline.txt', (t) => t.includes('first frame presented'), 90, 'the first frame');
+    // The worker is registered once the game runs and takes the page once all it keeps is cached.
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 90000 });
+    assert.deepEqual(page.errors, [], 'no console errors, no failed request');
+  } finally {
+    await own.close();
+  }
+  await page.reload();
+  await waitForFile(page, '/tmp/offline_audio.txt', (t) => t.includes('clip played: scan'), 120,
+                    'a scan in the shop, with no server');
+  const png = await page.screenshot({ path: join(shots, 'web_offline.png') });
+  assert.ok(png.length > 40000, `the offline shop's screenshot is only ${png.length} bytes`);
+  await page.close();
 });
 
 test('the child bot in the page writes the events the native game writes', async () => {

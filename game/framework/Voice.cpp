@@ -21,8 +21,12 @@ struct Spoken {
 const std::optional<float>& length_of(tt::Engine& e, const std::string& file) {
     auto& lengths = e.statics<Spoken>().lengths;
     auto it = lengths.find(file);
-    if (it == lengths.end())
-        it = lengths.emplace(file, tt::clip_length(e.data_dir + "/" + file)).first;
+    if (it == lengths.end()) {
+        std::optional<float> len = tt::clip_length(e.data_dir + "/" + file);
+        static const std::optional<float> not_yet;
+        if (!len && e.voice_arriving) return not_yet;
+        it = lengths.emplace(file, len).first;
+    }
     return it->second;
 }
 
@@ -56,6 +60,7 @@ void Say(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         std::string file = "voice/" + lang + "/" + name + ".opus";
         const std::optional<float>* len = &length_of(e, file);
+        if (!*len && e.voice_arriving) continue;
         if (!*len && lang != "en") {
             if (e.statics<Spoken>().warned.insert(lang).second)
                 e.log().warning("voice: no \"" + name + "\" in data/voice/" + lang +

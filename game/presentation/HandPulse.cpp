@@ -47,6 +47,8 @@ void HandPulse::update() {
         if (before >= waitSeconds) rest();
         return;
     }
+    // The beat is decoration: it keeps the pace of the window's other loops, and holds with them.
+    if (!engine().loops_tick()) return;
     const float beat = std::fmod(waited_ - waitSeconds, beatSeconds) / beatSeconds;
     const float s = 1 + amplitude * std::sin(beat * 3.14159265f);
     object().set_local_scale({s, s, 1});

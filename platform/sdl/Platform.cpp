@@ -20,6 +20,7 @@
 
 #include "Compositor.h"
 #include "EmojiAtlas.h"
+#include "FrameDiff.h"
 #include "FrameLog.h"
 #include "Letterbox.h"
 #include "PointerInput.h"
@@ -42,6 +43,28 @@ void keep_big_buffers_apart() {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+}
+
+// The OpenGL renderer's own name (GL_RENDERER) when `renderer` draws through OpenGL, whose
+// context SDL leaves current; empty otherwise.
+std::string gl_renderer_name(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0 ||
+        !SDL_GL_GetCurrentContext())
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// An OpenGL drawn by the processor: slower than the game's own software drawing, which only
+// redraws what changed, and far hungrier for memory.
+bool emulated_gpu(const std::string& gl_renderer) {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+        if (gl_renderer.find(software) != std::string::npos) return true;
+    return false;
 }
 
 uint64_t now_ns() {
@@ -129,6 +152,7 @@ struct Platform::Impl {
     std::unique_ptr<Compositor> compositor;  // software renderer only
     StageRenderer stage{sprites, text, atlas, [this](const std::string& w) { warn(w); }};
     Screenshots shots;
+    FrameDiff diff;
     PointerInput pointer;
     std::vector<SpriteDef> defs;
     std::string data_dir = ".";
@@ -139,7 +163,7 @@ struct Platform::Impl {
     std::mutex held_lock;
     std::condition_variable sdl_tried_cv;
     bool holding = false, sdl_tried = false;
-    std::vector<std::string> held;
+    std::vector<std::pair<bool, std::string>> held;  // (a warning?, text)
 
     uint64_t frame = 0;
     uint64_t first_present = 0;
@@ -150,17 +174,20 @@ struct Platform::Impl {
 
     ~Impl() { shutdown(); }
 
-    void warn(const std::string& text) {
+    void warn(const std::string& text) { say(true, text); }
+    void say(bool warning, const std::string& text) {
         {
             std::lock_guard<std::mutex> hold(held_lock);
             if (holding) {
-                held.push_back(text);
+                held.emplace_back(warning, text);
                 return;
             }
         }
-        if (options.log)
+        if (options.log && warning)
             options.log->warning(text);
-        else
+        else if (options.log)
+            options.log->info(text);
+        else if (warning)
             std::fprintf(stderr, "warning: %s\n", text.c_str());
     }
 
@@ -314,14 +341,23 @@ bool Platform::open_window(const PlatformOptions& o, std::string& error) {
         if (!m.window) return fail(std::string("SDL_CreateWindow: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(m.window, 320, 180);
         const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-        const bool software = o.software || (asked && SDL_strcasecmp(asked, "software") == 0);
+        const bool software =
+            o.software || (!o.gpu && asked && SDL_strcasecmp(asked, "software") == 0);
         if (!software)
             m.renderer = SDL_CreateRenderer(
                 m.window, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        if (const std::string gl = m.renderer && !o.gpu ? gl_renderer_name(m.renderer) : "";
+            emulated_gpu(gl)) {
+            m.say(false, "the OpenGL renderer is " + gl +
+                             ", a software rasteriser: drawing in software instead "
+                             "(--renderer gpu uses it anyway)");
+            SDL_DestroyRenderer(m.renderer);
+            m.renderer = nullptr;
+        } else if (!m.renderer && !software) {
+            m.warn(std::string("no hardware renderer (") + SDL_GetError() +
+                   "), drawing in software");
+        }
         if (!m.renderer) {
-            if (!software)
-                m.warn(std::string("no hardware renderer (") + SDL_GetError() +
-                       "), drawing in software");
             // The window's own framebuffer: by default SDL would copy every frame through an
             // OpenGL texture, which on X11 costs more than drawing the frame.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -379,13 +415,13 @@ bool Platform::check_letters(const Strings& words, const std::string& data_dir,
 
 void Platform::finish_open() {
     Impl& m = *impl_;
-    std::vector<std::string> held;
+    std::vector<std::pair<bool, std::string>> held;
     {
         std::lock_guard<std::mutex> hold(m.held_lock);
         m.holding = false;
         held.swap(m.held);
     }
-    for (const std::string& w : held) m.warn(w);
+    for (const auto& [warning, text] : held) m.say(warning, text);
     if (!m.renderer) return;
     m.use_renderer();
 }
@@ -465,24 +501,54 @@ bool Platform::poll(Input& input, bool& went_to_background) {
 bool Platform::present(const DrawList& list) {
     Impl& m = *impl_;
     if (!m.renderer) return false;
-    // Nothing new: the display keeps showing the last frame and the processor rests.
-    if (!m.redraw && m.shots.same_as_kept(list)) {
+    int w, h;
+    m.output_size(w, h);
+    const Letterbox lb = Letterbox::fit(float(w), float(h));
+    if (m.redraw) m.diff.forget();
+    // Nothing new on the pixels: the display keeps showing the last frame and the processor
+    // rests.
+    if (!m.diff.take(list, lb)) {
         if (m.report_frame_times) m.frame_log.drop_frame();
         return false;
     }
     m.redraw = false;
     ++m.frame;
-    int w, h;
-    m.output_size(w, h);
     FrameLog* log = m.log();
     const auto started = std::chrono::steady_clock::now();
     if (m.first_present) {
         FrameLog::Timer t(log, FrameLog::Sprites);
         m.sprites.take_made();
     }
+    const DrawList& drawn = m.diff.drawn();
+    // In software, where the pixels stay between frames (the window's own, or the offscreen
+    // surface), only what changed is drawn again and sent to the screen.
+    std::vector<SDL_Rect> only;
+    const bool pixels_kept = m.compositor && (m.window || m.surface);
+    bool whole = !pixels_kept || !m.diff.comparable();
     {
         FrameLog::Timer t(log, FrameLog::Draw);
-        m.stage.render(list.items, list.clear, Letterbox::fit(float(w), float(h)), m.frame);
+        if (!whole) {
+            for (size_t i : m.diff.changed())
+                m.diff.set_extent(i, m.stage.extent(drawn.items[i], lb));
+            only = m.diff.dirty({0, 0, w, h});
+            int64_t area = 0;
+            for (const SDL_Rect& r : only) area += int64_t(r.w) * r.h;
+            whole = area * 2 > int64_t(w) * h;
+        }
+        if (whole) {
+            only.clear();
+            m.stage.render(drawn.items, drawn.clear, lb, m.frame);
+            if (pixels_kept)
+                for (size_t i = 0; i < drawn.items.size(); ++i)
+                    m.diff.set_extent(i, m.stage.extent(drawn.items[i], lb));
+        } else if (!only.empty()) {
+            m.stage.render(drawn.items, drawn.clear, lb, m.frame, &only, &m.diff.extents());
+        }
+    }
+    m.diff.keep();
+    if (!whole && only.empty()) {  // what changed is off the screen
+        if (m.report_frame_times) m.frame_log.drop_frame();
+        return false;
     }
     {
         FrameLog::Timer t(log, FrameLog::Flush);
@@ -493,7 +559,10 @@ bool Platform::present(const DrawList& list) {
             .count();
     if (m.window) {
         FrameLog::Timer t(log, FrameLog::Present);
-        SDL_RenderPresent(m.renderer);
+        if (!only.empty())
+            SDL_UpdateWindowSurfaceRects(m.window, only.data(), static_cast<int>(only.size()));
+        else
+            SDL_RenderPresent(m.renderer);
     }
     if (!m.first_present) {
         m.first_present = now_ns();
@@ -502,7 +571,7 @@ bool Platform::present(const DrawList& list) {
             std::fflush(stdout);
         }
     }
-    m.shots.keep(list);  // save_png may draw the frame again
+    m.shots.keep(drawn);  // save_png may draw the frame again
     {
         FrameLog::Timer t(log, FrameLog::Draw);
         m.text.evict(m.frame, kLabelIdleFrames);

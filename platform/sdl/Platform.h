@@ -31,6 +31,9 @@ struct PlatformOptions {
     bool fullscreen = false;  // phones are always full screen
     std::string title = "Tiny Till";
     bool software = false;  // the software renderer even when a hardware one exists
+    // The hardware renderer even when its OpenGL is a software rasteriser (llvmpipe, softpipe,
+    // swrast), which the game otherwise leaves for its own software drawing.
+    bool gpu = false;
     bool vsync = true;
     Log* log = nullptr;  // warnings go here; to standard error without one
     // Sprites (indices into the table) painted before the others: those of the first screen.

@@ -18,24 +18,6 @@ void Screenshots::keep(const DrawList& list) {
     }
 }
 
-bool Screenshots::same_as_kept(const DrawList& list) const {
-    if (!kept_ || !(list.clear == clear_) || list.items.size() != items_.size()) return false;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const DrawItem &a = list.items[i], &b = items_[i];
-        if (a.kind != b.kind || a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h ||
-            a.rotation != b.rotation || !(a.color == b.color))
-            return false;
-        if (a.kind == DrawItem::Kind::Sprite) {
-            if (a.sprite != b.sprite || a.fill != b.fill || a.fill_amount != b.fill_amount)
-                return false;
-        } else if (a.font_size != b.font_size || a.align != b.align || a.bold != b.bold ||
-                   a.wrap != b.wrap || !a.text != !b.text || (a.text && *a.text != *b.text)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void Screenshots::drop_target() {
     if (target_) SDL_DestroyTexture(target_);
     target_ = nullptr;

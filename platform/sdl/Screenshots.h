@@ -1,7 +1,6 @@
 #pragma once
-// The last frame presented, kept as its draw list: PNGs of it (a window's back buffer is
-// undefined once shown, so the frame may have to be drawn again), and whether a new frame would
-// show anything new.
+// The last frame presented, kept as its draw list, for PNGs of it (a window's back buffer is
+// undefined once shown, so the frame may have to be drawn again).
 #include <SDL.h>
 
 #include <functional>
@@ -22,8 +21,6 @@ class Screenshots {
 
     // Remembers the frame just presented.
     void keep(const DrawList& list);
-    // Whether `list` would draw exactly the kept frame.
-    bool same_as_kept(const DrawList& list) const;
     void forget() {
         items_.clear();
         kept_ = false;

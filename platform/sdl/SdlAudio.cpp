@@ -71,6 +71,23 @@ Mixer load_mixer() {
 }
 #endif
 
+#if defined(__linux__) && !defined(__ANDROID__)
+// With no sound card, ALSA writes a line of its own for every device SDL tries before the game
+// says "no audio device" once; its lines go nowhere instead. SDL opens the same library later.
+void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* lib = SDL_LoadObject("libasound.so.2");
+    if (!lib) return;
+    auto set =
+        reinterpret_cast<int (*)(Handler)>(SDL_LoadFunction(lib, "snd_lib_error_set_handler"));
+    if (set) set(&alsa_quiet);  // the library stays loaded, the handler with it
+}
+#else
+void quiet_alsa() {}
+#endif
+
 // Loaded once, by whichever thread first opens a device.
 const Mixer& mix() {
     static const Mixer m = load_mixer();
@@ -107,6 +124,7 @@ void SdlAudio::close() {
     silent_.clear();
     pending_music_ = {};
     std::fill(std::begin(owner_), std::end(owner_), 0u);
+    frames_before_opening_ = 0;
     state_ = State::Silent;
 }
 
@@ -116,6 +134,8 @@ SdlAudio::Opened SdlAudio::open_device(const ClipTable& clips, const std::string
         o.warning = mix().error;
         return o;
     }
+    static const bool quieted = (quiet_alsa(), true);
+    (void)quieted;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         o.warning = std::string("no audio: ") + SDL_GetError();
         return o;
@@ -176,6 +196,13 @@ void SdlAudio::open_in_background(const ClipTable& clips, const std::string& dat
     warn_ = std::move(warn);
     opened_ = false;
     state_ = State::Opening;
+#ifdef __EMSCRIPTEN__
+    // Opening decodes every sound, a third of a page's start: the first picture comes first,
+    // and the device opens in the frame after it (the browser lets it sound only after a touch
+    // in any case).
+    frames_before_opening_ = 2;
+    return;
+#endif
     const auto body = [](void* self) {
         auto* a = static_cast<SdlAudio*>(self);
         SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
@@ -195,9 +222,13 @@ bool SdlAudio::settle(bool wait) {
     opener_ = nullptr;
     Opened o = std::move(result_);
     result_ = {};
+    take(std::move(o));
+    return true;
+}
+
+void SdlAudio::take(Opened&& o) {
     if (!o.warning.empty() && warn_) warn_(o.warning + (o.ok ? "" : "; the game stays silent"));
     adopt(std::move(o));
-    return true;
 }
 
 uint32_t SdlAudio::play(int32_t clip, bool loop, float volume, bool music) {
@@ -257,6 +288,8 @@ bool SdlAudio::playing(uint32_t voice) const {
 }
 
 void SdlAudio::advance(float dt) {
+    if (frames_before_opening_ > 0 && --frames_before_opening_ == 0)
+        take(open_device(clips_, data_dir_));
     settle(false);
     if (!speech_.empty()) {
         if (state_ == State::Device) {

@@ -66,6 +66,7 @@ class SdlAudio : public AudioOut {
     };
     static Opened open_device(const ClipTable& clips, const std::string& data_dir);
     void adopt(Opened&& o);
+    void take(Opened&& o);  // with its warning told
     void settle_quietly() const { const_cast<SdlAudio*>(this)->settle(false); }
 
     // A voice heard by nobody: counts down its clip's length.
@@ -98,6 +99,7 @@ class SdlAudio : public AudioOut {
     void free_spoken();
 
     SDL_Thread* opener_ = nullptr;
+    int frames_before_opening_ = 0;  // a page, which has no threads, opens it a frame late
     std::atomic<bool> opened_{false};
     Opened result_;
     std::function<void(const std::string&)> warn_;

@@ -217,16 +217,17 @@ void StageRenderer::draw_sprite(const DrawItem& it, const Letterbox& lb) {
     draw_quads(st, quads, bx, by, bw, bh, it.rotation, c);
 }
 
-void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
-    if (!it.text || it.text->empty()) return;
-    const SDL_Color c{byte(it.color.r), byte(it.color.g), byte(it.color.b), byte(it.color.a)};
-    if (c.a == 0) return;
+// Where a label goes: which picture of it, its scale and its top-left in output pixels. With
+// `settle`, a growing label that was asked for the frame before too is taken as settled.
+bool StageRenderer::place_text(const DrawItem& it, const Letterbox& lb, bool settle,
+                               TextPlace& place) {
+    if (!it.text || it.text->empty() || byte(it.color.a) == 0) return false;
     const float s = lb.scale;
     const int px = static_cast<int>(std::lround(it.font_size * s));
-    if (px < 2) return;
+    if (px < 2) return false;
     const float bx = lb.out_x(it.x), by = lb.out_y(it.y), bw = it.w * s, bh = it.h * s;
     // Text may overflow its box (a long word, many lines): only what is far off is skipped.
-    if (off_stage(bx, by, bw, bh, it.rotation, std::max({bw, bh, float(px) * 4}))) return;
+    if (off_stage(bx, by, bw, bh, it.rotation, std::max({bw, bh, float(px) * 4}))) return false;
     int size = std::min(px, 600);
     int wrap = it.wrap && bw > 0 ? static_cast<int>(std::lround(bw)) : 0;
     // A text growing or shrinking with its dialog would need a new label every frame: while its
@@ -234,7 +235,7 @@ void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
     const size_t key =
         std::hash<std::string>()(*it.text) ^ (size_t(size) << 1) ^ (size_t(wrap) << 12);
     const bool growing =
-        it.scale > 0.05f && std::fabs(it.scale - 1) > 0.01f && !steps_.settled(key);
+        it.scale > 0.05f && std::fabs(it.scale - 1) > 0.01f && (!settle || !steps_.settled(key));
     if (growing) {
         size = std::clamp(static_cast<int>(std::lround(it.font_size / it.scale * s)), 2, 600);
         if (wrap) wrap = static_cast<int>(std::lround(bw / it.scale));
@@ -252,7 +253,18 @@ void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
         ox = std::round(ox);
         oy = std::round(oy);
     }
-    const float cx = bx + bw / 2, cy = by + bh / 2;
+    place = {&label, f, ox, oy, bx + bw / 2, by + bh / 2, growing};
+    return true;
+}
+
+void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
+    TextPlace place;
+    if (!place_text(it, lb, true, place)) return;
+    const SDL_Color c{byte(it.color.r), byte(it.color.g), byte(it.color.b), byte(it.color.a)};
+    Label& label = *place.label;
+    const float f = place.f, ox = place.ox, oy = place.oy;
+    const bool growing = place.growing;
+    const float cx = place.cx, cy = place.cy;
     const auto copy = [&](SDL_Texture* t, const SDL_Rect* src, SDL_FRect dst) {
         if (it.rotation == 0) {
             SDL_RenderCopyF(renderer_, t, src, &dst);
@@ -324,10 +336,61 @@ double StageRenderer::covered(float bx, float by, float bw, float bh, float amou
 
 void StageRenderer::use_clip(const SDL_Rect& clip) {
     clip_ = clip;
-    if (SDL_RectEquals(&clip, &applied_clip_)) return;
-    applied_clip_ = clip;
-    SDL_RenderSetClipRect(renderer_, &clip);
-    if (compositor_) compositor_->set_clip(clip);
+    // Drawing a rectangle again: nothing outside it.
+    if (limit_.w > 0 && !SDL_IntersectRect(&clip, &limit_, &clip_))
+        clip_ = {limit_.x, limit_.y, 0, 0};
+    if (SDL_RectEquals(&clip_, &applied_clip_)) return;
+    applied_clip_ = clip_;
+    SDL_RenderSetClipRect(renderer_, &clip_);
+    if (compositor_) compositor_->set_clip(clip_);
+}
+
+void StageRenderer::frame_rects(const Letterbox& lb) {
+    stage_ = {static_cast<int>(std::lround(lb.offset_x)),
+              static_cast<int>(std::lround(lb.offset_y)),
+              static_cast<int>(std::lround(kStageWidth * lb.scale)),
+              static_cast<int>(std::lround(kStageHeight * lb.scale))};
+    screen_ = {0, 0, static_cast<int>(std::lround(2 * lb.offset_x + kStageWidth * lb.scale)),
+               static_cast<int>(std::lround(2 * lb.offset_y + kStageHeight * lb.scale))};
+}
+
+SDL_Rect StageRenderer::extent(const DrawItem& it, const Letterbox& lb) {
+    const SDL_Rect none{0, 0, 0, 0};
+    frame_rects(lb);
+    clip_ = stage_;
+    // The box turned about its centre, a pixel more all round for rounding and smoothing.
+    const auto bounds = [](float x, float y, float w, float h, float degrees, float cx, float cy) {
+        float x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+        if (degrees != 0) {  // as far as its farthest corner, any way round
+            const float r = std::hypot(std::max(std::fabs(x0 - cx), std::fabs(x1 - cx)),
+                                       std::max(std::fabs(y0 - cy), std::fabs(y1 - cy)));
+            x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+        }
+        const int ix = static_cast<int>(std::floor(std::min(x0, x1))) - 2,
+                  iy = static_cast<int>(std::floor(std::min(y0, y1))) - 2;
+        return SDL_Rect{ix, iy, static_cast<int>(std::ceil(std::max(x0, x1))) + 2 - ix,
+                        static_cast<int>(std::ceil(std::max(y0, y1))) + 2 - iy};
+    };
+    SDL_Rect r, out;
+    if (it.kind == DrawItem::Kind::Text) {
+        TextPlace p;
+        if (!place_text(it, lb, false, p)) return none;
+        r = bounds(p.ox, p.oy, p.label->tex_w * p.f, p.label->tex_h * p.f, it.rotation, p.cx, p.cy);
+        for (const auto& e : p.label->emoji) {
+            const SDL_Rect er = bounds(p.ox + e.dst.x * p.f, p.oy + e.dst.y * p.f, e.dst.w * p.f,
+                                       e.dst.h * p.f, it.rotation, p.cx, p.cy);
+            SDL_UnionRect(&r, &er, &r);
+        }
+        return SDL_IntersectRect(&r, &stage_, &out) ? out : none;
+    }
+    const SpriteTex* st = it.sprite >= 0 ? sprites_.get(it.sprite) : nullptr;
+    if ((it.sprite >= 0 && !st) || byte(it.color.a) == 0) return none;
+    if (it.fill != FillMethod::None && clamp01(it.fill_amount) <= 0) return none;
+    float bx, by, bw, bh;
+    const SDL_Rect clip = box(it, st, lb, bx, by, bw, bh);
+    if (bw <= 0 || bh <= 0) return none;
+    r = bounds(bx, by, bw, bh, it.rotation, bx + bw / 2, by + bh / 2);
+    return SDL_IntersectRect(&r, &clip, &out) ? out : none;
 }
 
 // Output pixels that `it` will certainly cover opaquely, when it is drawn by hand in
@@ -351,23 +414,48 @@ SDL_Rect StageRenderer::opaque_cover(const DrawItem& it, const Letterbox& lb) {
     return compositor_->opaque_cover(it.sprite, st, x0, y0, w, h, st.corner_scale(s, bw, bh), c);
 }
 
+void StageRenderer::draw_items(const std::vector<DrawItem>& items, const Letterbox& lb,
+                               const std::vector<SDL_Rect>* extents) {
+    applied_clip_ = {-1, -1, -1, -1};
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (extents && !SDL_HasIntersection(&(*extents)[i], &limit_)) continue;
+        const DrawItem& it = items[i];
+        if (it.kind == DrawItem::Kind::Sprite) {
+            draw_sprite(it, lb);
+        } else {
+            use_clip(stage_);
+            draw_text(it, lb);
+        }
+    }
+}
+
 void StageRenderer::render(const std::vector<DrawItem>& items, Color clear, const Letterbox& lb,
-                           uint64_t frame) {
+                           uint64_t frame, const std::vector<SDL_Rect>* only,
+                           const std::vector<SDL_Rect>* extents) {
     if (frame != frame_) steps_.next_frame();
     frame_ = frame;
+    limit_ = {0, 0, 0, 0};
     SDL_RenderSetClipRect(renderer_, nullptr);
-    const SDL_Rect stage{static_cast<int>(std::lround(lb.offset_x)),
-                         static_cast<int>(std::lround(lb.offset_y)),
-                         static_cast<int>(std::lround(kStageWidth * lb.scale)),
-                         static_cast<int>(std::lround(kStageHeight * lb.scale))};
-    stage_ = stage;
-    screen_ = {0, 0, static_cast<int>(std::lround(2 * lb.offset_x + kStageWidth * lb.scale)),
-               static_cast<int>(std::lround(2 * lb.offset_y + kStageHeight * lb.scale))};
-    clip_ = stage;
-    if (compositor_) compositor_->begin_frame(frame, stage);
-    // The stage's colour, except where the first item (a shop's wall) is about to be opaque.
+    frame_rects(lb);
+    clip_ = stage_;
+    if (compositor_) compositor_->begin_frame(frame, stage_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, byte(clear.r), byte(clear.g), byte(clear.b), 255);
+    if (only && extents && extents->size() == items.size()) {
+        for (const SDL_Rect& r : *only) {
+            limit_ = {0, 0, 0, 0};
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, byte(clear.r), byte(clear.g), byte(clear.b), 255);
+            SDL_RenderFillRect(renderer_, &r);
+            limit_ = r;
+            draw_items(items, lb, extents);
+        }
+        limit_ = {0, 0, 0, 0};
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    // The stage's colour, except where the first item (a shop's wall) is about to be opaque.
     // The margins round the stage, if the screen has another shape, show the stage's colour
     // too, and the backgrounds reach into them.
     const SDL_Rect all = screen_;
@@ -386,15 +474,7 @@ void StageRenderer::render(const std::vector<DrawItem>& items, Color clear, cons
         for (const SDL_Rect& r : around)
             if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
     }
-    applied_clip_ = {-1, -1, -1, -1};
-    for (const DrawItem& it : items) {
-        if (it.kind == DrawItem::Kind::Sprite) {
-            draw_sprite(it, lb);
-        } else {
-            use_clip(stage_);
-            draw_text(it, lb);
-        }
-    }
+    draw_items(items, lb, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 

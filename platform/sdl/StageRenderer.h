@@ -30,8 +30,14 @@ class StageRenderer {
         compositor_ = compositor;
     }
     void set_log(FrameLog* log) { log_ = log; }
+    // Draws the items. With `only` (rectangles of the output) and `extents` (each item's, as
+    // extent() gives them), only those rectangles are drawn again, from every item that meets
+    // them; the rest of the output keeps its pixels.
     void render(const std::vector<DrawItem>& items, Color clear, const Letterbox& lb,
-                uint64_t frame);
+                uint64_t frame, const std::vector<SDL_Rect>* only = nullptr,
+                const std::vector<SDL_Rect>* extents = nullptr);
+    // The output pixels that drawing `it` may touch (a little more, never less).
+    SDL_Rect extent(const DrawItem& it, const Letterbox& lb);
 
   private:
     struct Quad {
@@ -49,6 +55,15 @@ class StageRenderer {
     SDL_Rect box(const DrawItem& it, const SpriteTex* st, const Letterbox& lb, float& bx, float& by,
                  float& bw, float& bh) const;
     void use_clip(const SDL_Rect& clip);
+    void frame_rects(const Letterbox& lb);
+    void draw_items(const std::vector<DrawItem>& items, const Letterbox& lb,
+                    const std::vector<SDL_Rect>* extents);
+    struct TextPlace {
+        Label* label = nullptr;
+        float f = 1, ox = 0, oy = 0, cx = 0, cy = 0;
+        bool growing = false;
+    };
+    bool place_text(const DrawItem& it, const Letterbox& lb, bool settle, TextPlace& place);
     double covered(float bx, float by, float bw, float bh, float amount) const;
 
     SpriteCache& sprites_;
@@ -61,6 +76,7 @@ class StageRenderer {
     SDL_Rect screen_{0, 0, 0, 0};  // the whole output
     SDL_Rect clip_{0, 0, 0, 0};    // what the item being drawn may cover
     SDL_Rect applied_clip_{0, 0, 0, 0};
+    SDL_Rect limit_{0, 0, 0, 0};  // the rectangle being drawn again; empty: all
     uint64_t frame_ = 0;
     bool warned_bad_sprite_ = false;
     Settled steps_;  // labels

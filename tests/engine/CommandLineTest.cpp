@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "engine/CommandLine.h"
 
 namespace tt {
@@ -8,10 +12,10 @@ namespace {
 TEST(CommandLine, ParsesTheDocumentedOptions) {
     std::string error;
     auto o = parse_command_line(
-        {"--headless",   "--fixed-step", "0.02",   "--seed",   "7",         "--level",
-         "bakery:3",     "--dump",       "d.json", "--at",     "12.5",      "--max-seconds",
-         "30",           "--autoplay",   "child",  "--window", "1920x1080", "--hands-only",
-         "--mute-voice", "--lang",       "de"},
+        {"--headless",   "--fixed-step", "0.02",   "--seed",     "7",         "--level",
+         "bakery:3",     "--dump",       "d.json", "--at",       "12.5",      "--max-seconds",
+         "30",           "--autoplay",   "child",  "--window",   "1920x1080", "--hands-only",
+         "--mute-voice", "--lang",       "de",     "--renderer", "software"},
         error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -24,6 +28,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_EQ(o->window_w, 1920);
     EXPECT_EQ(o->window_h, 1080);
     EXPECT_TRUE(o->hands_only);
+    EXPECT_EQ(o->renderer, Options::Renderer::Software);
     EXPECT_TRUE(o->mute_voice);
     EXPECT_EQ(o->language, "de");
 }
@@ -53,6 +58,8 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--lang", "DE"},
         {"--lang", "../de"},
         {"--lang", ""},
+        {"--renderer", "opengl"},
+        {"--renderer"},
     };
     for (auto& args : bad) {
         std::string error;
@@ -100,6 +107,35 @@ TEST(CommandLine, RefusesStepsSignsAndEmptyNamesWithTheReason) {
     std::string error;
     EXPECT_NE(std::string(usage_text()).find("0.001 to 1"), std::string::npos)
         << "the usage says so";
+}
+
+// Options are added in several places at once; the README and the manual page are where a parent
+// or a packager looks them up.
+TEST(CommandLine, TheReadmeAndTheManualPageNameEveryOption) {
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string readme = read(TT_SOURCE_DIR "/README.md");
+    // In roff a dash is written \-, so the page's "\-\-seed" reads as "--seed" here.
+    const std::string man =
+        std::regex_replace(read(TT_SOURCE_DIR "/packaging/tinytill.6"), std::regex(R"(\\-)"), "-");
+    ASSERT_FALSE(readme.empty());
+    ASSERT_FALSE(man.empty());
+    const std::string usage = usage_text();
+    const std::regex option(R"(^  (--[a-z-]+))", std::regex::multiline);
+    int seen = 0;
+    for (std::sregex_iterator it(usage.begin(), usage.end(), option), end; it != end; ++it) {
+        const std::string name = (*it)[1];
+        EXPECT_NE(readme.find("  " + name + " "), std::string::npos) << name << " in README.md";
+        EXPECT_TRUE(man.find(".B " + name) != std::string::npos ||
+                    man.find(".BI " + name) != std::string::npos)
+            << name << " in tinytill.6";
+        ++seen;
+    }
+    EXPECT_GT(seen, 10) << usage;
 }
 
 }  // namespace

@@ -174,6 +174,39 @@ TEST_F(Frame, UnscaledTweenMovesAtScaleZeroAndScaledOneHolds) {
     EXPECT_EQ(o1->local_position().x, 100);
 }
 
+// A window ticks the loops that stay in place at a low rate, each tick with all the time since,
+// so they keep their pace; a loop along a path and every one-shot tick every frame; held loops
+// do not move at all.
+TEST_F(Frame, LoopsInPlaceTickAtTheLowRateAndHeldLoopsStand) {
+    auto* bob = engine.create_object("hand")->add_component<TweenScale>();
+    auto* path = engine.create_object("path")->add_component<TweenPosition>();
+    auto* ride = engine.create_object("item")->add_component<TweenPosition>();
+    for (Tween* t : std::initializer_list<Tween*>{bob, path, ride}) {
+        t->curve = Curve::Linear;
+        t->duration = 10;
+        t->PlayForward();
+    }
+    bob->to = {11, 11, 1};
+    path->to = ride->to = {1000, 0, 0};
+    bob->style = Tween::Style::PingPong;
+    path->style = Tween::Style::Loop;
+    engine.set_loop_rate(20);
+    frames(2);
+    EXPECT_EQ(bob->object().local_scale().x, 1) << "no tick yet";
+    EXPECT_NEAR(path->object().local_position().x, 100.f / 30, 1e-3);
+    EXPECT_NEAR(ride->object().local_position().x, 100.f / 30, 1e-3);
+    frames(1);
+    EXPECT_NEAR(bob->object().local_scale().x, 1.05f, 1e-4) << "the three frames at once";
+    frames(57);
+    EXPECT_NEAR(bob->object().local_scale().x, 2, 1e-3) << "at the pace of every frame";
+
+    engine.hold_loops(true);
+    frames(30);
+    EXPECT_NEAR(bob->object().local_scale().x, 2, 1e-3);
+    EXPECT_NEAR(path->object().local_position().x, 100, 0.1);
+    EXPECT_NEAR(ride->object().local_position().x, 150, 0.1) << "one-shots are never held";
+}
+
 TEST_F(Frame, TweenStartedWhileTimeStandsStillWaitsForTime) {
     auto* o = engine.create_object("walker");
     auto* t = o->add_component<TweenPosition>();

@@ -225,10 +225,11 @@ TEST(ClipLength, ReadsWavOpusAndVorbisAndNothingFromABrokenFile) {
     for (size_t keep : {size_t(0), size_t(20), size_t(50), whole.size() / 2}) {
         std::ofstream(cut, std::ios::binary) << whole.substr(0, keep);
         const auto len = clip_length(cut.string());
-        if (keep < 100)
+        if (keep < 100) {
             EXPECT_FALSE(len) << keep;
-        else if (len)
+        } else if (len) {
             EXPECT_LE(*len, *seven) << keep;  // the last whole page of what is left
+        }
     }
     std::ofstream(cut, std::ios::binary) << std::string(4096, 'x');
     EXPECT_FALSE(clip_length(cut.string()));

@@ -1,5 +1,5 @@
-// Looping motions rest after a while without a touch, only where no game timer runs, and wake at
-// a touch; the loop may sleep only when nothing can move.
+// Looping motions rest after a while without a touch (where a game timer runs, held where they
+// are) and wake at a touch; the loop may sleep only when nothing can move.
 #include <gtest/gtest.h>
 
 #include "app/LoopRest.h"
@@ -34,14 +34,15 @@ struct LoopRestFixture : ::testing::Test, EngineFixture {
     // What the window loop does: the rest looks at the frame's input, then the frame runs.
     void run(double s) {
         for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) {
-            if (ticking && !engine.scheduler().pending(*timer_owner, "Ping"))
-                timer_owner->invoke("Ping", 0.2f);
             now += 1.0 / 60;
             rest.before_frame(engine, now);
             engine.step(1.f / 60);
+            if (ticking && !engine.scheduler().pending(*timer_owner, "Ping"))
+                timer_owner->invoke("Ping", 0.2f);
         }
     }
     void touch() { engine.input().push_pointer({PointerEvent::Type::Down, 0, {10, 10}}); }
+    void lift() { engine.input().push_pointer({PointerEvent::Type::Up, 0, {10, 10}}); }
 };
 
 TEST_F(LoopRestFixture, LoopsRestAtTheirStartAfterAWhileWithoutATouchAndATouchWakesThem) {
@@ -66,17 +67,38 @@ TEST_F(LoopRestFixture, LoopsRestAtTheirStartAfterAWhileWithoutATouchAndATouchWa
     EXPECT_TRUE(pulse->enabled()) << "the touch counts from when it came";
 }
 
-TEST_F(LoopRestFixture, LoopsKeepMovingWhileAGameTimerRunsUnlessGameTimeStands) {
+// A level in play: its loops are held where they are, not switched off, so that what the game
+// switches meanwhile (a wiggle stopped as its item lands) stays as the game left it.
+TEST_F(LoopRestFixture, InALevelInPlayLoopsAreHeldAndWhatTheGameSwitchesIsKept) {
     ticking = true;
-    run(20);
+    const auto scale_after = [&](double s) {
+        run(s);
+        return pulse->object().local_scale().x;
+    };
+    run(app::LoopRest::kAfterSeconds - 1);
     EXPECT_FALSE(rest.resting());
+    EXPECT_NE(scale_after(0.1), scale_after(0.1)) << "moving";
+    run(2);
+    ASSERT_TRUE(rest.resting());
     EXPECT_TRUE(pulse->enabled());
+    EXPECT_EQ(scale_after(0.3), scale_after(0.5)) << "held";
+    EXPECT_FALSE(rest.still(engine)) << "a game timer is counting";
+    EXPECT_TRUE(engine.scheduler().pending(*timer_owner, "Ping")) << "the game's own timer is kept";
+    pingpong->set_enabled(false);  // the game's own doing
+
+    touch();
+    run(0.5);
+    lift();
+    EXPECT_FALSE(rest.resting());
+    EXPECT_NE(scale_after(0.1), scale_after(0.1)) << "moving again";
+    EXPECT_FALSE(pingpong->enabled()) << "left off, as the game left it";
 
     // An item halfway along the belt, on game time.
     auto* ride = engine.create_object("Item")->add_component<TweenPosition>();
     ride->to = {500, 0, 0};
-    ride->duration = 10;
+    ride->duration = 30;
     ride->PlayForward();
+    run(app::LoopRest::kAfterSeconds + 1);
     engine.set_time_scale(
         0);  // paused: the tick and the ride wait, the screen is still but for its loops
     run(2);
@@ -86,10 +108,11 @@ TEST_F(LoopRestFixture, LoopsKeepMovingWhileAGameTimerRunsUnlessGameTimeStands) 
     EXPECT_TRUE(engine.scheduler().pending(*timer_owner, "Ping")) << "the game's own timer is kept";
     EXPECT_TRUE(ride->enabled()) << "and the ride, which goes on when the game does";
 
-    engine.set_time_scale(1);  // resumed by something other than a touch
+    engine.set_time_scale(1);  // resumed by something other than a touch: held again
     run(1.1);
-    EXPECT_FALSE(rest.resting());
     EXPECT_TRUE(pulse->enabled());
+    EXPECT_EQ(scale_after(0.3), scale_after(0.5));
+    EXPECT_FALSE(rest.still(engine));
 }
 
 TEST_F(LoopRestFixture, AOneShotMotionKeepsTheScreenFromBeingStill) {

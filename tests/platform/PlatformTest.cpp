@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/sdl/Letterbox.h"
@@ -501,13 +502,65 @@ TEST_F(PlatformFixture, TheSameListIsNotDrawnAgain) {
     EXPECT_FALSE(platform.present(list));
     copy = "Paused!";
     EXPECT_TRUE(platform.present(list));
+    // A quarter of a stage pixel is no pixel of this output; a whole output pixel is.
     list.items.back().x += 1;
+    list.items.back().color.r = 0.001f;
+    EXPECT_FALSE(platform.present(list));
+    list.items.back().x += 3;
     EXPECT_TRUE(platform.present(list));
     list.clear.r = 0.5f;
     EXPECT_TRUE(platform.present(list));
     EXPECT_FALSE(platform.present(list));
     const Shot s = shot();  // and a screenshot still shows it
     EXPECT_TRUE(near(s.at(5, 260), 0x800000));
+}
+
+// Where only some items changed, only their rectangles are drawn again, over the pixels of the
+// frame before: the picture must be the one a whole frame draws, after moves, a fill, a turn, a
+// text that changed, an item gone and one come.
+TEST_F(PlatformFixture, AFrameDrawnWhereItChangedIsTheWholeFrame) {
+    open(960, 540);
+    list.clear = {0.2f, 0.3f, 0.4f, 1};
+    std::string words = "Pay 18";
+    sprite(id("panel"), 0, 0, 1920, 1080, {0.9f, 0.9f, 0.8f, 1});
+    sprite(id("white_circle"), 300, 200, 240, 240, {0, 0, 1, 1});
+    sprite(id("panel"), 200, 600, 600, 60, {1, 0, 0, 1}).fill = FillMethod::Horizontal;
+    sprite(id("donut"), 1200, 300, 200, 200).rotation = 12;
+    text(&words, 900, 700, 600, 120, TextAlign::Center);
+    sprite(-1, 1500, 100, 200, 100, {0, 0.6f, 0, 0.7f});
+    const auto whole = [&] {
+        // Another clear colour and back: the second frame cannot be drawn from the first.
+        const Color was = list.clear;
+        list.clear.g += 0.1f;
+        EXPECT_TRUE(platform.present(list));
+        list.clear = was;
+        EXPECT_TRUE(platform.present(list));
+        return shot();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a circle bobs", [&] { list.items[1].y += 9; }},
+        {"the bar drains", [&] { list.items[2].fill_amount = 0.6f; }},
+        {"a turned donut moves", [&] { list.items[3].x -= 10; }},
+        {"the words change", [&] { words = "Pay 7"; }},
+        {"an item goes", [&] { list.items.erase(list.items.begin() + 1); }},
+        {"an item comes",
+         [&] {
+             sprite(-1, 1400, 650, 300, 300, {1, 1, 0, 0.5f});
+         }},
+    };
+    EXPECT_TRUE(platform.present(list));
+    present_anew();  // what turns is drawn from one turned copy once it holds still
+    for (const auto& [what, change] : steps) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_TRUE(platform.present(list));
+        const Shot drawn = shot();
+        const Shot full = whole();
+        ASSERT_EQ(drawn.px.size(), full.px.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < drawn.px.size(); ++i) differ += !near(drawn.px[i], full.px[i], 2);
+        EXPECT_EQ(differ, 0u);
+    }
 }
 
 // A text growing with its dialog makes a label at a new size every frame; those are not kept.

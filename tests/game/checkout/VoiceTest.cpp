@@ -141,6 +141,42 @@ TEST(Voice, TheStoredSettingSilencesItAndAMissingClipIsSaidInEnglishOnce) {
     fs::remove_all(dir);
 }
 
+// A page loads the voice while the child plays: what is asked before it is there is left unsaid
+// without a warning, and said once it has come.
+TEST(Voice, AClipStillArrivingIsLeftUnsaidThenSaidOnceItIsThere) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("tt_voice_late_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    tt::Engine e;
+    e.log().keep_in_memory(true);
+    e.data_dir = dir.string();
+    e.voice_arriving = true;
+    auto& audio = static_cast<tt::HeadlessAudio&>(e.audio());
+    auto warnings = [&e] {
+        size_t n = 0;
+        for (auto& l : e.log().lines()) n += l.kind == tt::LogKind::Warning;
+        return n;
+    };
+    game::SayWith("pay", {7});
+    EXPECT_TRUE(audio.said.empty());
+    EXPECT_EQ(warnings(), 0u);
+
+    fs::create_directories(dir / "voice/en");
+    fs::copy_file(fs::path(TT_SOURCE_DIR) / "data/voice/en/7.opus", dir / "voice/en/7.opus");
+    game::SayWith("pay", {7});  // "pay" is still on its way
+    EXPECT_EQ(audio.said, (std::vector<std::string>{"voice/en/7.opus"}));
+    EXPECT_EQ(warnings(), 0u);
+
+    e.voice_arriving = false;  // all there now: what is missing is missing
+    audio.said.clear();
+    game::SayWith("pay", {7});
+    EXPECT_EQ(audio.said, (std::vector<std::string>{"voice/en/7.opus"}));
+    EXPECT_EQ(warnings(), 1u);
+    fs::remove_all(dir);
+}
+
 // Every amount a level can show, up to a goal of 10 customers with five 35s each, is said with
 // clips every language has.
 TEST(Voice, EveryAmountUpToTheLargestGoalHasItsClipsInEveryLanguage) {
