@@ -64,7 +64,9 @@ size_t skip_value(const std::string& t, size_t i) {
 // included: the parser keeps only the last of two equal keys, and gives no places.
 std::vector<Member> members(const std::string& t) {
     std::vector<Member> out;
-    size_t i = skip_space(t, 0) + 1;  // past '{'
+    size_t i = skip_space(t, t.starts_with("\xEF\xBB\xBF") ? 3 : 0);  // the parser allows a BOM
+    if (i >= t.size() || t[i] != '{') return out;
+    ++i;
     while (i < t.size()) {
         i = skip_space(t, i);
         if (i >= t.size() || t[i] != '"') break;
