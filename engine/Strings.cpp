@@ -93,15 +93,8 @@ bool control(uint32_t cp) {
 
 // The first control character of UTF-8 text (the parser has checked that it is UTF-8).
 std::optional<uint32_t> first_control(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (size_t k = 1; k < len && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (uint32_t cp : code_points(s))
         if (control(cp)) return cp;
-        i += len;
-    }
     return std::nullopt;
 }
 
@@ -112,6 +105,20 @@ std::string hex(uint32_t cp) {
 }
 
 }  // namespace
+
+std::vector<uint32_t> code_points(std::string_view s) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (size_t k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
 
 std::vector<std::string> link_names(std::string_view text) {
     std::vector<std::string> out;

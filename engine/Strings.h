@@ -14,6 +14,7 @@
 //
 // Log lines, analytics events and stored keys are not words on screen: they stay English.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -71,6 +72,8 @@ class Strings {
     mutable std::map<std::string, std::string> unknown_;
 };
 
+// The code points of UTF-8 text as the parser has checked it (a cut sequence ends early).
+std::vector<uint32_t> code_points(std::string_view text);
 // The link names of a text with links, in order ("privacy", "terms").
 std::vector<std::string> link_names(std::string_view text);
 // The placeholders of a text, sorted ("a", "b" of "{a} times {b}").

@@ -327,25 +327,6 @@ int TextCache::largest_side() const {
     return std::clamp(2 * std::max(w, h), 1024, kMaxLabelSide);
 }
 
-namespace {
-
-// The code points of UTF-8 text (checked as UTF-8 when it was read).
-std::vector<uint32_t> code_points(std::string_view s) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (size_t k = 1; k < len && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string letters_missing(const Strings& words, const std::string& lang_dir, Fonts& fonts) {
     std::lock_guard<std::mutex> hold(fonts.lock());
     TTF_Font* faces[] = {fonts.get(false, 32), fonts.get(true, 32)};
