@@ -376,6 +376,7 @@ void Engine::step(float unscaled_dt) {
     run_contacts();
     flush_destroyed();
     audio().advance(unscaled_dt);
+    for (auto& f : after_audio) f();
     if (pending_load_ >= 0) {
         const int32_t index = pending_load_;
         pending_load_ = -1;

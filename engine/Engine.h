@@ -133,6 +133,8 @@ class Engine {
     // More checks of a data folder, run when it loads after its own files and scenes passed
     // (the game's, across files); each gives false with the error lines.
     std::vector<std::function<bool(Engine&, std::string& error)>> data_checks;
+    // Called once a frame, after the audio has moved on (the game's voice starts what waited).
+    std::vector<std::function<void()>> after_audio;
     bool load_scene_now(int32_t build_index, std::string& error);
     void load_scene(int32_t build_index);  // at the end of the current frame
     Scene& active_scene() { return scene_; }

@@ -175,7 +175,8 @@ class Signal {
 
 struct FieldInfo {
     const char* name;
-    bool persistent;  // true: scene data, cloned; false: working state, only dumped
+    bool persistent;        // true: scene data, cloned; false: working state, only dumped
+    bool required = false;  // a reference or sprite the scene must fill (see Describer::required)
 };
 
 class ListAccess {
@@ -225,6 +226,13 @@ class Describer {
     template <class T>
     Describer& operator()(const char* name, T& value) {
         visit({name, persistent_}, value);
+        return *this;
+    }
+    // Scene data the component cannot do without: the loader refuses a scene that leaves such a
+    // reference or sprite empty, and then runs none of the component's own validate().
+    template <class T>
+    Describer& required(const char* name, T& value) {
+        visit({name, persistent_, true}, value);
         return *this;
     }
     // Working state: dumped only.

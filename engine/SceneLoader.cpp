@@ -918,12 +918,48 @@ struct SceneLoader::Impl {
             }
     }
 
+    // The references and sprites a description marks required, found empty.
+    class MissingRequired : public FieldVisitor {
+      public:
+        explicit MissingRequired(Validation& v) : v_(v) {}
+        bool any = false;
+        void on_ref(const FieldInfo& f, RefBase& r) override {
+            if (f.required && !r.object()) miss(f, "expected a reference, found none");
+        }
+        void on_sprite(const FieldInfo& f, SpriteRef& s) override {
+            if (f.required && !s) miss(f, "expected a sprite, found none");
+        }
+        void on_int(const FieldInfo&, int32_t&) override {}
+        void on_float(const FieldInfo&, float&) override {}
+        void on_bool(const FieldInfo&, bool&) override {}
+        void on_string(const FieldInfo&, std::string&) override {}
+        void on_vec2(const FieldInfo&, Vec2&) override {}
+        void on_vec3(const FieldInfo&, Vec3&) override {}
+        void on_color(const FieldInfo&, Color&) override {}
+        void on_enum(const FieldInfo&, int32_t&, std::span<const char* const>) override {}
+        void on_clip(const FieldInfo&, ClipRef&) override {}
+        void on_binding(const FieldInfo&, Binding&) override {}
+        void on_list(const FieldInfo&, ListAccess&) override {}
+        void on_record(const FieldInfo&, RecordAccess&) override {}
+
+      private:
+        void miss(const FieldInfo& f, const char* message) {
+            v_.error(f.name, message);
+            any = true;
+        }
+        Validation& v_;
+    };
+
     void validate() {
         Validation v;
         for (auto& r : roots) v.roots.push_back(r.get());
         for (auto& pd : pending) {
             v.set_where({pd->file, pd->pointer + "/fields"});
-            pd->comp->validate(v);
+            MissingRequired missing(v);
+            Describer d(missing);
+            pd->comp->describe(d);
+            // The component's own checks may count on what it requires.
+            if (!missing.any) pd->comp->validate(v);
         }
         for (auto& er : v.errors())
             fail(er.where.file,

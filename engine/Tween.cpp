@@ -104,7 +104,7 @@ void Tween::operations(Ops& ops) {
 }
 
 void TweenPosition::describe(Describer& d) {
-    d("from", from)("to", to);
+    d("from", from)("to", to)("arc", arc);
     Tween::describe(d);
 }
 void TweenScale::describe(Describer& d) {

@@ -56,11 +56,16 @@ class TweenPosition : public Tween {
     TT_COMPONENT(TweenPosition)
   public:
     Vec3 from, to;  // local positions
+    float arc = 0;  // the path bows up by this much at its middle, over what lies between
     bool loops_in_place() const override { return false; }
     void describe(Describer& d) override;
 
   protected:
-    void sample(float t) override { object().set_local_position(lerp(from, to, t)); }
+    void sample(float t) override {
+        Vec3 p = lerp(from, to, t);
+        p.y += arc * 4 * t * (1 - t);
+        object().set_local_position(p);
+    }
 };
 
 class TweenScale : public Tween {

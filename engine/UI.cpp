@@ -142,7 +142,8 @@ Vec2 SpriteRenderer::bounds_size() const {
 // ---- buttons -----------------------------------------------------------------------------
 
 void Button::describe(Describer& d) {
-    d("interactable", interactable)("onClick", onClick)("onRefused", onRefused);
+    d("interactable", interactable)("looksUnlit", looksUnlit)("onClick", onClick)("onRefused",
+                                                                                  onRefused);
     d("normalColor", normalColor)("pressedColor", pressedColor)("disabledColor", disabledColor);
 }
 
@@ -161,7 +162,7 @@ void Button::on_pointer_click(const PointerData&) {
 }
 
 Color Button::tint() const {
-    if (!interactable) return disabledColor;
+    if (!interactable || looksUnlit) return disabledColor;
     return pressed_ ? pressedColor : normalColor;
 }
 

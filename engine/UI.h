@@ -155,6 +155,7 @@ class Button : public Component {
     TT_COMPONENT(Button)
   public:
     bool interactable = true;  // pressable
+    bool looksUnlit = false;   // pressable, but drawn as a button that is not
     Binding onClick;
     Binding onRefused;  // a click while not pressable (the game counts wrong presses)
     Color normalColor{1, 1, 1, 1};

@@ -17,6 +17,8 @@
 #   t1 .. t9        the thousands
 #   welcome pay change well_done try_again goal coins
 #                   phrases; "goal" N "coins" is the level's goal in the briefing
+#   play shop level next not_now stay
+#                   the prompts of the screens around the till, said with their hand
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,6 +76,22 @@ phrases() {
     esac
 }
 
+screen_prompts() {
+    case $1 in
+        en) printf '%s\t%s\n' play "Tap to play!" shop "Choose a shop!" level "Choose a level!" \
+                next "Next level!" not_now "Not now!" stay "Stay and play!" ;;
+        de) printf '%s\t%s\n' play "Tippe zum Spielen!" shop "Wähle einen Laden!" \
+                level "Wähle ein Level!" next "Nächstes Level!" not_now "Jetzt nicht!" \
+                stay "Bleib und spiel!" ;;
+        fr) printf '%s\t%s\n' play "Touche pour jouer !" shop "Choisis un magasin !" \
+                level "Choisis un niveau !" next "Niveau suivant !" not_now "Pas maintenant !" \
+                stay "Reste et joue !" ;;
+        es) printf '%s\t%s\n' play "¡Toca para jugar!" shop "¡Elige una tienda!" \
+                level "¡Elige un nivel!" next "¡Siguiente nivel!" not_now "¡Ahora no!" \
+                stay "¡Quédate a jugar!" ;;
+    esac
+}
+
 say() {  # LANG TEXT OUT.wav: raw speech, any rate
     case $1 in
         en) printf '%s\n' "$2" | text2wave -eval '(voice_cmu_us_slt_arctic_hts)' -o "$3" ;;
@@ -107,7 +125,7 @@ for lang in $(grep -o '"code": *"[a-z]*"' "$root/data/lang/languages.json" | sed
         opusenc --quiet --bitrate 12 --padding 0 --serial 1 --discard-comments --discard-pictures \
             "$tmp/clip.wav" "$dir/$name.opus"
         n=$((n + 1))
-    done < <(numbers; hundreds "$lang"; phrases "$lang")
+    done < <(numbers; hundreds "$lang"; phrases "$lang"; screen_prompts "$lang")
     total=$((total + n))
     echo "make_voice: $lang: $n clips, $(du -sk "$dir" | cut -f1) KB on disk, $(cat "$dir"/*.opus | wc -c) bytes"
 done

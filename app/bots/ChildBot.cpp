@@ -14,6 +14,7 @@ namespace {
 constexpr int kLookEvery = 3;           // frames between looks when nothing is going on
 constexpr double kTapAgainAfter = 0.5;  // the same thing is not pressed twice within this
 constexpr const char* kHand = "shop_hand";
+constexpr const char* kScreenHand = "front_hand";  // the hands of the screens around the till
 constexpr const char* kOpenSign = "front_sign_open";
 
 float distance(tt::Vec2 a, tt::Vec2 b) {
@@ -219,6 +220,23 @@ bool ChildBot::tap_at(tt::Vec2 p, uint64_t key) {
 
 // ---- screens -------------------------------------------------------------------------------
 
+bool ChildBot::steady(const Seen& s) const {
+    auto it = last_boxes_.find(s.object->id());
+    if (it == last_boxes_.end()) return false;
+    const tt::Vec2 c = s.centre();
+    return std::abs(it->second.cx - c.x) < 24 && std::abs(it->second.cy - c.y) < 24;
+}
+
+// A screen's hand bobs on its button: press where its finger points once it no longer slides.
+bool ChildBot::follow_screen_hand() {
+    for (const Seen& s : view_.items) {
+        if (!s.on_stage() || s.sprite != kScreenHand) continue;
+        if (steady(s)) tap_at(fingertip(s), s.object->id());
+        return true;
+    }
+    return false;
+}
+
 bool ChildBot::consent_and_menus(tt::Engine& e) {
     if (const Seen* yes = view_.find("TermsPanel/Card/Yes"); on(yes)) {
         if (still(*yes)) tap(*yes);
@@ -227,6 +245,10 @@ bool ChildBot::consent_and_menus(tt::Engine& e) {
     const Seen* menu = view_.find("Root/MainMenu(Clone)");
     if (!menu) return false;
     if (shown(*menu, "LodingPanel")) return true;
+    if (o_.hands_only) {
+        follow_screen_hand();
+        return true;
+    }
     if (const Seen* stay = shown(*menu, "ExitDialog/Stay")) {
         if (still(*stay)) tap(*stay);
         return true;
@@ -238,6 +260,16 @@ bool ChildBot::consent_and_menus(tt::Engine& e) {
 bool ChildBot::selection(tt::Engine& e) {
     const Seen* sel = view_.find("Root/Selection(Clone)");
     if (!sel) return false;
+    if (o_.hands_only) {
+        // No hand on the shops and their lists: every level is passed.
+        if (follow_screen_hand())
+            no_hand_since_ = -1;
+        else if (no_hand_since_ < 0)
+            no_hand_since_ = now_;
+        else if (now_ - no_hand_since_ > 3)
+            finish(e);
+        return true;
+    }
     // The level list in front, if one has slid in.
     int open_list = -1;
     const Seen* list = nullptr;
@@ -353,7 +385,10 @@ bool ChildBot::shop(tt::Engine& e) {
 bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, int s) {
     const double now = e.time().unscaled_time;
     if (const Seen* later = shown(screen, "RateUsDialog/No")) {
-        if (still(*later) && !o_.idle) tap(*later);
+        if (o_.hands_only)
+            follow_screen_hand();
+        else if (still(*later) && !o_.idle)
+            tap(*later);
         return true;
     }
     const Seen* complete = shown(screen, "CompleteDialog");
@@ -366,10 +401,13 @@ bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, int s) {
             return true;
         }
         int level = chosen_level_;
-        // The child who cannot read remembers which level button it pressed.
-        if (!o_.hands_only)
-            if (const Seen* label = shown(dialog, "LevelNumber/text"))
-                label_number(label->text, level);
+        if (o_.hands_only) {
+            // The hands lead to each shop's newest level: one more than it passed there.
+            level = 1;
+            for (auto& [passed, stars] : passed_) level += passed.first == static_cast<int>(s);
+        } else if (const Seen* label = shown(dialog, "LevelNumber/text")) {
+            label_number(label->text, level);
+        }
         int stars = 0;
         for (const char* star : {"Stars/starOne", "Stars/starTwo", "Stars/starThree"})
             stars += shown(dialog, star) != nullptr;
@@ -403,17 +441,25 @@ bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, int s) {
                 return true;
             }
         }
-        if (const Seen* b = shown(dialog, complete ? "Next" : "Replay"); b && still(*b)) tap(*b);
+        if (o_.hands_only)
+            follow_screen_hand();
+        else if (const Seen* b = shown(dialog, complete ? "Next" : "Replay"); b && still(*b))
+            tap(*b);
         return true;
     }
     result_seen_ = -1;
     result_counted_ = false;
     if (const Seen* resume = shown(screen, "PauseDialog/Resume")) {
-        if (still(*resume) && !o_.idle) tap(*resume);
+        if (o_.hands_only)
+            follow_screen_hand();
+        else if (still(*resume) && !o_.idle)
+            tap(*resume);
         return true;
     }
     if (const Seen* play = shown(screen, "Briefing/PlayButton")) {
-        if (still(*play) && within_stage(play->centre())) {
+        if (o_.hands_only) {
+            if (follow_screen_hand()) level_started_ = true;
+        } else if (still(*play) && within_stage(play->centre())) {
             tap(*play);
             level_started_ = true;
         }

@@ -5,6 +5,10 @@
 // where it goes, puts each note on the slot of its value, gives the change the "Change" box
 // shows, presses Next, and goes on until every level of every shop is passed.
 //
+// With hands_only it does, outside a level too, only what the screens' hands show: after the
+// consent (which is for grown-ups) it presses where a screen's hand points, and counts the levels
+// it passed in each shop as it goes.
+//
 // The idle child only starts a level (consent, play, a level button, the briefing's play) and
 // then does nothing.
 //
@@ -99,6 +103,8 @@ class ChildBot : public Bot {
 
     void think(tt::Engine& e);
     bool consent_and_menus(tt::Engine& e);
+    bool follow_screen_hand();
+    bool steady(const Seen& s) const;
     bool selection(tt::Engine& e);
     bool shop(tt::Engine& e);
     bool dialogs(tt::Engine& e, const Seen& screen, int shop);  // shop: its row in the table
@@ -136,7 +142,8 @@ class ChildBot : public Bot {
     std::set<int> exhausted_;                    // shops with nothing left to play for now
     std::map<std::pair<int, int>, int> failed_;  // (shop, level) -> times
     int failures_ = 0, ended_ = 0;
-    double result_seen_ = -1;  // when the current result dialog appeared
+    double result_seen_ = -1;    // when the current result dialog appeared
+    double no_hand_since_ = -1;  // hands only: when the shops were last seen with no hand
     bool result_counted_ = false;
     bool level_started_ = false;  // idle: the briefing's play was pressed
     int replay_next_ = 0;

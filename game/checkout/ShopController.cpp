@@ -449,48 +449,57 @@ void ShopController::describe(tt::Describer& d) {
     d.enumeration("state", state, kGameStateNames);
     d("isPopup", isPopup);
     // Declaration order of the shop's class; only LodingPanel and the backdrop's name differ.
-    d("wallet", wallet);
+    // Everything the shop reaches by name is required: the game does not look twice.
+    d.required("wallet", wallet);
     d.state("itemsOnTrayCount", itemsOnTrayCount)
         .state("currentCustomerTotalItems", currentCustomerTotalItems);
-    d("CustomersArray", CustomersArray)("rackOfItems", rackOfItems);
+    d("CustomersArray", CustomersArray).required("rackOfItems", rackOfItems);
     d.state("clone", clone);
-    d("railer", railer)("rateUsBG", rateUsBG);
+    d.required("railer", railer).required("rateUsBG", rateUsBG);
     d.state("pauseCount", pauseCount)
         .state("servedCustomerCounter", servedCustomerCounter)
         .state("starValue", starValue);
-    d("tenNoteStraight", tenNoteStraight)("twentyNoteStraight", twentyNoteStraight)(
-        "fiftyNoteStraight", fiftyNoteStraight);
+    d.required("tenNoteStraight", tenNoteStraight)
+        .required("twentyNoteStraight", twentyNoteStraight)
+        .required("fiftyNoteStraight", fiftyNoteStraight);
     d.state("itemsCount", itemsCount).state("cloneObjects", cloneObjects);
     d.state("noteCount", noteCount);
     d.state("customerCount", customerCount).state("customersCalled", customersCalled);
     d.state("keyedPrice", keyedPrice).state("bill", bill).state("paid", paid);
     d.state("change", change).state("earned", earned);
-    d("handGuideForMoneyReturn", handGuideForMoneyReturn)("handGuideForMoney", handGuideForMoney);
-    d("handGuideForWallet", handGuideForWallet)("handGuideForItem", handGuideForItem);
-    d("scanLight", scanLight)("blackBG", blackBG);
-    d("totalCustomers", totalCustomers)("servedCustomers", servedCustomers)("totalCoins",
-                                                                            totalCoins);
+    d.required("handGuideForMoneyReturn", handGuideForMoneyReturn)
+        .required("handGuideForMoney", handGuideForMoney)
+        .required("handGuideForWallet", handGuideForWallet)
+        .required("handGuideForItem", handGuideForItem);
+    d.required("scanLight", scanLight).required("blackBG", blackBG);
+    d.required("totalCustomers", totalCustomers)
+        .required("servedCustomers", servedCustomers)
+        .required("totalCoins", totalCoins);
     d.state("maxNo_ofItems", maxNo_ofItems).state("minNo_ofItems", minNo_ofItems);
     d.state("recipeItemsNumbers", recipeItemsNumbers)
         .state("customerNo_OfItems", customerNo_OfItems);
     d.state("levelObjective", levelObjective);
-    d("moneyTray", moneyTray)("levelCompleteDialog", levelCompleteDialog)("levelFailDialog",
-                                                                          levelFailDialog);
-    d("pauseDialog", pauseDialog)("rateUsDialog", rateUsDialog);
-    if (traits_.loadingPanelSlot == 0) d("LodingPanel", LodingPanel);
-    d("briefing", briefing);
-    d("billTotal", billTotal)("itemPrice", itemPrice)("paidAmount", paidAmount)("remainingAmount",
-                                                                                remainingAmount);
+    d.required("moneyTray", moneyTray)
+        .required("levelCompleteDialog", levelCompleteDialog)
+        .required("levelFailDialog", levelFailDialog);
+    d.required("pauseDialog", pauseDialog).required("rateUsDialog", rateUsDialog);
+    if (traits_.loadingPanelSlot == 0) d.required("LodingPanel", LodingPanel);
+    d.required("briefing", briefing);
+    d.required("billTotal", billTotal)
+        .required("itemPrice", itemPrice)
+        .required("paidAmount", paidAmount)
+        .required("remainingAmount", remainingAmount);
     d.state("remainingAmountForTempUse", remainingAmountForTempUse).state("calCount", calCount);
-    d("calculator", calculator);
-    d(traits_.backdropField, calculatorBackPanel);
-    d("numericString", numericString);
+    d.required("calculator", calculator);
+    d.required(traits_.backdropField, calculatorBackPanel);
+    d.required("numericString", numericString);
     d.state("OriginalwidthNumericString", OriginalwidthNumericString);
-    d("starOne", starOne)("starTwo", starTwo)("starThree", starThree);
-    if (traits_.loadingPanelSlot == 1) d("LodingPanel", LodingPanel);
-    d("levelNumberBriefing", levelNumberBriefing)("totalCustomersBriefing", totalCustomersBriefing);
-    d("objectiveBriefing", objectiveBriefing);
-    if (traits_.loadingPanelSlot == 2) d("LodingPanel", LodingPanel);
+    d.required("starOne", starOne).required("starTwo", starTwo).required("starThree", starThree);
+    if (traits_.loadingPanelSlot == 1) d.required("LodingPanel", LodingPanel);
+    d.required("levelNumberBriefing", levelNumberBriefing)
+        .required("totalCustomersBriefing", totalCustomersBriefing);
+    d.required("objectiveBriefing", objectiveBriefing);
+    if (traits_.loadingPanelSlot == 2) d.required("LodingPanel", LodingPanel);
     d("owedAmount", owedAmount)("givenCoins", givenCoins);
 }
 
@@ -543,58 +552,25 @@ void ShopController::operations(tt::Ops& ops) {
     ops.add_string("InputMethod", [this](const std::string& s) { InputMethod(s); });
 }
 
-// Everything the shop reaches by name must be in the data: the game does not look twice.
+namespace {
+void need_on(tt::Validation& v, const Object* o, bool ok, const std::string& field,
+             const std::string& what) {
+    if (!ok) v.error(field, "expected " + what + " on \"" + o->name() + "\", found none");
+}
+}  // namespace
+
+// Run only when every reference describe() requires is there.
 void ShopController::validate(tt::Validation& v) const {
     if (state != traits_.state)
         v.error("state", std::string("expected ") + to_string(traits_.state) + " for " +
                              type_name() + ", found " + to_string(state));
-    const std::pair<const char*, const tt::RefBase*> refs[] = {
-        {"wallet", &wallet},
-        {"rackOfItems", &rackOfItems},
-        {"railer", &railer},
-        {"rateUsBG", &rateUsBG},
-        {"handGuideForMoneyReturn", &handGuideForMoneyReturn},
-        {"handGuideForMoney", &handGuideForMoney},
-        {"handGuideForWallet", &handGuideForWallet},
-        {"handGuideForItem", &handGuideForItem},
-        {"scanLight", &scanLight},
-        {"blackBG", &blackBG},
-        {"totalCustomers", &totalCustomers},
-        {"servedCustomers", &servedCustomers},
-        {"totalCoins", &totalCoins},
-        {"moneyTray", &moneyTray},
-        {"levelCompleteDialog", &levelCompleteDialog},
-        {"levelFailDialog", &levelFailDialog},
-        {"pauseDialog", &pauseDialog},
-        {"rateUsDialog", &rateUsDialog},
-        {"LodingPanel", &LodingPanel},
-        {"briefing", &briefing},
-        {"billTotal", &billTotal},
-        {"itemPrice", &itemPrice},
-        {"paidAmount", &paidAmount},
-        {"remainingAmount", &remainingAmount},
-        {"calculator", &calculator},
-        {traits_.backdropField, &calculatorBackPanel},
-        {"numericString", &numericString},
-        {"starOne", &starOne},
-        {"starTwo", &starTwo},
-        {"starThree", &starThree},
-        {"levelNumberBriefing", &levelNumberBriefing},
-        {"totalCustomersBriefing", &totalCustomersBriefing},
-        {"objectiveBriefing", &objectiveBriefing},
-    };
-    bool missing = false;
-    for (auto& [name, r] : refs)
-        if (!r->object()) {
-            v.error(name, "expected a reference, found none");
-            missing = true;
-        }
-    if (!tenNoteStraight || !twentyNoteStraight || !fiftyNoteStraight)
-        v.error("tenNoteStraight", "expected the three straight note sprites");
-    if (missing) return;
+    validate_counter(v);
+    validate_payment(v);
+}
 
+void ShopController::validate_counter(tt::Validation& v) const {
     auto need = [&](const Object* o, bool ok, const std::string& field, const std::string& what) {
-        if (!ok) v.error(field, "expected " + what + " on \"" + o->name() + "\", found none");
+        need_on(v, o, ok, field, what);
     };
     // Customer figures.
     if (CustomersArray.size() < 4)
@@ -653,6 +629,12 @@ void ShopController::validate(tt::Validation& v) const {
          "calculator", "a TweenScale and a TweenRotation");
     need(&numericString->object(), numericString->object().get_component<tt::Rect>(),
          "numericString", "a Rect");
+}
+
+void ShopController::validate_payment(tt::Validation& v) const {
+    auto need = [&](const Object* o, bool ok, const std::string& field, const std::string& what) {
+        need_on(v, o, ok, field, what);
+    };
     // Wallet and money tray.
     need(wallet.get(),
          wallet->get_component<tt::Button>() && wallet->get_component<tt::TweenScale>(), "wallet",

@@ -167,6 +167,8 @@ class ShopController : public BaseMenu {
     virtual void become_instance() = 0;
 
   private:
+    void validate_counter(tt::Validation& v) const;  // figures, rack, calculator
+    void validate_payment(tt::Validation& v) const;  // wallet, tray, dialogs, trigger areas
     GameManager* gm() const;
     int32_t current_row() const;
     tt::Object* rack_item(int32_t number) const;
@@ -176,6 +178,7 @@ class ShopController : public BaseMenu {
     tt::Object* key(const std::string& name) const;
     void set_key(const std::string& name, bool pressable, bool hand);
     void close_all_keys();
+    void light_keys();
     void accept_entry();
     void key_pressed(tt::Object& key);
     void deal_note(int32_t value);

@@ -97,6 +97,7 @@ void ShopController::OnItemReachedAtTheCounter() {
         if (Object* second = key(price.substr(1, 1)))
             if (auto* b = second->get_component<tt::Button>()) b->interactable = true;
     }
+    light_keys();
     invoke("CalculatorOn", 0.5f);
 }
 
@@ -280,6 +281,22 @@ void ShopController::set_key(const std::string& name, bool pressable, bool hand)
     if (!k) return;
     if (auto* b = k->get_component<tt::Button>()) b->interactable = pressable;
     if (Object* h = k->find("Hand")) h->set_active(hand);
+    light_keys();
+}
+
+void ShopController::light_keys() {
+    // Only the key under the hand looks lit: a second digit or a closing key that may already be
+    // pressed looked as lit as the one to press first, and the hand and the keys disagreed.
+    auto light = [this](const char* name) {
+        Object* k = key(name);
+        auto* b = k ? k->get_component<tt::Button>() : nullptr;
+        if (!b) return;
+        Object* h = k->find("Hand");
+        b->looksUnlit = b->interactable && !(h && h->active_self());
+    };
+    for (const char* d : kDigits) light(d);
+    light("Plus");
+    light("Total");
 }
 
 void ShopController::close_all_keys() {
@@ -312,6 +329,7 @@ void ShopController::OnInputCalculator(Object* input) {
     const std::string before = numericString->text;
     const bool accepted = entryAccepted_;
     key_pressed(*input);
+    light_keys();
     answer_touch(*input, numericString->text != before || entryAccepted_ != accepted);
 }
 

@@ -95,13 +95,15 @@ void ShopController::point_change_hand() {
              rest_in_shop(drop->parent(), drop->local_position()));
 }
 
+// The box counts up as the voice does, from the price to the amount paid: the cashier's way of
+// giving change, and the one children learn best with.
 void ShopController::show_owed(bool on) {
-    if (on) write(owedAmount, amount_text(remainingAmountForTempUse));
+    if (on) write(owedAmount, amount_text(paid - remainingAmountForTempUse));
     show_parent(owedAmount, on);
 }
 
 void ShopController::coin_given(int32_t value, int32_t still_owed) {
-    write(owedAmount, amount_text(still_owed));
+    write(owedAmount, amount_text(paid - still_owed));
     Object* row = givenCoins.get();
     Object* pile = moneyTray ? moneyTray->find(std::to_string(value)) : nullptr;
     auto* look = pile ? pile->get_component<tt::Image>() : nullptr;

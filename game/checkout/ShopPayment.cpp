@@ -283,7 +283,7 @@ void ShopController::say_count_up(int32_t owed, int32_t coin) {
     std::vector<std::string> words;
     if (owed == change) words = NumberClips(paid - owed);
     for (auto& w : NumberClips(reached)) words.push_back(std::move(w));
-    Say(words);
+    Say(words, PromptKind::Count);
 }
 
 // ---- hand-over ---------------------------------------------------------------------------

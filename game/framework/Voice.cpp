@@ -48,11 +48,14 @@ std::vector<std::string> NumberClips(int32_t n) {
 }
 
 bool VoiceOn() {
-    tt::Engine& e = tt::Engine::current();
+    return VoiceOn(tt::Engine::current());
+}
+
+bool VoiceOn(tt::Engine& e) {
     return !e.voice_muted && e.store().get("VoiceOn", 1) != 0;
 }
 
-void Say(const std::vector<std::string>& names) {
+void Say(const std::vector<std::string>& names, PromptKind kind) {
     if (names.empty() || !VoiceOn()) return;
     tt::Engine& e = tt::Engine::current();
     const std::string lang = e.language.empty() ? "en" : e.language;
@@ -73,21 +76,20 @@ void Say(const std::vector<std::string>& names) {
                 e.log().warning("voice: no clip data/" + file);
             continue;
         }
-        e.audio_log().info("clip played: " + file.substr(0, file.size() - 5));
         parts.push_back({file, **len});
     }
-    if (!parts.empty()) e.audio().speak(std::move(parts), 1);
+    SpeakInTurn(e, std::move(parts), kind);
 }
 
-void SayNumber(int32_t n) {
-    Say(NumberClips(n));
+void SayNumber(int32_t n, PromptKind kind) {
+    Say(NumberClips(n), kind);
 }
 
-void SayWith(const std::string& phrase, const std::vector<int32_t>& numbers) {
+void SayWith(const std::string& phrase, const std::vector<int32_t>& numbers, PromptKind kind) {
     std::vector<std::string> names{phrase};
     for (int32_t n : numbers)
         for (auto& c : NumberClips(n)) names.push_back(std::move(c));
-    Say(names);
+    Say(names, kind);
 }
 
 void SayNumberOnTap::on_pointer_click(const tt::PointerData&) {
@@ -101,7 +103,7 @@ void SayNumberOnTap::on_pointer_click(const tt::PointerData&) {
             const std::string& s = t->text;
             const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
             if (ec == std::errc() && end == s.data() + s.size() && n > 0) {
-                SayNumber(n);
+                SayNumber(n, PromptKind::Repeat);
                 return;
             }
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "game/framework/VoiceQueue.h"
 
 namespace game {
 
@@ -17,13 +18,15 @@ std::vector<std::string> NumberClips(int32_t n);
 
 // Whether prompts are heard: the store's "VoiceOn" (1 when missing) and no --mute-voice.
 bool VoiceOn();
+bool VoiceOn(tt::Engine& e);
 
-// Says the named clips one after the other, cutting off whatever was still being said. A clip
-// missing in the current language is said in English (with a warning, once per language).
-void Say(const std::vector<std::string>& names);
-void SayNumber(int32_t n);
+// Says the named clips one after the other, in turn with what is being said (VoiceQueue.h). A
+// clip missing in the current language is said in English (with a warning, once per language).
+void Say(const std::vector<std::string>& names, PromptKind kind = PromptKind::Phrase);
+void SayNumber(int32_t n, PromptKind kind = PromptKind::Number);
 // A phrase followed by numbers, e.g. SayWith("change", {3}).
-void SayWith(const std::string& phrase, const std::vector<int32_t>& numbers);
+void SayWith(const std::string& phrase, const std::vector<int32_t>& numbers,
+             PromptKind kind = PromptKind::Number);
 
 // On a label showing a number (a price, the bill, the change): a tap says the number again.
 class SayNumberOnTap : public tt::Component {

@@ -10,6 +10,7 @@
 #include "game/presentation/ParticleManager.h"
 #include "game/presentation/ParticleSpot.h"
 #include "game/presentation/PatienceLook.h"
+#include "game/presentation/ScreenHand.h"
 #include "game/presentation/SpriteButton.h"
 #include "game/presentation/ToolController.h"
 #include "game/presentation/TouchCues.h"
@@ -40,6 +41,7 @@ void register_presentation(tt::Registry& r) {
     r.add<TweenMadeByMe>();
     r.add<AdsController>();
     r.add<HandPulse>();
+    r.add<ScreenHand>();
     r.add<PatienceLook>();
     r.add<TouchCues>();
 }

@@ -10,6 +10,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
 #include "game/framework/SoundManager.h"
+#include "game/presentation/ScreenHand.h"
 
 namespace game {
 
@@ -47,6 +48,25 @@ int count_shop_levels(const tt::Object& root, Shop s) {
     return n;
 }
 
+// The panel that holds a shop's level buttons, and its buttons in level order.
+tt::Object* level_panel(tt::Object* list, Shop s) {
+    tt::Object* first = find_named(list, "1", s);
+    return first ? first->parent() : nullptr;
+}
+std::vector<tt::Object*> panel_buttons(const tt::Object& panel, Shop s) {
+    std::vector<tt::Object*> out;
+    for (auto& ch : panel.children())
+        if (properties_of(*ch, s)) out.push_back(ch.get());
+    std::stable_sort(out.begin(), out.end(), [s](tt::Object* a, tt::Object* b) {
+        return level_number_of(*a, s) < level_number_of(*b, s);
+    });
+    return out;
+}
+tt::Vec2 size_of(const tt::Object& o) {
+    const auto* r = o.get_component<tt::Rect>();
+    return r ? tt::Vec2{r->width, r->height} : tt::Vec2{};
+}
+
 tt::TweenPosition* slide(const tt::Ref<tt::Object>& o) {
     return o ? o->get_component<tt::TweenPosition>() : nullptr;
 }
@@ -65,6 +85,36 @@ void show_open(const tt::Ref<tt::Object>& board, tt::SpriteRef sprite,
 }
 
 }  // namespace
+
+namespace {
+// Today's list: buttons 280 apart across, 300 down, the two rows a little below the panel's
+// middle so the stars under the lower row stay on the card.
+constexpr float kPitchX = 280, kPitchY = 300, kCentreY = -40;
+constexpr int kColumns = 5;
+}  // namespace
+
+tt::Vec2 LevelGrid::place(int i) const {
+    const int col = i % columns, row = i / columns;
+    return {
+        (static_cast<float>(col) - static_cast<float>(columns - 1) / 2) * kPitchX * scale,
+        kCentreY + (static_cast<float>(rows - 1) / 2 - static_cast<float>(row)) * kPitchY * scale};
+}
+
+LevelGrid level_grid(int count, tt::Vec2 button, tt::Vec2 panel) {
+    LevelGrid best;
+    if (count <= 0) return best;
+    for (int cols = std::min(count, kColumns); cols <= count; ++cols) {
+        const int rows = (count + cols - 1) / cols;
+        // Every button's box inside the panel, the rows about kCentreY.
+        const float across = (static_cast<float>(cols - 1) * kPitchX + button.x) / panel.x;
+        const float down = (static_cast<float>(rows - 1) * kPitchY / 2 + button.y / 2) /
+                           (panel.y / 2 - std::abs(kCentreY));
+        const float scale = std::min({1.f, 1 / across, 1 / down});
+        if (scale > best.scale) best = {cols, rows, scale};
+        if (scale >= 1) break;
+    }
+    return best;
+}
 
 int32_t level_number_of(const tt::Object& button, Shop s) {
     const LevelProperties* props = properties_of(button, s);
@@ -104,6 +154,22 @@ static const ShopRow* opener_of(const ShopRow& row) {
     return nullptr;
 }
 
+void SelectionScene::awake() {
+    for (const ShopRow& row : shop_table()) {
+        tt::Object* panel = level_panel(level_list(row.shop), row.shop);
+        if (!panel) continue;
+        const auto buttons = panel_buttons(*panel, row.shop);
+        if (buttons.empty()) continue;
+        const LevelGrid grid =
+            level_grid(static_cast<int>(buttons.size()), size_of(*buttons[0]), size_of(*panel));
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const tt::Vec2 at = grid.place(static_cast<int>(i));
+            buttons[i]->set_local_position({at.x, at.y, 0});
+            buttons[i]->set_local_scale({grid.scale, grid.scale, 1});
+        }
+    }
+}
+
 void SelectionScene::start() {
     if (GameManager* gm = GameManager::Instance())
         for (const ShopRow& row : shop_table())
@@ -125,6 +191,53 @@ void SelectionScene::start() {
         }
     }
     store.flush();
+}
+
+namespace {
+
+// The level a child plays next in a shop: its newest open one, if the shop has it.
+tt::Object* newest_level(const SelectionScene& sel, Shop s, const tt::ProgressStore& store) {
+    const int32_t n = store.get(shop_row(s).traits.unlockedKey, 0);
+    return n >= 1 ? sel.level_button(s, n) : nullptr;
+}
+
+}  // namespace
+
+tt::Object* SelectionScene::guided_button() const {
+    const tt::ProgressStore& store = engine().store();
+    const auto rows = shop_table();
+    // A list in front: its newest level, or its cross when the shop is all passed.
+    for (size_t i = rows.size(); i-- > 0;) {
+        tt::Object* list = level_list(rows[i].shop);
+        tt::TweenPosition* t = list ? list->get_component<tt::TweenPosition>() : nullptr;
+        if (!t || !t->forward() || t->factor() <= 0) continue;
+        if (tt::Object* b = newest_level(*this, rows[i].shop, store)) return b;
+        return list->find("Close");
+    }
+    // The newest open shop with a level left to pass.
+    for (size_t i = rows.size(); i-- > 0;)
+        if (newest_level(*this, rows[i].shop, store)) return places[i].button.get();
+    return nullptr;
+}
+
+void SelectionScene::update() {
+    BaseMenu::update();
+    tt::Object* hand = guide.get();
+    if (!hand) return;
+    tt::Object* target = guided_button();
+    if (!target) {
+        hand->set_active(false);
+        return;
+    }
+    if (hand->parent() != target) {
+        hand->set_parent(target, false);
+        hand->set_local_position({});
+        if (auto* h = hand->get_component<ScreenHand>())
+            h->Moved(target->get_component<LevelProperties>() ? "level"
+                     : target->name() == "Close"              ? ""
+                                                              : "shop");
+    }
+    hand->set_active(true);
 }
 
 void SelectionScene::open_list(Shop s) {
@@ -200,6 +313,7 @@ void SelectionScene::describe(tt::Describer& d) {
         if (rows[i].boardSpriteField) d(rows[i].boardSpriteField, places[i].openBoard);
     for (size_t i = 0; i < rows.size(); ++i) d(rows[i].buttonField, places[i].button);
     d("blackBG", blackBG);
+    d("guide", guide);
 }
 
 void SelectionScene::operations(tt::Ops& ops) {
@@ -275,6 +389,34 @@ void SelectionScene::validate_list(tt::Validation& v, const ShopRow& row) const 
         if (!wired)
             v.error(field, "expected level button \"" + name + "\" to call " + row.playOp +
                                " of this screen with itself, found no such call");
+    }
+    validate_grid(v, row);
+}
+
+// The buttons as the grid will place them: each whole on its panel, at a size a child can tap.
+void SelectionScene::validate_grid(tt::Validation& v, const ShopRow& row) const {
+    const tt::Object* panel = level_panel(level_list(row.shop), row.shop);
+    if (!panel) return;
+    const auto buttons = panel_buttons(*panel, row.shop);
+    const tt::Vec2 area = size_of(*panel);
+    const std::string where = "\"" + panel->name() + "\" (" + std::to_string(int(area.x)) + " x " +
+                              std::to_string(int(area.y)) + ")";
+    const LevelGrid grid = level_grid(static_cast<int>(buttons.size()),
+                                      buttons.empty() ? tt::Vec2{} : size_of(*buttons[0]), area);
+    if (!buttons.empty() && grid.scale < LevelGrid::kMinScale) {
+        v.error(row.listField, "expected the " + std::to_string(buttons.size()) +
+                                   " level buttons to fit " + where +
+                                   " at half size or more, found " +
+                                   std::to_string(int(grid.scale * 100)) + "%");
+        return;
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const tt::Vec2 at = grid.place(static_cast<int>(i));
+        const tt::Vec2 half = size_of(*buttons[i]) * (grid.scale / 2);
+        if (at.x - half.x < -area.x / 2 || at.x + half.x > area.x / 2 ||
+            at.y - half.y < -area.y / 2 || at.y + half.y > area.y / 2)
+            v.error(row.listField, "expected level button \"" + buttons[i]->name() + "\" inside " +
+                                       where + ", found it reaching past the edge");
     }
 }
 

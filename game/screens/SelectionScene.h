@@ -25,6 +25,9 @@ class SelectionScene : public BaseMenu {
     };
     std::vector<ShopPlace> places;
     tt::Ref<tt::Object> blackBG;
+    // The screen's pointing hand (a ScreenHand): on the shop to play next, then on its newest
+    // level, or on the list's cross when that shop has nothing left to pass.
+    tt::Ref<tt::Object> guide;
 
     // A shop button: its level list slides in.
     void open_list(Shop s);
@@ -39,7 +42,12 @@ class SelectionScene : public BaseMenu {
     // The level button of level n in a shop's list, or nullptr.
     tt::Object* level_button(Shop s, int n) const;
 
+    // The button the screen's hand belongs on now, or nullptr when every level is passed.
+    tt::Object* guided_button() const;
+
+    void awake() override;
     void start() override;
+    void update() override;
     void describe(tt::Describer& d) override;
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
@@ -48,7 +56,21 @@ class SelectionScene : public BaseMenu {
     const ShopPlace& place(Shop s) const { return places[static_cast<size_t>(s)]; }
     tt::Object* lasting_button(tt::Object* caller) const;
     void validate_list(tt::Validation& v, const ShopRow& row) const;
+    void validate_grid(tt::Validation& v, const ShopRow& row) const;
 };
+
+// Where a level list puts its buttons: a grid centred on the list's panel, five across and two
+// down at full size as the levels of today fit, more columns and a smaller size when more levels
+// come (never below kMinScale, where a child's finger still finds a button).
+struct LevelGrid {
+    int columns = 0, rows = 0;
+    float scale = 0;
+    static constexpr float kMinScale = 0.5f;
+    // Centre of button i (0-based) in the panel.
+    tt::Vec2 place(int i) const;
+};
+// The grid of `count` buttons of size `button` in a panel of size `panel`.
+LevelGrid level_grid(int count, tt::Vec2 button, tt::Vec2 panel);
 
 // A level button's level number (its level-properties component's `levelNumber`), or -1.
 int32_t level_number_of(const tt::Object& button, Shop s);

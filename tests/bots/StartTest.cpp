@@ -62,7 +62,7 @@ TEST(Start, BadDataExitsWithStatus2AndThePlaceOnEveryWayIn) {
          [](std::string& t) {
              replace_once(t, R"("totalCustomers": 2)", R"("totalCustomers": 1000000000)");
          },
-         "/prefabs/levels/bakery.json:19:31: /children/0/components/3/fields/totalCustomers: "
+         "/prefabs/levels/bakery.json:14:89: /children/0/components/0/fields/totalCustomers: "
          "expected 1..99, found "
          "1000000000"},
         {"no sounds.json", "sounds.json", nullptr,

@@ -133,7 +133,8 @@ TEST(Guidance, AHandLeftWaitingPulsesUntilItsMoveChanges) {
 }
 
 // The change hand starts on the pile of the coin to give next, largest useful coin first, and
-// comes back until the change is complete; with no change owed there is none.
+// comes back until the change is complete; with no change owed there is none. The box above the
+// purse counts up from the price to the amount paid, as the voice does, and says its count.
 TEST(Guidance, TheChangeHandCountsUpToWhatWasPaid) {
     struct Case {
         std::vector<int32_t> basket;
@@ -165,9 +166,18 @@ TEST(Guidance, TheChangeHandCountsUpToWhatWasPaid) {
             EXPECT_EQ(coin->name(), std::to_string(v) + "(Clone)");
             EXPECT_TRUE(d.inside(d.at("wallet"), b));
             const int owed = s->remainingAmountForTempUse;
-            EXPECT_EQ(d.label("HUD/OwedBox/Amount"), std::to_string(owed));
+            const int paid = s->paid;
+            EXPECT_EQ(d.label("HUD/OwedBox/Amount"), std::to_string(paid - owed));
             d.drag_points(a, b);
-            EXPECT_EQ(d.label("HUD/OwedBox/Amount"), std::to_string(owed - v));
+            EXPECT_EQ(d.label("HUD/OwedBox/Amount"), std::to_string(paid - owed + v));
+            if (!s->customer_leaving()) {
+                d.run(4);  // the voice has had its say
+                auto& said = static_cast<tt::HeadlessAudio&>(d.e.audio()).said;
+                said.clear();
+                d.press(d.at("HUD/OwedBox"));
+                EXPECT_EQ(said, std::vector<std::string>{
+                                    "voice/en/" + std::to_string(paid - owed + v) + ".opus"});
+            }
             if (s->customer_leaving()) continue;
             EXPECT_EQ(s->remainingAmountForTempUse, owed - v);
         }
@@ -303,6 +313,58 @@ TEST(Guidance, EveryTouchIsAnswered) {
     }
 }
 
+// The change hand lifts over the piles on its way to the purse: no still frame shows it resting on
+// a coin of another pile.
+TEST(Guidance, TheChangeHandNeverRestsOnAnotherPile) {
+    for (int32_t item : {6, 3, 1}) {  // 11 of 20 (a 5 first), 7 of 10 (a 2), 3 of 10 (a 5)
+        SCOPED_TRACE(item);
+        ShopDriver d;
+        level_of(d, {{item}});
+        pay(d);
+        while (follow_money_hand(d)) {
+        }
+        tt::Object* hand = d.at("HandMoneyReturn");
+        tt::Vec2 a, b;
+        ASSERT_TRUE(d.hand_path("HandMoneyReturn", a, b));
+        const std::string pile = d.under(a)->name();
+        int frames_over_a_coin = 0;
+        for (int n = 0; n < 2 * 60; ++n) {  // a whole sweep of the hand and more
+            d.step();
+            const tt::Vec2 at =
+                d.e.world_to_stage(hand->parent()->world_matrix().apply(hand->local_position()));
+            tt::Object* o = d.under(at);
+            if (!o || o->tag() != "Clone" || o->parent() != d.at("MoneyTray")) continue;
+            ++frames_over_a_coin;
+            EXPECT_EQ(o->name(), pile) << "at frame " << n;
+        }
+        EXPECT_GT(frames_over_a_coin, 0) << "it starts on its own pile";
+    }
+}
+
+// For a price of 12 with more items to come, 1, 2 and Plus may all be pressed, but only the key
+// under the hand looks lit; the others look like any key that is not.
+TEST(Guidance, OnlyTheKeyUnderTheHandLooksLit) {
+    ShopDriver d;
+    level_of(d, {{1, 7}});  // 12 first
+    ASSERT_TRUE(d.run_until([&] { return d.key_to_press() != nullptr; }, 20));
+    auto button = [&](const char* k) {
+        return d.at(std::string("calculator/") + k)->get_component<tt::Button>();
+    };
+    auto lit = [&](const char* k) { return button(k)->tint() == button(k)->normalColor; };
+    for (const char* k : {"1", "2", "Plus"}) EXPECT_TRUE(button(k)->interactable) << k;
+    struct Step {
+        const char* press;  // then
+        const char* lit;    // the one key that looks lit
+    };
+    for (const Step s : {Step{nullptr, "1"}, Step{"1", "2"}, Step{"2", "Plus"}}) {
+        SCOPED_TRACE(s.lit);
+        if (s.press) d.press(d.at(std::string("calculator/") + s.press));
+        for (const char* k : {"0", "1", "2", "3", "7", "9", "Plus", "Total"})
+            EXPECT_EQ(lit(k), std::string(k) == s.lit) << k;
+        EXPECT_TRUE(d.at(std::string("calculator/") + s.lit + "/Hand")->active_self());
+    }
+}
+
 TEST(Guidance, ACoinTooBigShakesAndStaysRefused) {
     ShopDriver d;
     auto* s = level_of(d, {{2, 7, 9}});  // 37: change 3
@@ -316,7 +378,7 @@ TEST(Guidance, ACoinTooBigShakesAndStaysRefused) {
     EXPECT_TRUE(shaking(five));
     EXPECT_FALSE(five->destroyed());
     EXPECT_EQ(s->remainingAmountForTempUse, 3);
-    EXPECT_EQ(d.label("HUD/OwedBox/Amount"), "3");
+    EXPECT_EQ(d.label("HUD/OwedBox/Amount"), "37") << "still at the price";
     EXPECT_TRUE(d.at("HandMoneyReturn")->get_component<game::HandPulse>()->pulsing())
         << "the hand calls again at once";
 }

@@ -10,10 +10,13 @@
 #include "ShopDriver.h"
 #include "engine/Tween.h"
 #include "game/checkout/LevelProperties.h"
+#include "game/screens/SelectionScene.h"
+#include "tests/game/LevelData.h"
 
 namespace checkout_test {
 namespace {
 
+using game::test_data::levels_in_data;
 using nlohmann::json;
 
 json read(const std::string& rel) {
@@ -23,40 +26,47 @@ json read(const std::string& rel) {
 
 const char* kLists[] = {"beverage", "bakery", "fastfood"};
 
-TEST(Levels, TenPerShopGettingHarderAndOnlyTheFirstDrinksLevelOpenAtFirst) {
-    for (const char* shop : kLists) {
-        SCOPED_TRACE(shop);
-        json list = read(std::string("prefabs/levels/") + shop + ".json");
-        ASSERT_EQ(list["children"].size(), 10u);
+// The level buttons as the game makes them from the level data: as many per shop as the data
+// has, numbered from 1, each level no easier than the one before, the last of ten customers, and
+// only the first drinks level open on a first launch.
+TEST(Levels, EveryShopsLevelsGetHarderAndOnlyTheFirstDrinksLevelIsOpenAtFirst) {
+    tt::Engine e;
+    game::register_all(e.registry());
+    tt::SceneLoader loader{e};
+    std::string error;
+    ASSERT_TRUE(loader.load_data(TT_DATA_DIR, error) && e.load_scene_now(1, error)) << error;
+    const game::SelectionScene* sel = nullptr;
+    e.each_object([&](tt::Object& o) {
+        if (!sel) sel = o.get_component<game::SelectionScene>();
+    });
+    ASSERT_NE(sel, nullptr);
+    for (const game::ShopRow& row : game::shop_table()) {
+        SCOPED_TRACE(row.name);
+        const int levels = levels_in_data(row.name);
+        ASSERT_GE(levels, 1);
         int customers = 0, lo = 0, hi = 0;
-        for (size_t i = 0; i < 10; ++i) {
-            const json& b = list["children"][i];
-            EXPECT_EQ(b["name"], std::to_string(i + 1));
-            json props, button;
-            for (auto& c : b["components"]) {
-                if (std::string(c["type"]).rfind("LevelProperties", 0) == 0) props = c["fields"];
-                if (c["type"] == "Button") button = c["fields"];
-            }
-            EXPECT_GE(props["totalCustomers"].get<int>(), customers);
-            EXPECT_GE(props["minNo_Ofitems"].get<int>(), lo);
-            EXPECT_GE(props["maxNo_OfItems"].get<int>(), hi);
-            customers = props["totalCustomers"], lo = props["minNo_Ofitems"],
-            hi = props["maxNo_OfItems"];
-            const bool open = std::string(shop) == "beverage" && i == 0;
-            EXPECT_EQ(button["interactable"].get<bool>(), open);
-            for (auto& ch : b["children"])
-                if (ch["name"] == "number") {
-                    EXPECT_EQ(ch.value("active", true), !open);
-                }
+        for (int n = 1; n <= levels; ++n) {
+            SCOPED_TRACE(n);
+            tt::Object* b = sel->level_button(row.shop, n);
+            ASSERT_NE(b, nullptr);
+            const auto* props = b->get_component<game::LevelProperties>();
+            EXPECT_GE(props->totalCustomers, customers);
+            EXPECT_GE(props->minNo_Ofitems, lo);
+            EXPECT_GE(props->maxNo_OfItems, hi);
+            customers = props->totalCustomers, lo = props->minNo_Ofitems, hi = props->maxNo_OfItems;
+            const bool open = row.shop == game::Shop::Beverage && n == 1;
+            EXPECT_EQ(b->get_component<tt::Button>()->interactable, open);
+            EXPECT_EQ(b->find("number")->active_self(), !open);
+            EXPECT_EQ(b->find("Label")->get_component<tt::Text>()->text, std::to_string(n));
         }
-        EXPECT_EQ(customers, 10) << "the last level has ten customers";
+        EXPECT_EQ(sel->level_button(row.shop, levels + 1), nullptr);
+        EXPECT_GE(customers, 10) << "the last level has ten customers or more";
     }
-    json first, beverage = read("prefabs/levels/beverage.json");
-    for (auto& c : beverage["children"][0]["components"])
-        if (c["type"] == "LevelPropertiesBeverage") first = c["fields"];
-    EXPECT_EQ(first["totalCustomers"], 2);
-    EXPECT_EQ(first["minNo_Ofitems"], 1);
-    EXPECT_EQ(first["maxNo_OfItems"], 2);
+    const auto* first =
+        sel->level_button(game::Shop::Beverage, 1)->get_component<game::LevelProperties>();
+    EXPECT_EQ(first->totalCustomers, 2);
+    EXPECT_EQ(first->minNo_Ofitems, 1);
+    EXPECT_EQ(first->maxNo_OfItems, 2);
 }
 
 // Prices that keep a child's bill within what the notes teach: above 90 only for a few of the
@@ -102,6 +112,7 @@ struct LevelList : ::testing::Test {
     tt::Engine e;
     tt::SceneLoader loader{e};
     std::string error;
+    const int levels = levels_in_data("beverage");
     LevelList() {
         game::register_all(e.registry());
         e.log().keep_in_memory(true);
@@ -134,18 +145,18 @@ TEST_F(LevelList, FirstStartOnlyWritesTheMarkersAndKeepsTheListAsMade) {
     e.store().set("UNLOCKED_LEVELS_BEVERAGE", 4);
     ASSERT_TRUE(load()) << error;
     e.step(1.f / 60);
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= levels; ++n) {
         EXPECT_TRUE(e.store().has("BeverageLevelUnlocked" + std::to_string(n)));
         EXPECT_EQ(e.store().get("StarB" + std::to_string(n), -1), 0);
     }
     EXPECT_TRUE(open(1));
     EXPECT_TRUE(locked(2)) << "without its marker a button keeps the lock it was made with";
-    EXPECT_EQ(e.log().count("In switch"), 10u);
+    EXPECT_EQ(e.log().count("In switch"), static_cast<size_t>(levels));
     EXPECT_GE(static_cast<tt::MemoryStore&>(e.store()).flushes(), 1);
 }
 
 TEST_F(LevelList, WithMarkersTheButtonsFollowTheUnlockedKeyAndShowTheirStars) {
-    for (int n = 1; n <= 10; ++n) e.store().set("BeverageLevelUnlocked" + std::to_string(n), 0);
+    for (int n = 1; n <= levels; ++n) e.store().set("BeverageLevelUnlocked" + std::to_string(n), 0);
     e.store().set("UNLOCKED_LEVELS_BEVERAGE", 3);
     e.store().set("StarB1", 3);
     e.store().set("StarB2", 2);
@@ -154,25 +165,26 @@ TEST_F(LevelList, WithMarkersTheButtonsFollowTheUnlockedKeyAndShowTheirStars) {
     ASSERT_TRUE(load()) << error;
     e.step(1.f / 60);
     for (int n = 1; n <= 3; ++n) EXPECT_TRUE(open(n)) << n;
-    for (int n = 4; n <= 10; ++n) EXPECT_TRUE(locked(n)) << n;
+    for (int n = 4; n <= levels; ++n) EXPECT_TRUE(locked(n)) << n;
     EXPECT_EQ(stars(1), 3);
     EXPECT_EQ(stars(2), 2);
     EXPECT_EQ(stars(3), 1);
     EXPECT_EQ(stars(4), 0);
-    EXPECT_EQ(e.log().count("In switch"), 9u);
+    EXPECT_EQ(e.log().count("In switch"), static_cast<size_t>(levels - 1));
 }
 
 // The newest open level beats so a child who cannot read finds it; none does once all are open.
 TEST_F(LevelList, OnlyTheNewestOpenLevelBeats) {
-    for (int unlocked : {1, 3, 10, 11}) {
+    for (int unlocked : {1, 3, levels, levels + 1}) {
         SCOPED_TRACE(unlocked);
-        for (int n = 1; n <= 10; ++n) e.store().set("BeverageLevelUnlocked" + std::to_string(n), 0);
+        for (int n = 1; n <= levels; ++n)
+            e.store().set("BeverageLevelUnlocked" + std::to_string(n), 0);
         e.store().set("UNLOCKED_LEVELS_BEVERAGE", unlocked);
         if (tt::Object* old = e.find_path("/Root")) e.destroy(old);
         e.step(1.f / 60);
         ASSERT_TRUE(load()) << error;
         e.step(1.f / 60);
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= levels; ++n) {
             auto* beat = button(n)->get_component<tt::TweenScale>();
             EXPECT_EQ(beat && beat->enabled(), n == unlocked) << n;
         }
@@ -270,6 +282,31 @@ TEST(ShopData, AShopMissingWhatItReachesByNameIsRefused) {
     loader.files.erase("prefabs/shop/calculator.json");
     tt::SceneLoader fresh{e};
     EXPECT_TRUE(fresh.build_scene_text("shop.json", scene, error)) << error;
+}
+
+// A reference the shop's description requires, left out of its data: one error, naming the
+// field, and none of the shop's own checks that would stand on it.
+TEST(ShopData, ARequiredReferenceLeftOutIsOneErrorNamingIt) {
+    tt::Engine e;
+    game::register_all(e.registry());
+    tt::SceneLoader loader{e};
+    std::string error;
+    ASSERT_TRUE(loader.load_data(TT_DATA_DIR, error)) << error;
+    std::ifstream in(std::string(TT_DATA_DIR) + "/prefabs/shop/bakery.json");
+    json shop = json::parse(in);
+    bool erased = false;
+    for (auto& c : shop["components"])
+        if (c.contains("fields") && c["fields"].contains("wallet"))
+            erased = c["fields"].erase("wallet") == 1;
+    ASSERT_TRUE(erased);
+    loader.files["prefabs/shop/bakery.json"] = shop.dump();
+    const std::string scene =
+        R"({"name": "S", "objects": [{"name": "Root", "tag": "Root", "components": [{"type": "Canvas"}],
+        "children": [{"prefab": "prefabs/shop/bakery.json"}]}]})";
+    EXPECT_FALSE(loader.build_scene_text("shop.json", scene, error));
+    EXPECT_NE(error.find("/fields/wallet: expected a reference, found none"), std::string::npos)
+        << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n') + (error.back() != '\n'), 1) << error;
 }
 
 }  // namespace

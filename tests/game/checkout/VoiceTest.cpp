@@ -33,6 +33,25 @@ std::string joined(const std::vector<std::string>& v) {
     return s;
 }
 
+// The prompts as the audio log tells them: when each started, its kind, its clips, how long.
+struct Prompt {
+    double at;
+    std::string kind, words;
+    double seconds;
+};
+std::vector<Prompt> prompts(tt::Engine& e) {
+    std::vector<Prompt> out;
+    const std::string says = "voice: says ";
+    for (const tt::LogLine& l : e.audio_log().lines()) {
+        if (!l.text.starts_with(says)) continue;
+        const std::string rest = l.text.substr(says.size());
+        const size_t space = rest.find(' '), open = rest.rfind(" (");
+        out.push_back({l.time, rest.substr(0, space), rest.substr(space + 1, open - space - 1),
+                       std::stod(rest.substr(open + 2))});
+    }
+    return out;
+}
+
 // Plays on from wherever the level is to its result.
 bool finish(ShopDriver& d) {
     for (int n = 60 * 600; n > 0 && !d.level_over(); --n)
@@ -55,10 +74,68 @@ TEST(Voice, ALevelSaysThePricesTheBillThePaymentAndCountsUpTheChange) {
     ASSERT_TRUE(d.press(d.at("HUD/BillBox")));  // a tap on the bill says it again
     ASSERT_TRUE(finish(d));
     ASSERT_TRUE(d.shown("CompleteDialog"));
-    // The first customer: 11 scanned, "pay" 11, the tap, 20 handed over, change of 9 counted up
-    // from 11 with a 5, a 2 and a 2; the second pays 30 exactly.
-    EXPECT_EQ(joined(said(d.e)), "11 pay 11 11 20 change 9 11 16 18 20 10 20 pay 30 30 well_done");
+    // The briefing's hand asks for Play; the first customer: 11 scanned, "pay" 11, 20 handed over,
+    // change of 9 counted up from 11 with a 5, a 2 and a 2; the second pays 30 exactly. The driver
+    // is quicker than the voice: the tap on the bill while it is said is dropped, and the count
+    // says the latest reached.
+    EXPECT_EQ(joined(said(d.e)), "play 11 pay 11 20 change 9 20 10 20 pay 30 30 well_done");
     EXPECT_EQ(d.heard("voice/en/").size(), goal_words + said(d.e).size());
+    EXPECT_EQ(d.heard("voice: drops").size(), 0u) << "the queue's lines are not clips";
+    EXPECT_TRUE(d.e.audio_log().contains("voice: drops repeat 11"));
+}
+
+TEST(Voice, ANumberIsNeverCutAndWhatComesMeanwhileWaitsOrIsDropped) {
+    tt::Engine e;
+    e.audio_log().keep_in_memory(true);
+    e.data_dir = TT_DATA_DIR;
+    auto& audio = static_cast<tt::HeadlessAudio&>(e.audio());
+    using game::PromptKind;
+    game::SayWith("pay", {11});               // the bill
+    game::SayNumber(11, PromptKind::Repeat);  // a tap on it meanwhile: dropped
+    game::SayNumber(20);                      // the amount paid: waits
+    game::Say({"well_done"});                 // a phrase waits...
+    game::Say({"try_again"});                 // ...and a newer one takes its place
+    game::Say({"16"}, PromptKind::Count);     // a count waits...
+    game::Say({"18"}, PromptKind::Count);     // ...and the latest count takes its place
+    e.step(1.f / 60);
+    EXPECT_EQ(said(e), (std::vector<std::string>{"pay", "11"})) << "nothing cut the bill";
+    for (int n = 0; n < 60 * 20 && (audio.speaking() || said(e).size() < 5); ++n) e.step(1.f / 60);
+    EXPECT_EQ(joined(said(e)), "pay 11 20 try_again 18");
+    const auto p = prompts(e);
+    ASSERT_EQ(p.size(), 4u);
+    for (size_t i = 1; i < p.size(); ++i)
+        EXPECT_GE(p[i].at + 1.f / 60 + 1e-6, p[i - 1].at + p[i - 1].seconds)
+            << p[i].words << " started before " << p[i - 1].words << " ended";
+    EXPECT_EQ(p[0].kind, "number");
+    EXPECT_EQ(p[3].kind, "count");
+    for (const char* line : {"voice: drops repeat 11", "voice: drops phrase well_done",
+                             "voice: drops count 16", "voice: waits number 20"})
+        EXPECT_TRUE(e.audio_log().contains(line)) << line;
+}
+
+// A child who moves as fast as the game allows hears every price, bill and change whole, in each
+// language: nothing starts before a number has ended.
+TEST(Voice, TheBillIsHeardWholeInEveryLanguage) {
+    for (const char* lang : {"en", "de", "fr", "es"}) {
+        SCOPED_TRACE(lang);
+        ShopDriver d(5);
+        ASSERT_TRUE(d.e.set_language(lang));
+        ASSERT_TRUE(d.start_level(GameState::BakeryScene, 4));
+        ASSERT_TRUE(d.play_level());
+        const auto p = prompts(d.e);
+        size_t bills = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (p[i].kind != "number") continue;
+            bills += p[i].words.starts_with("pay ");
+            // A frame's slack: the headless voice counts the frame it starts in as heard.
+            if (i + 1 < p.size()) {
+                EXPECT_GE(p[i + 1].at + d.dt + 1e-6, p[i].at + p[i].seconds)
+                    << p[i].words << " was cut by " << p[i + 1].words;
+            }
+        }
+        EXPECT_GE(bills, 3u);
+        EXPECT_TRUE(d.e.audio_log().contains("voice: waits")) << "the driver was quicker";
+    }
 }
 
 TEST(Voice, SpokenOrSilentALevelRunsTheSame) {
@@ -119,6 +196,9 @@ TEST(Voice, TheStoredSettingSilencesItAndAMissingClipIsSaidInEnglishOnce) {
     auto& audio = static_cast<tt::HeadlessAudio&>(e.audio());
     game::SayWith("pay", {7});
     game::SayNumber(7);
+    EXPECT_EQ(audio.said, (std::vector<std::string>{"voice/de/pay.opus", "voice/en/7.opus"}))
+        << "the second waits for the first";
+    for (int n = 0; n < 600 && audio.said.size() < 3; ++n) e.step(1.f / 60);
     EXPECT_EQ(audio.said, (std::vector<std::string>{"voice/de/pay.opus", "voice/en/7.opus",
                                                     "voice/en/7.opus"}));
     size_t warnings = 0;
@@ -170,6 +250,7 @@ TEST(Voice, AClipStillArrivingIsLeftUnsaidThenSaidOnceItIsThere) {
     EXPECT_EQ(warnings(), 0u);
 
     e.voice_arriving = false;  // all there now: what is missing is missing
+    for (int n = 0; n < 600 && audio.speaking(); ++n) e.step(1.f / 60);  // a number is said whole
     audio.said.clear();
     game::SayWith("pay", {7});
     EXPECT_EQ(audio.said, (std::vector<std::string>{"voice/en/7.opus"}));

@@ -3,6 +3,7 @@
 #include "game/checkout/ShopController.h"
 #include "game/screens/LevelStart.h"
 #include "game/screens/SelectionScene.h"
+#include "tests/game/LevelData.h"
 
 namespace game::test {
 namespace {
@@ -116,9 +117,11 @@ TEST_F(LevelStart, AnUnknownShopOrLevelIsRefusedWithAMessage) {
         int n;
         const char* says;
     };
-    for (const Case c : {Case{"beverage", 11, "no level 11 in the beverage shop"},
-                         Case{"bakery", 0, "no level 0"}, Case{"bakery", -3, "no level -3"},
-                         Case{"candy", 1, "no shop \"candy\""}, Case{"Beverage", 1, "no shop"}}) {
+    const int past = test_data::levels_in_data("beverage") + 1;
+    const std::string past_says = "no level " + std::to_string(past) + " in the beverage shop";
+    for (const Case c : {Case{"beverage", past, past_says.c_str()}, Case{"bakery", 0, "no level 0"},
+                         Case{"bakery", -3, "no level -3"}, Case{"candy", 1, "no shop \"candy\""},
+                         Case{"Beverage", 1, "no shop"}}) {
         SCOPED_TRACE(std::string(c.shop) + " " + std::to_string(c.n));
         std::string error;
         EXPECT_FALSE(start_level(e(), c.shop, c.n, error));

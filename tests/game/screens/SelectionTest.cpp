@@ -5,6 +5,7 @@
 #include "FrontFixture.h"
 #include "game/checkout/LevelProperties.h"
 #include "game/screens/SelectionScene.h"
+#include "tests/game/LevelData.h"
 
 namespace game::test {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(Selection, OnAFirstLaunchOnlyTheDrinksShopIsOpenAndAnimates) {
 
     // Only the first drinks level can be pressed, as on every first launch.
     for (Shop s : {Shop::Beverage, Shop::Bakery, Shop::FastFood})
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= test_data::levels_in_data(shop_row(s).name); ++n) {
             SCOPED_TRACE(std::string(shop_row(s).name) + " " + std::to_string(n));
             tt::Object* b = screen().level_button(s, n);
             ASSERT_NE(b, nullptr);
@@ -347,6 +348,17 @@ TEST(SelectionLevels, ListsHoldAsManyLevelsAsTheirDataAndAGapIsAnError) {
                  if (o["path"] == "3") o["path"] = "33";
          },
          nullptr, "expected a level button \"3\""},
+        {"a panel too small for its levels",
+         [](json& levels, json&) {
+             levels["components"][0]["fields"] = {{"width", 500}, {"height", 300}};
+         },
+         nullptr, "level buttons to fit \"Levels\" (500 x 300) at half size or more"},
+        {"a button larger than the panel lets it be",
+         [](json& levels, json&) {
+             (*child_named(levels, "10"))["overrides"].push_back(
+                 {{"type", "Rect"}, {"fields", {{"width", 900}}}});
+         },
+         nullptr, "expected level button \"10\" inside \"Levels\" (1400 x 640)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
