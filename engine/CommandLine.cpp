@@ -87,6 +87,51 @@ std::optional<Options> parse_command_line(const std::vector<std::string>& args, 
 
 namespace {
 
+// --level SHOP:N, the shop a word: which words are shops is the game's to say.
+bool take_level(const std::string& v, Options& o, std::string& error,
+                const std::string& level_forms) {
+    const size_t colon = v.find(':');
+    uint64_t n = 0;
+    const std::string shop = v.substr(0, colon);
+    if (colon == std::string::npos || !word(shop) || !to_u64(v.substr(colon + 1), n) || n < 1 ||
+        n > 1000) {
+        error = level_error(level_forms, v);
+        return false;
+    }
+    o.level_shop = shop;
+    o.level_number = static_cast<int>(n);
+    return true;
+}
+
+bool take_window(const std::string& v, Options& o, std::string& error) {
+    const size_t x = v.find('x');
+    uint64_t w = 0, h = 0;
+    if (x == std::string::npos || !to_u64(v.substr(0, x), w) || !to_u64(v.substr(x + 1), h) ||
+        w < 320 || h < 180 || w > 16384 || h > 16384) {
+        error = "--window takes a size from 320x180 to 16384x16384, not \"" + v + "\"";
+        return false;
+    }
+    o.window_w = static_cast<int>(w);
+    o.window_h = static_cast<int>(h);
+    o.window_given = true;
+    return true;
+}
+
+// What only the whole command line can tell.
+bool complete(const Options& o, std::string& error) {
+    if (o.hands_only && o.autoplay != "child") {
+        error = "--hands-only goes with --autoplay child";
+        return false;
+    }
+    for (auto& c : o.captures)
+        if (c.at < 0) {
+            error = (c.kind == Options::Capture::Kind::Dump ? "--dump " : "--screenshot ") +
+                    c.file + " needs --at S";
+            return false;
+        }
+    return true;
+}
+
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error,
                              const std::string& level_forms) {
     Options o;
@@ -149,17 +194,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
              : a == "--events"   ? o.events_file
                                  : o.audio_log_file) = v;
         } else if (a == "--level") {
-            if (!value(i, v)) return std::nullopt;
-            const size_t colon = v.find(':');
-            uint64_t n = 0;
-            const std::string shop = v.substr(0, colon);
-            if (colon == std::string::npos || !word(shop) || !to_u64(v.substr(colon + 1), n) ||
-                n < 1 || n > 1000) {
-                error = level_error(level_forms, v);
-                return std::nullopt;
-            }
-            o.level_shop = shop;
-            o.level_number = static_cast<int>(n);
+            if (!value(i, v) || !take_level(v, o, error, level_forms)) return std::nullopt;
         } else if (a == "--autoplay") {
             if (!value(i, v)) return std::nullopt;
             if (v != "child" && v != "idle" && v != "monkey" && v != "parent") {
@@ -177,17 +212,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             if (!number(i, 0, false, 1e9f, "seconds", f)) return std::nullopt;
             o.max_seconds = f;
         } else if (a == "--window") {
-            if (!value(i, v)) return std::nullopt;
-            const size_t x = v.find('x');
-            uint64_t w = 0, h = 0;
-            if (x == std::string::npos || !to_u64(v.substr(0, x), w) ||
-                !to_u64(v.substr(x + 1), h) || w < 320 || h < 180 || w > 16384 || h > 16384) {
-                error = "--window takes a size from 320x180 to 16384x16384, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.window_w = static_cast<int>(w);
-            o.window_h = static_cast<int>(h);
-            o.window_given = true;
+            if (!value(i, v) || !take_window(v, o, error)) return std::nullopt;
         } else if (a == "--renderer") {
             if (!value(i, v)) return std::nullopt;
             if (v != "gpu" && v != "software") {
@@ -226,16 +251,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             return std::nullopt;
         }
     }
-    if (o.hands_only && o.autoplay != "child") {
-        error = "--hands-only goes with --autoplay child";
-        return std::nullopt;
-    }
-    for (auto& c : o.captures)
-        if (c.at < 0) {
-            error = (c.kind == Options::Capture::Kind::Dump ? "--dump " : "--screenshot ") +
-                    c.file + " needs --at S";
-            return std::nullopt;
-        }
+    if (!complete(o, error)) return std::nullopt;
     return o;
 }
 

@@ -19,6 +19,24 @@
 
 namespace tt {
 
+namespace {
+
+// Run from the build tree, the data read is the build's copy of data/: errors name the file a
+// contributor edits (and the copy that was read).
+std::string source_of(const std::string& data_dir) {
+#if defined(TT_SOURCE_DATA_DIR) && defined(TT_BUILD_DATA_DIR)
+    std::error_code ec;
+    if (std::filesystem::equivalent(data_dir, TT_BUILD_DATA_DIR, ec) &&
+        std::filesystem::is_directory(TT_SOURCE_DATA_DIR, ec))
+        return std::string(TT_SOURCE_DATA_DIR) + "/";
+#else
+    (void)data_dir;
+#endif
+    return {};
+}
+
+}  // namespace
+
 using nlohmann::json;
 
 void Validation::error(const std::string& field, const std::string& message) {
@@ -272,13 +290,15 @@ struct SceneLoader::Impl {
 
     SceneLoader& self;
     Engine& e;
-    std::string shown_prefix;  // put before every file named in a message
+    std::string shown_prefix;   // put before every file named in a message
+    std::string source_prefix;  // from the build tree: data/ itself, named instead
     std::vector<Error> errors;
     std::map<std::string, std::shared_ptr<json>> docs;
     std::map<std::string, std::string> texts;
     std::vector<std::unique_ptr<Pending>> pending;
     std::vector<std::unique_ptr<Object>> roots;
     std::vector<std::string> prefab_stack;
+    bool words_failed = false;  // lang/ was refused: keys are not checked against it
 
     Impl(SceneLoader& s, Engine& eng) : self(s), e(eng) {}
 
@@ -286,19 +306,34 @@ struct SceneLoader::Impl {
         errors.push_back({file, pointer, message});
     }
 
+    // The file a message names: the one under data/ when the build's copy was read, with the
+    // copy after the message.
+    std::string named(const std::string& file) const {
+        return (source_prefix.empty() ? shown_prefix : source_prefix) + file;
+    }
+    std::string read_from(const std::string& file) const {
+        return source_prefix.empty() ? "" : " (read from " + shown_prefix + file + ")";
+    }
+    std::string unnamed(const std::string& message) const {
+        if (source_prefix.empty() || !message.starts_with(shown_prefix)) return message;
+        return source_prefix + message.substr(shown_prefix.size()) + " (read from the copy in " +
+               shown_prefix + ")";
+    }
+
     std::string format_errors() const {
         std::string out;
         for (auto& er : errors) {
             if (er.file.empty()) {
-                out += er.message + "\n";
+                out += unnamed(er.message) + "\n";
             } else if (er.line > 0) {
-                out += shown_prefix + er.file + ":" + std::to_string(er.line) + ":" +
-                       std::to_string(er.column) + ": " + er.message + "\n";
+                out += named(er.file) + ":" + std::to_string(er.line) + ":" +
+                       std::to_string(er.column) + ": " + er.message + read_from(er.file) + "\n";
             } else {
                 auto it = texts.find(er.file);
                 auto [line, col] =
                     it == texts.end() ? std::pair<int, int>{1, 1} : locate(it->second, er.pointer);
-                out += located(shown_prefix + er.file, line, col, er.pointer, er.message) + "\n";
+                out += located(named(er.file), line, col, er.pointer, er.message) +
+                       read_from(er.file) + "\n";
             }
             if (out.size() > 8000) break;
         }
@@ -1062,7 +1097,7 @@ struct SceneLoader::Impl {
         for (auto& [name, v] : doc["sprites"].items()) {
             const SpriteDef& def = e.sprites().at(*e.sprites().find(name));
             if (v.contains("labelKey") &&
-                (!v["labelKey"].is_string() || !e.strings().has(def.label_key)))
+                (!v["labelKey"].is_string() || (!words_failed && !e.strings().has(def.label_key))))
                 fail(file, "/sprites/" + escape_token(name) + "/labelKey",
                      "expected a key of lang/en.json, found " + describe_value(v["labelKey"]));
             if (def.kind != SpriteDef::Kind::Png) continue;
@@ -1168,7 +1203,7 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
     };
     auto built = std::make_shared<std::map<std::string, Built>>();  // by scene file
     im.shown_prefix = data_dir + "/";
-    bool words_failed = false;
+    im.source_prefix = source_of(data_dir);
     try {
         const json* build = im.load_doc("build.json", "build.json", "");
         if (build && (!build->is_object() || !build->contains("scenes") ||
@@ -1193,7 +1228,7 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
         };
         if (std::string why; !engine_.strings().load(data_dir, why, words)) {
             im.errors.push_back({"", "", why, 0, 0});
-            words_failed = true;
+            im.words_failed = true;  // a label's key is not to be judged by words that failed
         }
         if (im.present("sprites.json"))
             if (const json* doc = im.load_doc("sprites.json", "sprites.json", ""))
@@ -1209,7 +1244,7 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
                 im.load_settings("settings.json", *doc);
         // Every other file is at least well-formed JSON (prefabs no scene names yet, languages).
         for (const std::string& f : im.json_files(""))
-            if (f.rfind("lang/", 0) != 0) im.load_doc(f, f, "");  // the words are read above
+            if (!(im.words_failed && f.starts_with("lang/"))) im.load_doc(f, f, "");
         // Every scene is built once without waking, so bad data stops the game here, with the
         // file and the place, and not seconds later on a splash that never ends.
         if (im.errors.empty())
@@ -1233,10 +1268,10 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
         im.fail("build.json", "", std::string("unexpected data: ") + ex.what());
     }
     if (!im.errors.empty()) {
-        // Without the words every label that names a key fails too: the words' file is the
-        // fault to name, once.
+        // A folder without its words fails every label that names a key: the missing file is
+        // the fault to name, once.
         const std::string& missing = engine_.strings().missing();
-        if (words_failed || !missing.empty()) {
+        if (!missing.empty()) {
             const size_t before = im.errors.size();
             std::erase_if(im.errors, [](auto& er) {
                 return er.message.find("expected a key of lang/en.json") != std::string::npos;

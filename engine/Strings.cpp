@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +18,51 @@ namespace tt {
 using nlohmann::json;
 
 namespace {
+
+// Reads and parses a language file, nesting bounded before any value is used. `why` of the
+// reader says what stood in the file's place when it could not be read.
+bool read_json(const Strings::Reader& read, const std::string& dir, const std::string& name,
+               json& out, std::string& text, std::string& error) {
+    std::string why;
+    auto got = read(name, why);
+    if (!got) {
+        error = dir + name + ": expected a readable file, found " + (why.empty() ? "none" : why);
+        return false;
+    }
+    text = std::move(*got);
+    JsonFault fault;
+    auto parsed = parse_json(text, fault);
+    if (!parsed) {
+        error = dir + name + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) +
+                ": " + fault.message;
+        return false;
+    }
+    out = std::move(*parsed);
+    return true;
+}
+
+// "file:line:column: /key: message", at the key's place in the file's text (its first line
+// when the key is not there).
+std::pair<int, int> key_place(const std::string& text, const std::string& key) {
+    const std::string quoted = json(key).dump();
+    size_t at = 0;
+    for (size_t i = text.find(quoted); i != std::string::npos; i = text.find(quoted, i + 1)) {
+        const size_t colon = text.find_first_not_of(" \t\r\n", i + quoted.size());
+        if (colon != std::string::npos && text[colon] == ':') {
+            at = i;
+            break;
+        }
+    }
+    return line_column(text, at);
+}
+
+std::string at_key(const std::string& file, const std::string& text, const std::string& key,
+                   const std::string& message) {
+    const auto [line, column] = key_place(text, key);
+    std::string pointer = "/";
+    for (char c : key) pointer += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return located(file, line, column, pointer, message);
+}
 
 bool comment(const std::string& key) {
     return !key.empty() && key[0] == '_';
@@ -144,37 +188,20 @@ std::vector<std::string> placeholders(std::string_view text) {
 
 bool Strings::load(const std::string& data_dir, std::string& error, const Reader& reader) {
     const std::string dir = data_dir + "/lang/";
-    const auto read = [&](const std::string& name, std::string& why) {
+    const Reader read = [&](const std::string& name, std::string& why) {
         return reader ? reader("lang/" + name, why) : read_regular(dir + name, &why);
     };
-    // "file:line:column: /pointer: message" for every fault of a language file, and every value
-    // bounded before any is used.
-    const auto parse = [&](const std::string& name, std::string& text) -> std::optional<json> {
-        std::string why;
-        auto got = read(name, why);
-        if (!got) {
-            error = dir + name + ": expected a readable file, found " +
-                    (why.empty() ? std::string("none") : why);
-            return std::nullopt;
-        }
-        text = std::move(*got);
-        JsonFault fault;
-        auto doc = parse_json(text, fault);
-        if (!doc) error = located(dir + name, fault.line, fault.column, "", fault.message);
-        return doc;
-    };
     missing_.clear();
-    std::string why;
-    if (!read("languages.json", why) && (why.empty() || why == std::strerror(ENOENT))) {
+    if (std::string why;
+        !read("languages.json", why) && (why.empty() || why == std::strerror(ENOENT))) {
         // Only English and no words: a data folder for tests. A label that names a key then
         // says what is missing.
         missing_ = dir + "languages.json";
         return true;
     }
+    json list;
     std::string list_text;
-    auto list_doc = parse("languages.json", list_text);
-    if (!list_doc) return false;
-    const json& list = *list_doc;
+    if (!read_json(read, dir, "languages.json", list, list_text, error)) return false;
     const std::string list_file = dir + "languages.json";
     if (!list.is_object() || !list.contains("languages") || !list["languages"].is_array() ||
         list["languages"].empty()) {
@@ -215,67 +242,74 @@ bool Strings::load(const std::string& data_dir, std::string& error, const Reader
         return false;
     }
     std::vector<std::map<std::string, std::string>> tables;
+    std::vector<std::string> texts;
     for (auto& lang : languages) {
-        const std::string name = lang.code + ".json", file = dir + name;
-        std::string text;
-        auto doc = parse(name, text);
-        if (!doc) return false;
-        if (!doc->is_object()) {
-            error = located(file, 1, 1, "", "expected an object of \"key\": \"text\"");
+        const std::string file = dir + lang.code + ".json";
+        json doc;
+        if (!read_json(read, dir, lang.code + ".json", doc, texts.emplace_back(), error))
+            return false;
+        if (!doc.is_object()) {
+            error = file + ": expected an object of \"key\": \"text\"";
             return false;
         }
-        auto& table = tables.emplace_back();
-        for (const Member& m : members(text)) {
-            const auto place = line_column(text, m.value_at);
-            const auto fault = [&](const std::string& message) {
-                error = located(file, place.first, place.second, "/" + m.key, message);
-                return false;
-            };
-            if (comment(m.key)) continue;
-            if (table.count(m.key)) {
-                const auto [kl, kc] = line_column(text, m.key_at);
-                error = located(file, kl, kc, "/" + m.key, "key \"" + m.key + "\" is given twice");
+        // The parser keeps the last of two equal keys: the text says which came twice, and where.
+        std::set<std::string> seen;
+        for (const Member& mb : members(texts.back()))
+            if (!comment(mb.key) && !seen.insert(mb.key).second) {
+                const auto [line, column] = line_column(texts.back(), mb.key_at);
+                error = located(file, line, column, "/" + mb.key, "given twice");
                 return false;
             }
-            const json& v = (*doc)[m.key];
-            if (!v.is_string() || v.get<std::string>().empty())
-                return fault("key \"" + m.key + "\": expected a text, found " +
-                             (v.is_string() ? std::string("\"\"") : v.type_name()));
+        auto& table = tables.emplace_back();
+        for (auto& [key, v] : doc.items()) {
+            if (comment(key)) continue;
+            if (!v.is_string() || v.get<std::string>().empty()) {
+                error = at_key(file, texts.back(), key, "expected a text, found " + v.dump());
+                return false;
+            }
             const std::string& words = v.get_ref<const std::string&>();
-            if (words.size() > kMaxTextBytes)
-                return fault("key \"" + m.key + "\": expected a text of at most " +
-                             std::to_string(kMaxTextBytes) + " bytes, found " +
-                             std::to_string(words.size()));
-            if (auto cp = first_control(words))
-                return fault("key \"" + m.key +
-                             "\": expected a text without control characters, found " + hex(*cp));
-            table[m.key] = words;
+            // Each text becomes one picture: bounded as a scene's texts are.
+            if (words.size() > kMaxTextBytes) {
+                error = at_key(file, texts.back(), key,
+                               "expected a text of at most " + std::to_string(kMaxTextBytes) +
+                                   " bytes, found " + std::to_string(words.size()));
+                return false;
+            }
+            if (auto cp = first_control(words)) {
+                error = at_key(file, texts.back(), key,
+                               "expected a text without control characters, found " + hex(*cp));
+                return false;
+            }
+            table[key] = words;
         }
     }
     const auto& english = tables[0];
     const std::string english_file = "lang/en.json";
     for (size_t i = 1; i < languages.size(); ++i) {
         const std::string file = dir + languages[i].code + ".json";
+        const std::string& own = texts[i];
         for (auto& [key, text] : english) {
             auto it = tables[i].find(key);
             if (it == tables[i].end()) {
-                error = file + ": key \"" + key + "\" is missing (" + english_file + " has it)";
+                const auto [line, column] = key_place(texts[0], key);
+                error = at_key(file, own, key,
+                               "missing (" + english_file + ":" + std::to_string(line) + ":" +
+                                   std::to_string(column) + " has it)");
                 return false;
             }
             if (link_names(it->second) != link_names(text)) {
-                error = file + ": key \"" + key + "\": expected the links of " + english_file +
-                        " in the same order";
+                error = at_key(file, own, key,
+                               "expected the links of " + english_file + " in the same order");
                 return false;
             }
             if (placeholders(it->second) != placeholders(text)) {
-                error =
-                    file + ": key \"" + key + "\": expected the placeholders of " + english_file;
+                error = at_key(file, own, key, "expected the placeholders of " + english_file);
                 return false;
             }
         }
         for (auto& [key, text] : tables[i])
             if (!english.count(key)) {
-                error = file + ": key \"" + key + "\" is not a key of " + english_file;
+                error = at_key(file, own, key, "not a key of " + english_file);
                 return false;
             }
     }

@@ -52,21 +52,21 @@ TEST_F(Words, EveryLanguageHoldsEnglishsKeysOrTheDataIsRefusedNamingFileAndKey) 
     const Case cases[] = {
         {"a key missing", "lang/de.json",
          R"({"links": "<link=a>A</link> <link=b>B</link>", "sum": "{a} mal {b}"})",
-         "lang/de.json: key \"stay\" is missing (lang/en.json has it)"},
+         "lang/de.json:1:1: /stay: missing (lang/en.json:1:20 has it)"},
         {"a key English lacks", "lang/de.json",
          R"({"stay": "Bleiben", "stai": "x", "links": "<link=a>A</link> <link=b>B</link>", "sum": "{a} mal {b}"})",
-         "lang/de.json: key \"stai\" is not a key of lang/en.json"},
+         "lang/de.json:1:21: /stai: not a key of lang/en.json"},
         {"a link renamed", "lang/de.json",
          R"({"stay": "Bleiben", "links": "<link=a>A</link> <link=c>B</link>", "sum": "{a} mal {b}"})",
-         "lang/de.json: key \"links\": expected the links of lang/en.json"},
+         "lang/de.json:1:21: /links: expected the links of lang/en.json"},
         {"a placeholder lost", "lang/de.json",
          R"({"stay": "Bleiben", "links": "<link=a>A</link> <link=b>B</link>", "sum": "{a} mal b"})",
-         "lang/de.json: key \"sum\": expected the placeholders"},
+         "lang/de.json:1:67: /sum: expected the placeholders"},
         {"a number for a text", "lang/de.json", R"({"stay": 3})",
-         "lang/de.json:1:10: /stay: key \"stay\": expected a text"},
+         "lang/de.json:1:2: /stay: expected a text"},
         {"an empty text", "lang/de.json", R"({"stay": ""})",
-         "lang/de.json:1:10: /stay: key \"stay\": expected a text"},
-        {"not JSON", "lang/de.json", R"({"stay": )", "lang/de.json:1:10: /: not valid JSON"},
+         "lang/de.json:1:2: /stay: expected a text"},
+        {"not JSON", "lang/de.json", R"({"stay": )", "lang/de.json:1:10: not valid JSON"},
         {"a listed language without a file", "lang/languages.json",
          R"({"languages": [{"code": "en", "name": "English"}, {"code": "xx", "name": "X"}]})",
          "lang/xx.json: expected a readable file"},
@@ -83,10 +83,15 @@ TEST_F(Words, EveryLanguageHoldsEnglishsKeysOrTheDataIsRefusedNamingFileAndKey) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WordsData fresh;
+        // A label naming a key: refused words must not make it a second, false error.
+        fs::create_directories(fresh.dir / "sprites");
+        fresh.write("sprites/signs.json",
+                    R"({"sprites": {"sign": {"shape": "pill", "labelKey": "stay"}}})");
         fresh.write(c.file, c.text);
         std::string error;
         EXPECT_FALSE(fresh.load(error));
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 0) << "one mistake, one error";
     }
 }
 
@@ -102,13 +107,11 @@ TEST_F(Words, ALanguageTextIsBoundedAndCheckedWithItsFileLineAndColumn) {
     };
     const Case cases[] = {
         {"a text past 4,096 bytes", "{\"stay\": \"" + std::string(4097, 'x') + "\"}",
-         "lang/de.json:1:10: /stay: key \"stay\": expected a text of at most 4096 bytes, found "
-         "4097"},
+         "lang/de.json:1:2: /stay: expected a text of at most 4096 bytes, found 4097"},
         {"nesting past the bound", "{\"stay\": " + deep + "}",
-         "lang/de.json:1:265: /: expected objects and arrays nested at most 256 deep"},
+         "lang/de.json:1:265: expected objects and arrays nested at most 256 deep"},
         {"a leading NUL", R"({"stay": "\u0000Bleiben"})",
-         "lang/de.json:1:10: /stay: key \"stay\": expected a text without control characters, "
-         "found U+0000"},
+         "lang/de.json:1:2: /stay: expected a text without control characters, found U+0000"},
         {"a carriage return", R"({"stay": "a\rb"})", "found U+000D"},
         {"a direction mark",
          "{\"stay\": \"a\xE2\x80\x8F"
@@ -117,11 +120,11 @@ TEST_F(Words, ALanguageTextIsBoundedAndCheckedWithItsFileLineAndColumn) {
         {"a key given twice",
          "{\"stay\": \"Bleiben\",\n \"stay\": \"Gehen\", \"links\": \"<link=a>A</link> "
          "<link=b>B</link>\", \"sum\": \"{a} mal {b}\"}",
-         "lang/de.json:2:2: /stay: key \"stay\" is given twice"},
+         "lang/de.json:2:2: /stay: given twice"},
         {"invalid UTF-8",
          "{\"stay\": \"Bl\xFF"
          "eiben\"}",
-         "lang/de.json:1:13: /: not valid JSON"},
+         "lang/de.json:1:13: not valid JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
