@@ -14,7 +14,10 @@
 #include "engine/FileStore.h"
 #include "engine/SceneLoader.h"
 #include "game/Game.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/Profiles.h"
 #include "game/framework/ProgressReport.h"
+#include "game/framework/ReportCsv.h"
 #include "game/framework/SaveNotice.h"
 #include "game/screens/LevelStart.h"
 
@@ -113,16 +116,39 @@ bool Session::prepare(const char* argv0, std::string& error) {
     e.random().reseed(seed);
     e.voice_muted = opts_.mute_voice;
     if (!opts_.save_dir.empty()) {
-        auto store = std::make_unique<tt::FileStore>(opts_.save_dir, log);
+        auto store = std::make_unique<game::Profiles>(opts_.save_dir, log);
         // A folder named on the command line that cannot be written is a mistake to refuse;
         // the platform's own folder failing is not the player's, so that game plays on unsaved
         // and says so on screen.
-        if (store->saving() == tt::FileStore::Saving::Unwritable && !opts_.save_dir_is_default) {
-            error = "cannot save progress in " + opts_.save_dir + ": " + store->saving_problem();
+        const tt::FileStore* device = store->device_file();
+        if (device->saving() == tt::FileStore::Saving::Unwritable && !opts_.save_dir_is_default) {
+            error = "cannot save progress in " + opts_.save_dir + ": " + device->saving_problem();
             return false;
         }
         e.services().store = std::move(store);
     }
+    for (const auto& [key, value] : opts_.settings) {
+        const auto& table = game::GameManager::key_defaults();
+        if (std::none_of(table.begin(), table.end(), [&](auto& kd) { return key == kd.key; })) {
+            error = "--setting knows no setting \"" + key + "\"";
+            return false;
+        }
+    }
+    // A level started from the command line is played by the child already in use.
+    if (!opts_.level_shop.empty())
+        if (game::Profiles* profiles = game::profiles_of(e)) profiles->pinned = true;
+    if (opts_.profile) {
+        game::Profiles* profiles = game::profiles_of(e);
+        if (!profiles) {
+            e.services().store =
+                std::make_unique<game::Profiles>(std::make_unique<tt::MemoryStore>(&log), "", log);
+            profiles = game::profiles_of(e);
+        }
+        profiles->ensure(opts_.profile);
+        profiles->use(opts_.profile);
+        profiles->pinned = true;
+    }
+    for (const auto& [key, value] : opts_.settings) e.store().set(key, value);
     tt::SceneLoader loader(e);
     if (!loader.load_data(data_dir(argv0), error)) return false;
     if (!e.start_language(opts_.language, error)) {
@@ -151,8 +177,25 @@ bool Session::wants_screenshots() const {
     return false;
 }
 
+bool Session::export_report(std::string& error) {
+    tt::Engine& e = *engine_;
+    const game::Profiles* profiles = game::profiles_of(e);
+    const std::string csv =
+        game::report_csv(game::report_of(e).records(), profiles ? profiles->current() : 1);
+    namespace fs = std::filesystem;
+    const fs::path file = fs::absolute(opts_.export_report);
+    std::string why;
+    if (!tt::write_file_durably(file.parent_path().string(), file.string(), csv, &why)) {
+        error = "cannot write the report " + opts_.export_report + ": " + why;
+        return false;
+    }
+    exported_ = true;
+    return true;
+}
+
 bool Session::start(std::string& error) {
     tt::Engine& e = *engine_;
+    if (!opts_.export_report.empty()) return export_report(error);
     if (first_scene() == 1) {
         // The main scene at once, as if the player had come through the splash.
         if (e.build_list.size() < 2) {
@@ -221,7 +264,7 @@ void Session::captures() {
 
 bool Session::finished() const {
     const tt::Engine& e = *engine_;
-    if (exit_status != 0 || e.quit_requested()) return true;
+    if (exit_status != 0 || e.quit_requested() || exported_) return true;
     if (bot_ && bot_->done()) return true;
     if (opts_.max_seconds && e.time().unscaled_time + 1e-6 >= *opts_.max_seconds) return true;
     // Headless without a limit stops once every capture has been taken.

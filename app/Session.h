@@ -45,7 +45,9 @@ class Session {
 
   private:
     void captures();
+    bool export_report(std::string& error);
     tt::Options opts_;
+    bool exported_ = false;  // --export-report: written, nothing to play
     std::unique_ptr<tt::Engine> engine_;
     std::unique_ptr<Bot> bot_;
     std::vector<bool> captured_;

@@ -35,7 +35,7 @@ bool has_screen() {
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include "engine/FileStore.h"
+#include "game/framework/Profiles.h"
 #include "platform/sdl/Web.h"
 
 namespace {
@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
         std::printf("tinytill %s\n", TT_VERSION);
         return 0;
     }
+    // Writing the report needs no screen.
+    if (!opts->export_report.empty()) opts->headless = true;
 #if !TT_HAVE_SDL
     opts->headless = true;
 #else
@@ -189,8 +191,8 @@ int main(int argc, char** argv) {
     web_engine = &session.engine();
     web_engine->voice_arriving = !std::filesystem::exists(session.engine().data_dir + "/voice/en");
     // The browser keeps the save folder in memory: every flush and a hidden page copy it out.
-    if (auto* fs = dynamic_cast<tt::FileStore*>(&session.engine().store()))
-        fs->after_write = [] { tt::sdl::web::sync_saves(); };
+    if (auto* profiles = game::profiles_of(session.engine()))
+        profiles->set_after_write([] { tt::sdl::web::sync_saves(); });
     tt::sdl::web::on_page_hidden([s = &session] { s->engine().store().flush(); });
 #endif
 

@@ -25,6 +25,9 @@ const char* usage_text() {
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
            "  --mute-voice               no spoken prompts (music and sounds play on)\n"
            "  --lang CODE                the language of this run: en, de, fr or es\n"
+           "  --profile N                play as child N, 1 to 6 (made when missing)\n"
+           "  --export-report FILE       write the child's report as CSV to FILE, then stop\n"
+           "  --setting KEY=VALUE        store one of the game's settings first\n"
            "  --renderer gpu|software    draw the window with the GPU or in software (default: "
            "the\n"
            "                             GPU, unless its OpenGL is itself drawn in software)\n"
@@ -180,7 +183,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             }
             o.seed_given = true;
         } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events" ||
-                   a == "--audio-log") {
+                   a == "--audio-log" || a == "--export-report") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {
                 error = a +
@@ -188,11 +191,12 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                         ", not an empty name";
                 return std::nullopt;
             }
-            (a == "--data"       ? o.data_dir
-             : a == "--save-dir" ? o.save_dir
-             : a == "--log"      ? o.log_file
-             : a == "--events"   ? o.events_file
-                                 : o.audio_log_file) = v;
+            (a == "--data"            ? o.data_dir
+             : a == "--save-dir"      ? o.save_dir
+             : a == "--log"           ? o.log_file
+             : a == "--events"        ? o.events_file
+             : a == "--export-report" ? o.export_report
+                                      : o.audio_log_file) = v;
         } else if (a == "--level") {
             if (!value(i, v) || !take_level(v, o, error, level_forms)) return std::nullopt;
         } else if (a == "--autoplay") {
@@ -229,6 +233,23 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
                 return std::nullopt;
             }
             o.language = v;
+        } else if (a == "--setting") {
+            uint64_t n = 0;
+            if (!value(i, v) || v.find('=') == std::string::npos || v.find('=') == 0 ||
+                !to_u64(v.substr(v.find('=') + 1), n) || n > 1000000) {
+                if (error.empty())
+                    error = "--setting takes KEY=VALUE with a whole number, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.settings.emplace_back(v.substr(0, v.find('=')), static_cast<int32_t>(n));
+        } else if (a == "--profile") {
+            uint64_t n = 0;
+            if (!value(i, v) || !to_u64(v, n) || n < 1 || n > 6) {
+                if (error.empty())
+                    error = "--profile takes a child's number from 1 to 6, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.profile = static_cast<int>(n);
         } else if (a == "--dump" || a == "--screenshot") {
             if (!value(i, v)) return std::nullopt;
             if (v.empty()) {

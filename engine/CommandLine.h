@@ -1,5 +1,6 @@
 #pragma once
 // The command line shared by the game, the tests and the tools (see DESIGN.md).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ struct Options {
     int window_w = 1280, window_h = 720;  // the window's first size, in pixels
     bool window_given = false;            // --window was on the command line
     bool mute_voice = false;              // no spoken prompts
+    int profile = 0;            // --profile: the child (1 to 6) this run plays as; 0: asked
+    std::string export_report;  // --export-report: write that child's report.csv there and stop
+    // --setting KEY=VALUE: a setting stored before the run (checked against the game's keys).
+    std::vector<std::pair<std::string, int32_t>> settings;
     // How a window is drawn: chosen by the game (the GPU, unless its OpenGL is a software
     // rasteriser), or forced.
     enum class Renderer { Auto, Gpu, Software } renderer = Renderer::Auto;

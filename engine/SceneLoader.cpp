@@ -1,3 +1,7 @@
+// Scenes and prefabs from the data: objects, prefabs with their overrides, references between
+// objects and bound calls, each component's fields read (FieldReader.cpp) and checked; the whole
+// data folder read and checked once at start (the sprite, sound and settings files in
+// DataFolder.cpp). Places in files are JSON pointers (JsonPointer.cpp).
 #include "SceneLoader.h"
 
 #include <algorithm>
@@ -9,12 +13,13 @@
 #include <set>
 #include <sstream>
 
-#include "Audio.h"
+#include "DataFolder.h"
 #include "Dump.h"
 #include "Engine.h"
+#include "FieldReader.h"
 #include "Files.h"
+#include "JsonPointer.h"
 #include "JsonText.h"
-#include "PngHeader.h"
 #include "UI.h"
 
 namespace tt {
@@ -67,19 +72,6 @@ bool Validation::require_child(const Object* parent, const std::string& path,
 
 namespace {
 
-std::string escape_token(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out.push_back(c);
-    }
-    return out;
-}
-
 // Labels that name a key take its words in the language in use, so a scene shows them from its
 // first frame on.
 void read_words(Object& o, const Strings& words) {
@@ -90,184 +82,11 @@ void read_words(Object& o, const Strings& words) {
     for (size_t i = 0; i < o.child_count(); ++i) read_words(*o.child(i), words);
 }
 
-std::string describe_value(const json& v) {
-    std::string kind;
-    switch (v.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            kind = "a boolean";
-            break;
-        case json::value_t::string:
-            kind = "a string";
-            break;
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            kind = "an integer";
-            break;
-        case json::value_t::number_float:
-            kind = "a number";
-            break;
-        case json::value_t::array:
-            return "an array of " + std::to_string(v.size());
-        case json::value_t::object:
-            return "an object";
-        default:
-            return "something else";
-    }
-    std::string text = v.dump(-1, ' ', false, json::error_handler_t::replace);
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return kind + " " + text;
-}
-
-// ---- positions of JSON pointers in text ----
-
-struct Scan {
-    const std::string& s;
-    size_t i = 0;
-    void ws() {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t')) ++i;
-    }
-    std::string string_token() {
-        std::string out;
-        if (i >= s.size() || s[i] != '"') return out;
-        ++i;
-        while (i < s.size() && s[i] != '"') {
-            if (s[i] == '\\' && i + 1 < s.size()) {
-                out.push_back(s[i + 1]);
-                i += 2;
-            } else {
-                out.push_back(s[i++]);
-            }
-        }
-        ++i;
-        return out;
-    }
-    void skip_value(int depth = 0) {
-        ws();
-        if (i >= s.size() || depth > 512) return;
-        const char c = s[i];
-        if (c == '"') {
-            string_token();
-        } else if (c == '{' || c == '[') {
-            const char close = c == '{' ? '}' : ']';
-            ++i;
-            while (true) {
-                ws();
-                if (i >= s.size()) return;
-                if (s[i] == close) {
-                    ++i;
-                    return;
-                }
-                if (s[i] == ',') {
-                    ++i;
-                    continue;
-                }
-                if (c == '{') {
-                    string_token();
-                    ws();
-                    if (i < s.size() && s[i] == ':') ++i;
-                }
-                const size_t before = i;
-                skip_value(depth + 1);
-                if (i == before) ++i;  // never stall on bad input
-            }
-        } else {
-            while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && s[i] != '\n') ++i;
-        }
-    }
-};
-
-std::vector<std::string> pointer_tokens(const std::string& p) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < p.size()) {
-        if (p[i] == '/') ++i;
-        size_t j = p.find('/', i);
-        std::string t = p.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        std::string u;
-        for (size_t k = 0; k < t.size(); ++k) {
-            if (t[k] == '~' && k + 1 < t.size()) {
-                u.push_back(t[k + 1] == '1' ? '/' : '~');
-                ++k;
-            } else {
-                u.push_back(t[k]);
-            }
-        }
-        out.push_back(u);
-        if (j == std::string::npos) break;
-        i = j;
-    }
-    return out;
-}
-
 }  // namespace
-
-std::pair<int, int> SceneLoader::locate(const std::string& text, const std::string& pointer) {
-    Scan sc{text};
-    sc.ws();
-    size_t best = sc.i;
-    for (const std::string& tok : pointer_tokens(pointer)) {
-        sc.ws();
-        if (sc.i >= text.size()) break;
-        bool found = false;
-        if (text[sc.i] == '{') {
-            ++sc.i;
-            while (true) {
-                sc.ws();
-                if (sc.i >= text.size() || text[sc.i] == '}') break;
-                if (text[sc.i] == ',') {
-                    ++sc.i;
-                    continue;
-                }
-                const std::string key = sc.string_token();
-                sc.ws();
-                if (sc.i < text.size() && text[sc.i] == ':') ++sc.i;
-                sc.ws();
-                if (key == tok) {
-                    found = true;
-                    break;
-                }
-                const size_t before = sc.i;
-                sc.skip_value();
-                if (sc.i == before) ++sc.i;
-            }
-        } else if (text[sc.i] == '[') {
-            ++sc.i;
-            size_t want = 0;
-            try {
-                want = std::stoul(tok);
-            } catch (...) {
-                break;
-            }
-            size_t idx = 0;
-            while (true) {
-                sc.ws();
-                if (sc.i >= text.size() || text[sc.i] == ']') break;
-                if (text[sc.i] == ',') {
-                    ++sc.i;
-                    continue;
-                }
-                if (idx == want) {
-                    found = true;
-                    break;
-                }
-                const size_t before = sc.i;
-                sc.skip_value();
-                if (sc.i == before) ++sc.i;
-                ++idx;
-            }
-        }
-        if (!found) break;
-        best = sc.i;
-    }
-    if (best > text.size()) return {0, 0};
-    return line_column(text, best);
-}
 
 // ---- the loader --------------------------------------------------------------------------
 
-struct SceneLoader::Impl {
+struct SceneLoader::Impl : FieldReaderHost {
     struct Source {
         std::string file;
         std::string pointer;  // of the "fields" object
@@ -284,10 +103,6 @@ struct SceneLoader::Impl {
         int line = 0, column = 0;  // set where the fault is in the text itself (not valid JSON)
     };
 
-    // Each clip is decoded into memory when the device opens; the music is half a megabyte.
-    static constexpr size_t kMaxClips = 1024;
-    static constexpr uintmax_t kMaxClipBytes = 32u << 20;
-
     SceneLoader& self;
     Engine& e;
     std::string shown_prefix;   // put before every file named in a message
@@ -302,7 +117,10 @@ struct SceneLoader::Impl {
 
     Impl(SceneLoader& s, Engine& eng) : self(s), e(eng) {}
 
-    void fail(const std::string& file, const std::string& pointer, const std::string& message) {
+    Engine& engine() override { return e; }
+
+    void fail(const std::string& file, const std::string& pointer,
+              const std::string& message) override {
         errors.push_back({file, pointer, message});
     }
 
@@ -377,19 +195,6 @@ struct SceneLoader::Impl {
     }
 
     static bool comment(const std::string& key) { return !key.empty() && key[0] == '_'; }
-
-    bool read_vec3(const json& v, Vec3& out, float fill_z) {
-        if (v.is_number()) {
-            const float f = v.get<float>();
-            out = {f, f, fill_z == 1 ? f : fill_z};
-            return true;
-        }
-        if (!v.is_array() || v.size() < 2 || v.size() > 3) return false;
-        for (auto& x : v)
-            if (!x.is_number()) return false;
-        out = {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : fill_z};
-        return true;
-    }
 
     void apply_common(Object& o, const json& node, const std::string& file,
                       const std::string& ptr) {
@@ -641,7 +446,7 @@ struct SceneLoader::Impl {
         }
     }
 
-    Object* resolve(Object* owner, const std::string& path) {
+    Object* resolve(Object* owner, const std::string& path) override {
         if (path.empty() || path == ".") return owner;
         if (path[0] == '/') {
             std::string rest = path.substr(1);
@@ -655,346 +460,20 @@ struct SceneLoader::Impl {
         return owner->find(path);
     }
 
-    class Reader : public FieldVisitor {
-      public:
-        Reader(Impl& im, Object* owner, const json* obj, const json* value, std::string file,
-               std::string ptr)
-            : im_(im),
-              owner_(owner),
-              obj_(obj),
-              value_(value),
-              file_(std::move(file)),
-              ptr_(std::move(ptr)) {}
-        std::set<std::string> used;
-
-        void on_int(const FieldInfo& f, int32_t& v) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (j.is_number_integer() && j.get<int64_t>() >= INT32_MIN &&
-                    j.get<int64_t>() <= INT32_MAX)
-                    v = static_cast<int32_t>(j.get<int64_t>());
-                else
-                    bad(p, "a 32-bit integer", j);
-            });
-        }
-        void on_float(const FieldInfo& f, float& v) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (j.is_number() && std::isfinite(j.get<double>()))
-                    v = j.get<float>();
-                else
-                    bad(p, "a number", j);
-            });
-        }
-        void on_bool(const FieldInfo& f, bool& v) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (j.is_boolean())
-                    v = j.get<bool>();
-                else
-                    bad(p, "a boolean", j);
-            });
-        }
-        void on_string(const FieldInfo& f, std::string& v) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (j.is_string())
-                    v = j.get<std::string>();
-                else
-                    bad(p, "a string", j);
-            });
-        }
-        void on_vec2(const FieldInfo& f, Vec2& v) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
-                    v = {j[0].get<float>(), j[1].get<float>()};
-                else
-                    bad(p, "[x, y]", j);
-            });
-        }
-        void on_vec3(const FieldInfo& f, Vec3& v) override {
-            with(f, [&](const json& j, const std::string& p) {
-                Vec3 x;
-                if (!j.is_number() && im_.read_vec3(j, x, 0))
-                    v = x;
-                else
-                    bad(p, "[x, y] or [x, y, z]", j);
-            });
-        }
-        void on_color(const FieldInfo& f, Color& v) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (!read_color(j, v))
-                    bad(p, "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] within 0..1", j);
-            });
-        }
-        void on_enum(const FieldInfo& f, int32_t& v, std::span<const char* const> names) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (j.is_string()) {
-                    for (size_t i = 0; i < names.size(); ++i)
-                        if (j.get<std::string>() == names[i]) {
-                            v = static_cast<int32_t>(i);
-                            return;
-                        }
-                    std::string all;
-                    for (auto* n : names) all += std::string(all.empty() ? "" : ", ") + n;
-                    bad(p, "one of " + all, j);
-                } else if (j.is_number_integer() && j.get<int64_t>() >= 0 &&
-                           (names.empty() ||
-                            j.get<int64_t>() < static_cast<int64_t>(names.size())) &&
-                           j.get<int64_t>() <= INT32_MAX) {
-                    v = static_cast<int32_t>(j.get<int64_t>());
-                } else {
-                    bad(p, names.empty() ? "an enumeration value" : "a name or index within range",
-                        j);
-                }
-            });
-        }
-        void on_ref(const FieldInfo& f, RefBase& r) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (j.is_null()) {
-                    r.reset();
-                    return;
-                }
-                if (!j.is_string()) return bad(p, "a path to an object", j);
-                Object* o = im_.resolve(owner_, j.get<std::string>());
-                if (!o)
-                    return im_.fail(
-                        file_, p,
-                        "expected an object at \"" + j.get<std::string>() + "\", found none");
-                if (!r.assign(o))
-                    im_.fail(file_, p,
-                             std::string("expected an object with a ") + r.wanted_type() +
-                                 " at \"" + j.get<std::string>() + "\", found none");
-            });
-        }
-        void on_sprite(const FieldInfo& f, SpriteRef& s) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (j.is_null()) {
-                    s = {};
-                    return;
-                }
-                auto id = j.is_string() ? im_.e.sprites().find(j.get<std::string>()) : std::nullopt;
-                if (id)
-                    s.id = *id;
-                else
-                    bad(p, "a sprite named in sprites.json", j);
-            });
-        }
-        void on_clip(const FieldInfo& f, ClipRef& c) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (j.is_null()) {
-                    c = {};
-                    return;
-                }
-                auto id = j.is_string() ? im_.e.clips().find(j.get<std::string>()) : std::nullopt;
-                if (id)
-                    c.id = *id;
-                else
-                    bad(p, "a clip named in sounds.json", j);
-            });
-        }
-        void on_binding(const FieldInfo& f, Binding& b) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (!j.is_array()) return bad(p, "an array of calls", j);
-                b.calls.clear();
-                for (size_t i = 0; i < j.size(); ++i)
-                    read_call(j[i], p + "/" + std::to_string(i), b);
-            });
-        }
-        void on_list(const FieldInfo& f, ListAccess& l) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (!j.is_array()) return bad(p, "an array", j);
-                l.resize(j.size());
-                for (size_t i = 0; i < j.size(); ++i) {
-                    Reader inner(im_, owner_, nullptr, &j[i], file_, p + "/" + std::to_string(i));
-                    Describer d(inner);
-                    l.visit(i, d);
-                }
-            });
-        }
-        void on_record(const FieldInfo& f, RecordAccess& r) override {
-            with(f, [&](const json& j, const std::string& p) {
-                if (!j.is_object()) return bad(p, "an object", j);
-                Reader inner(im_, owner_, &j, nullptr, file_, p);
-                Describer d(inner);
-                r.describe(d);
-                inner.report_unknown("record");
-            });
-        }
-
-        void report_unknown(const std::string& what) {
-            if (!obj_) return;
-            for (auto& [key, v] : obj_->items())
-                if (!used.count(key) && !comment(key))
-                    im_.fail(file_, ptr_ + "/" + escape_token(key),
-                             "expected a field of " + what + ", found \"" + key + "\"");
-        }
-
-      private:
-        template <class Fn>
-        void with(const FieldInfo& f, Fn fn) {
-            if (!f.persistent) return;
-            if (value_) return fn(*value_, ptr_);
-            if (!obj_ || !obj_->contains(f.name)) return;
-            used.insert(f.name);
-            fn((*obj_)[f.name], ptr_ + "/" + escape_token(f.name));
-        }
-        void bad(const std::string& p, const std::string& expected, const json& found) {
-            im_.fail(file_, p, "expected " + expected + ", found " + describe_value(found));
-        }
-        static bool read_color(const json& j, Color& c) {
-            if (j.is_string()) {
-                const std::string s = j.get<std::string>();
-                if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-                for (size_t i = 1; i < s.size(); ++i)
-                    if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-                auto hex = [&](size_t at) {
-                    return std::stoi(s.substr(at, 2), nullptr, 16) / 255.f;
-                };
-                c = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.f};
-                return true;
-            }
-            if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
-            float v[4] = {1, 1, 1, 1};
-            for (size_t i = 0; i < j.size(); ++i) {
-                if (!j[i].is_number()) return false;
-                v[i] = j[i].get<float>();
-                if (!(v[i] >= 0 && v[i] <= 1)) return false;
-            }
-            c = {v[0], v[1], v[2], v[3]};
-            return true;
-        }
-        void read_call(const json& j, const std::string& p, Binding& b) {
-            if (!j.is_object() || !j.contains("op") || !j["op"].is_string())
-                return bad(p, "{\"target\": path, \"op\": name}", j);
-            for (auto& [key, v] : j.items())
-                if (key != "target" && key != "op" && key != "component" && key != "arg" &&
-                    key != "forward" && !comment(key))
-                    im_.fail(
-                        file_, p + "/" + escape_token(key),
-                        "expected target, op, component, arg or forward, found \"" + key + "\"");
-            BoundCall call;
-            call.op = j["op"].get<std::string>();
-            const std::string target = j.contains("target") && j["target"].is_string()
-                                           ? j["target"].get<std::string>()
-                                           : ".";
-            Object* t = im_.resolve(owner_, target);
-            if (!t)
-                return im_.fail(file_, p + "/target",
-                                "expected an object at \"" + target + "\", found none");
-            call.target.assign(t);
-            if (j.contains("component")) {
-                if (!j["component"].is_string())
-                    return bad(p + "/component", "a component type", j["component"]);
-                call.component = j["component"].get<std::string>();
-            }
-            const Ops::Op* op = nullptr;
-            for (auto& c : t->components()) {
-                if (!call.component.empty() && call.component != c->type_name()) continue;
-                if ((op = c->ops().find(call.op))) break;
-            }
-            if (!op) {
-                std::string known;
-                for (auto& c : t->components())
-                    if (call.component.empty() || call.component == c->type_name())
-                        for (auto& n : c->ops().names()) known += (known.empty() ? "" : ", ") + n;
-                return im_.fail(
-                    file_, p + "/op",
-                    "expected an operation of \"" + t->name() + "\"" +
-                        (known.empty() ? std::string(" (it has none)") : " (" + known + ")") +
-                        ", found \"" + call.op + "\"");
-            }
-            if (j.contains("forward") && !j["forward"].is_boolean())
-                return bad(p + "/forward", "a boolean", j["forward"]);
-            const bool forward = j.value("forward", false);
-            switch (op->kind) {
-                case Ops::Kind::Plain:
-                    if (j.contains("arg") || forward)
-                        return im_.fail(file_, p, "expected no argument for \"" + call.op + "\"");
-                    call.arg = BoundCall::Arg::None;
-                    break;
-                case Ops::Kind::Object:
-                    call.arg = BoundCall::Arg::Object;
-                    if (j.contains("arg")) {
-                        if (!j["arg"].is_string())
-                            return bad(p + "/arg", "a path to an object", j["arg"]);
-                        Object* a = im_.resolve(owner_, j["arg"].get<std::string>());
-                        if (!a)
-                            return im_.fail(file_, p + "/arg",
-                                            "expected an object at \"" +
-                                                j["arg"].get<std::string>() + "\", found none");
-                        call.object_arg.assign(a);
-                    }
-                    break;
-                case Ops::Kind::String:
-                    if (forward) {
-                        call.arg = BoundCall::Arg::Forwarded;
-                    } else {
-                        if (!j.contains("arg") || !j["arg"].is_string())
-                            return bad(p + "/arg", "a string argument", j.value("arg", json()));
-                        call.arg = BoundCall::Arg::String;
-                        call.string_arg = j["arg"].get<std::string>();
-                    }
-                    break;
-            }
-            b.calls.push_back(std::move(call));
-        }
-
-        Impl& im_;
-        Object* owner_;
-        const json* obj_;
-        const json* value_;
-        std::string file_, ptr_;
-    };
-
     void load_fields() {
         for (auto& pd : pending)
             for (auto& src : pd->sources) {
-                Reader r(*this, pd->owner, src.fields, nullptr, src.file, src.pointer);
-                Describer d(r);
-                pd->comp->describe(d);
-                r.report_unknown(pd->comp->type_name());
+                read_fields(*this, *pd->comp, pd->owner, src.fields, src.file, src.pointer);
             }
     }
-
-    // The references and sprites a description marks required, found empty.
-    class MissingRequired : public FieldVisitor {
-      public:
-        explicit MissingRequired(Validation& v) : v_(v) {}
-        bool any = false;
-        void on_ref(const FieldInfo& f, RefBase& r) override {
-            if (f.required && !r.object()) miss(f, "expected a reference, found none");
-        }
-        void on_sprite(const FieldInfo& f, SpriteRef& s) override {
-            if (f.required && !s) miss(f, "expected a sprite, found none");
-        }
-        void on_int(const FieldInfo&, int32_t&) override {}
-        void on_float(const FieldInfo&, float&) override {}
-        void on_bool(const FieldInfo&, bool&) override {}
-        void on_string(const FieldInfo&, std::string&) override {}
-        void on_vec2(const FieldInfo&, Vec2&) override {}
-        void on_vec3(const FieldInfo&, Vec3&) override {}
-        void on_color(const FieldInfo&, Color&) override {}
-        void on_enum(const FieldInfo&, int32_t&, std::span<const char* const>) override {}
-        void on_clip(const FieldInfo&, ClipRef&) override {}
-        void on_binding(const FieldInfo&, Binding&) override {}
-        void on_list(const FieldInfo&, ListAccess&) override {}
-        void on_record(const FieldInfo&, RecordAccess&) override {}
-
-      private:
-        void miss(const FieldInfo& f, const char* message) {
-            v_.error(f.name, message);
-            any = true;
-        }
-        Validation& v_;
-    };
 
     void validate() {
         Validation v;
         for (auto& r : roots) v.roots.push_back(r.get());
         for (auto& pd : pending) {
             v.set_where({pd->file, pd->pointer + "/fields"});
-            MissingRequired missing(v);
-            Describer d(missing);
-            pd->comp->describe(d);
             // The component's own checks may count on what it requires.
-            if (!missing.any) pd->comp->validate(v);
+            if (!report_missing_required(v, *pd->comp)) pd->comp->validate(v);
         }
         for (auto& er : v.errors())
             fail(er.where.file,
@@ -1079,95 +558,6 @@ struct SceneLoader::Impl {
                 out.insert(path);
         return {out.begin(), out.end()};
     }
-
-    // The first bytes of a file of the folder on disk, or nullopt.
-    std::optional<std::string> read_head(const std::string& path, size_t n) {
-        if (!is_regular(e.data_dir + "/" + path)) return std::nullopt;
-        std::ifstream in(e.data_dir + "/" + path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::string head(n, '\0');
-        in.read(head.data(), static_cast<std::streamsize>(n));
-        head.resize(static_cast<size_t>(in.gcount()));
-        return head;
-    }
-
-    void load_sprites(const std::string& file, const json& doc) {
-        std::string pointer, message, why;
-        if (!e.sprites().load(doc, message, &pointer)) return fail(file, pointer, message);
-        for (auto& [name, v] : doc["sprites"].items()) {
-            const SpriteDef& def = e.sprites().at(*e.sprites().find(name));
-            if (v.contains("labelKey") &&
-                (!v["labelKey"].is_string() || (!words_failed && !e.strings().has(def.label_key))))
-                fail(file, "/sprites/" + escape_token(name) + "/labelKey",
-                     "expected a key of lang/en.json, found " + describe_value(v["labelKey"]));
-            if (def.kind != SpriteDef::Kind::Png) continue;
-            const std::string& png = def.file;
-            const std::string p = "/sprites/" + escape_token(name) + "/png";
-            if (png.find("..") != std::string::npos || png.empty() || png[0] == '/')
-                fail(file, p, "expected a path inside the data folder, found \"" + png + "\"");
-            else if (auto head = read_head(png, kPngHeaderBytes); !head)
-                fail(file, p, "expected a readable file \"" + png + "\", found none");
-            else if (int w, h; !png_size(*head, w, h, why))
-                fail(file, p,
-                     "expected a PNG image the game can show in \"" + png + "\", found " + why);
-        }
-    }
-
-    void load_sounds(const std::string& file, const json& doc) {
-        if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_object())
-            return fail(file, "",
-                        "expected {\"clips\": {\"name\": \"sounds/file.wav\", ...}}, found " +
-                            describe_value(doc));
-        if (doc["clips"].size() > kMaxClips)
-            return fail(file, "/clips",
-                        "expected at most " + std::to_string(kMaxClips) + " clips, found " +
-                            std::to_string(doc["clips"].size()));
-        for (auto& [name, v] : doc["clips"].items()) {
-            const std::string p = "/clips/" + escape_token(name);
-            if (!v.is_string()) {
-                fail(file, p, "expected a file name, found " + describe_value(v));
-                continue;
-            }
-            ClipDef d{name, v.get<std::string>(), 0.5f};
-            if (d.file.find("..") != std::string::npos || d.file.empty() || d.file[0] == '/') {
-                fail(file, p, "expected a path inside the data folder, found \"" + d.file + "\"");
-                continue;
-            }
-            std::error_code ec;
-            const auto bytes = std::filesystem::file_size(e.data_dir + "/" + d.file, ec);
-            if (!ec && bytes > kMaxClipBytes) {
-                fail(file, p,
-                     "expected a clip of at most " + std::to_string(kMaxClipBytes >> 20) +
-                         " MB, found " + std::to_string(bytes >> 20) + " MB in \"" + d.file + "\"");
-                continue;
-            }
-            auto len = clip_length(e.data_dir + "/" + d.file);
-            if (!len) {
-                fail(file, p,
-                     "expected a readable PCM WAV or Ogg file \"" + d.file + "\", found none");
-                continue;
-            }
-            d.length = *len;
-            e.clips().add(std::move(d));
-        }
-    }
-
-    void load_settings(const std::string& file, const json& doc) {
-        if (!doc.is_object())
-            return fail(file, "", "expected an object of settings, found " + describe_value(doc));
-        // An empty host on the allow-list would let an address without a host through.
-        if (doc.contains("allowedHosts")) {
-            const json& hosts = doc["allowedHosts"];
-            if (!hosts.is_array())
-                return fail(file, "/allowedHosts",
-                            "expected an array of host names, found " + describe_value(hosts));
-            for (size_t i = 0; i < hosts.size(); ++i)
-                if (!hosts[i].is_string() || hosts[i].get<std::string>().empty())
-                    return fail(file, "/allowedHosts/" + std::to_string(i),
-                                "expected a host name, found " + describe_value(hosts[i]));
-        }
-        e.settings() = doc;
-    }
 };
 
 SceneLoader::SceneLoader(Engine& engine) : engine_(engine) {}
@@ -1232,16 +622,17 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
         }
         if (im.present("sprites.json"))
             if (const json* doc = im.load_doc("sprites.json", "sprites.json", ""))
-                im.load_sprites("sprites.json", *doc);
+                check_sprites(im, "sprites.json", *doc, !im.words_failed);
         // Every file in sprites/ adds its own sprites, so each part of the game keeps its own list.
         for (const std::string& f : im.json_files("sprites/"))
-            if (const json* doc = im.load_doc(f, f, "")) im.load_sprites(f, *doc);
+            if (const json* doc = im.load_doc(f, f, ""))
+                check_sprites(im, f, *doc, !im.words_failed);
         // A game that starts has sound data.
         if (const json* doc = im.load_doc("sounds.json", "sounds.json", ""))
-            im.load_sounds("sounds.json", *doc);
+            check_sounds(im, "sounds.json", *doc);
         if (im.present("settings.json"))
             if (const json* doc = im.load_doc("settings.json", "settings.json", ""))
-                im.load_settings("settings.json", *doc);
+                check_settings(im, "settings.json", *doc);
         // Every other file is at least well-formed JSON (prefabs no scene names yet, languages).
         for (const std::string& f : im.json_files(""))
             if (!(im.words_failed && f.starts_with("lang/"))) im.load_doc(f, f, "");

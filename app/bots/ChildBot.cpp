@@ -242,6 +242,12 @@ bool ChildBot::consent_and_menus(tt::Engine& e) {
         if (still(*yes)) tap(*yes);
         return true;
     }
+    // Asked who is playing: the first picture.
+    for (int n = 1; n <= 6; ++n)
+        if (const Seen* pic = view_.find("WhoIsPlaying/Panel/Card/" + std::to_string(n)); on(pic)) {
+            if (still(*pic)) tap(*pic);
+            return true;
+        }
     const Seen* menu = view_.find("Root/MainMenu(Clone)");
     if (!menu) return false;
     if (shown(*menu, "LodingPanel")) return true;
@@ -483,7 +489,9 @@ bool ChildBot::counter(tt::Engine& e, const Seen& screen) {
     for (size_t i = static_cast<size_t>(&screen - view_.items.data());
          i < static_cast<size_t>(screen.end); ++i) {
         const Seen& s = view_.items[i];
-        if (!s.on_stage() || s.sprite != kHand) continue;
+        // A child who can read goes ahead of a hand that waits; one who cannot waits for it.
+        const bool hand = s.sprite == kHand || (!o_.hands_only && s.undrawn == kHand);
+        if (!s.on_stage() || !hand) continue;
         (s.path.find("/calculator/") != std::string::npos ? keys : guides).push_back(&s);
     }
     // A hand on a calculator key: press where it points, once the calculator stands still.

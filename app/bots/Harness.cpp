@@ -2,9 +2,9 @@
 
 #include <malloc.h>
 
-#include "engine/FileStore.h"
 #include "engine/SceneLoader.h"
 #include "game/Game.h"
+#include "game/framework/Profiles.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TT_ASAN 1
@@ -28,7 +28,7 @@ Harness::Harness(const std::string& data_dir, uint64_t seed, const std::string& 
     e_.log().keep_in_memory(false);
     e_.services().events.keep_in_memory(false);
     if (!save_dir.empty())
-        e_.services().store = std::make_unique<tt::FileStore>(save_dir, e_.log());
+        e_.services().store = std::make_unique<game::Profiles>(save_dir, e_.log());
 }
 
 bool Harness::start(std::string& error, int32_t scene) {

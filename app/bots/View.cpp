@@ -31,8 +31,8 @@ void View::look(const tt::Engine& e) {
         s.boxed = e.stage_box(o, s.x, s.y, s.w, s.h);
         if (auto* t = o.get_component<tt::Text>(); t && t->enabled()) s.text = t->text;
         if (auto* t = o.get_component<tt::LinkText>(); t && t->enabled()) s.text = t->text;
-        if (auto* im = o.get_component<tt::Image>(); im && im->enabled() && im->sprite)
-            s.sprite = e.sprite_name(im->sprite.id);
+        if (auto* im = o.get_component<tt::Image>(); im && im->sprite)
+            (im->enabled() ? s.sprite : s.undrawn) = e.sprite_name(im->sprite.id);
         const std::string path = s.path;  // `s` moves as items grow
         for (size_t i = 0; i < o.child_count(); ++i) self(self, *o.child(i), index, path);
         items[static_cast<size_t>(index)].end = static_cast<int>(items.size());

@@ -18,6 +18,7 @@ struct Seen {
     float x = 0, y = 0, w = 0, h = 0;  // stage pixels, top-left origin, y down
     std::string text;                  // a label's text
     std::string sprite;                // the picture's name
+    std::string undrawn;               // the picture there but not drawn now (a hand that waits)
 
     const std::string& name() const { return object->name(); }
     tt::Vec2 centre() const { return {x + w / 2, y + h / 2}; }

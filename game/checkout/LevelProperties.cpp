@@ -42,6 +42,11 @@ void LevelProperties::pulse_if_newest(bool newest) {
     }
 }
 
+std::string LevelProperties::lock_key(const ShopTraits& t) {
+    // "StarB" -> "LockB"
+    return std::string("Lock") + (t.starPrefix + 4);
+}
+
 void LevelProperties::start() {
     tt::ProgressStore& store = engine().store();
     const std::string& name = object().name();
@@ -58,6 +63,12 @@ void LevelProperties::start() {
     } else {
         // Until its marker exists the button keeps the lock state the level list was made with.
         store.set(marker, 0);
+    }
+    // A grown-up's lock holds the levels past it shut, whatever was won ("Lock" + the shop's
+    // letter, 0 or missing: no lock).
+    if (const int32_t cap = store.get(lock_key(traits_), 0); cap > 0 && parse_name(name) > cap) {
+        if (auto* b = object().get_component<tt::Button>()) b->interactable = false;
+        if (tt::Object* lock = object().find("number")) lock->set_active(true);
     }
     pulse_if_newest(store.get(traits_.unlockedKey, 0) == parse_name(name));
     if (stars >= 0 && stars <= 3) {

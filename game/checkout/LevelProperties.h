@@ -2,6 +2,7 @@
 // The level button of a shop's level list: the level's numbers, and the button's lock state and
 // stars as the progress store has them.
 #include <cstdint>
+#include <string>
 
 #include "engine/Fields.h"
 #include "engine/Object.h"
@@ -18,6 +19,8 @@ class LevelProperties : public tt::Component {
     tt::Ref<tt::Object> starOne, starTwo, starThree;
 
     const ShopTraits& traits() const { return traits_; }
+    // The store's key of the highest level a grown-up lets this shop's buttons open (0: all).
+    static std::string lock_key(const ShopTraits& t);
     int32_t stored_stars() const { return stars; }
 
     void start() override;

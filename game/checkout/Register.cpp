@@ -1,5 +1,6 @@
 #include "engine/Registry.h"
 #include "game/Game.h"
+#include "game/checkout/HandsFade.h"
 #include "game/checkout/ItemPrice.h"
 #include "game/checkout/LevelProperties.h"
 #include "game/checkout/Shops.h"
@@ -27,6 +28,7 @@ void register_checkout(tt::Registry& r) {
     r.add<LevelPropertiesBakery>();
     r.add<LevelPropertiesFastFood>();
     r.add<ItemPrice>();
+    r.add<HandsFade>();
 }
 
 }  // namespace game

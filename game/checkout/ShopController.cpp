@@ -9,6 +9,7 @@
 #include "engine/Physics.h"
 #include "engine/SceneLoader.h"
 #include "engine/Tween.h"
+#include "game/checkout/HandsFade.h"
 #include "game/checkout/ItemPrice.h"
 #include "game/checkout/LevelProperties.h"
 #include "game/checkout/Shops.h"
@@ -119,6 +120,7 @@ void ShopController::awake() {
 void ShopController::start() {
     tt::Engine& e = engine();
     e.ads().banner_top_centre();
+    HandsFade::AttachIfOn(*this);
     if (auto* sm = SoundManager::InScene()) sm->PlayBackGround(1);
     set_list_flag(row(), traits_.startFlagValue);
     GameManager* g = gm();
@@ -355,6 +357,7 @@ void ShopController::report_level(bool passed, int32_t stars) {
     r.refusedCoins = refusedCoins_;
     r.leftUnpaid = leftUnpaid_;
     r.seconds = static_cast<int32_t>(std::max(engine().time().time - playedAt_, 0.0) + 0.5);
+    if (const auto* fade = object().get_component<HandsFade>()) r.beforeHand = fade->before_hand();
     report_of(engine()).add(std::move(r));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Tween.h"
 #include "engine/UI.h"
+#include "game/checkout/HandsFade.h"
 #include "game/checkout/ShopController.h"
 #include "game/presentation/HandPulse.h"
 #include "game/presentation/TouchCues.h"
@@ -128,6 +129,7 @@ void ShopController::OnKeyTouched(Object* key) {
 }
 
 void ShopController::answer_touch(Object& thing, bool taken) {
+    if (auto* fade = object().get_component<HandsFade>()) fade->Move(thing, taken);
     if (taken) {
         TouchCues::Right();
         return;

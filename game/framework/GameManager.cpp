@@ -5,6 +5,7 @@
 
 #include "engine/SceneLoader.h"
 #include "game/framework/MenuManager.h"
+#include "game/framework/Profiles.h"
 
 namespace game {
 
@@ -22,6 +23,7 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"VoiceOn", 1, true},
         {"GentleMode", 0, true},
         {"RefusedSound", 0, true},
+        {"HandsFade", 0},
     };
     return table;
 }
@@ -32,17 +34,24 @@ int32_t GameManager::stored(const tt::ProgressStore& store, const std::string& k
     return store.get(key, 0);
 }
 
-void GameManager::ResetProgress(tt::ProgressStore& store) {
-    // The consent answer, the rating answer and the corner's own settings are not progress: a
-    // parent who resets the stars keeps the music off, and is asked neither the consent question
-    // nor, once they said yes, to rate the game again.
-    static const char* const kept[] = {"TermsShown", "userConsent", "RateUs",
-                                       "MusicOn",    "SoundOn",     "VoiceOn",
-                                       "GentleMode", "Language",    "RefusedSound"};
-    for (const auto& [key, value] : store.snapshot())
-        if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept)) store.erase(key);
+void GameManager::WriteDefaults(tt::ProgressStore& store, bool child_only) {
     for (const KeyDefault& kd : key_defaults())
-        if (!store.has(kd.key)) store.set(kd.key, kd.value);
+        if (!(child_only && Profiles::device_key(kd.key)) && !store.has(kd.key))
+            store.set(kd.key, kd.value);
+}
+
+void GameManager::ResetProgress(tt::ProgressStore& store) {
+    // The device's keys (the consent and rating answers, music and sounds, the language, the
+    // children's list) and the child's own settings are not progress: a parent who resets the
+    // stars keeps the voice off, and is asked neither the consent question nor, once they said
+    // yes, to rate the game again.
+    static const char* const kept[] = {"VoiceOn", "GentleMode", "RefusedSound", "HandsFade",
+                                       "LockB",   "LockS",      "LockF"};
+    for (const auto& [key, value] : store.snapshot())
+        if (!Profiles::device_key(key) &&
+            std::find(std::begin(kept), std::end(kept), key) == std::end(kept))
+            store.erase(key);
+    WriteDefaults(store, true);
     store.flush();
 }
 
@@ -105,8 +114,7 @@ void GameManager::start() {
             store.set(kd.key, kd.value);
         }
     }
-    for (const KeyDefault& kd : key_defaults())
-        if (!store.has(kd.key)) store.set(kd.key, kd.value);
+    WriteDefaults(store, false);
     store.flush();
 }
 

@@ -52,8 +52,11 @@ class GameManager : public Singleton<GameManager> {
     static int32_t stored(const tt::ProgressStore& store, const std::string& key);
     // A setting of the parents' corner ("MusicOn", "SoundOn", "VoiceOn", "GentleMode") is on.
     static bool setting_on(const std::string& key);
-    // Back to a first start: every key goes except the consent and rating answers and the
-    // settings, then the table's defaults are written and the store flushed.
+    // The table's defaults where the store lacks them; with `child_only` not the device's keys
+    // (a child's own store).
+    static void WriteDefaults(tt::ProgressStore& store, bool child_only);
+    // Back to a first start for one child: every key of theirs goes except their settings, then
+    // the table's defaults are written and the store flushed. The device's keys stay.
     static void ResetProgress(tt::ProgressStore& store);
 
   private:

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
 #include "engine/Files.h"
+#include "game/framework/Profiles.h"
 #include "game/framework/ShopTable.h"
 
 namespace game {
@@ -105,8 +106,9 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
         rest.remove_prefix(end + 1);
         const std::string at = "line " + std::to_string(line_no) + ": ";
         const auto cols = split_tabs(line);
-        if (cols.size() != kColumns)
-            return fail(at + "expected " + std::to_string(kColumns) + " columns, found " +
+        if (cols.size() != kColumns && cols.size() != kColumns + 1)
+            return fail(at + "expected " + std::to_string(kColumns) + " or " +
+                        std::to_string(kColumns + 1) + " columns, found " +
                         std::to_string(cols.size()));
         LevelRecord r;
         if (!valid_when(cols[0])) return fail(at + "the time is not YYYY-MM-DDTHH:MM:SSZ");
@@ -124,6 +126,12 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
             if (!parse_count(cols[where[i]], *counts[i]))
                 return fail(at + "column " + std::to_string(where[i] + 1) +
                             " is not a count in canonical decimal");
+        if (cols.size() > kColumns) {
+            int32_t before = 0;
+            if (!parse_count(cols[kColumns], before))
+                return fail(at + "column 13 is not a count in canonical decimal");
+            r.beforeHand = before;
+        }
         if (r.stars > 3) return fail(at + "more than 3 stars");
         out.push_back(std::move(r));
         if (out.size() > max_report_records) return fail(at + "more lines than the report keeps");
@@ -139,6 +147,7 @@ std::string serialize_report(const std::vector<LevelRecord>& records) {
         out += r.when + "\t" + r.shop + "\t" + std::to_string(r.level) + "\t" +
                (r.passed ? "passed" : "failed");
         for (int32_t c : counts) out += "\t" + std::to_string(c);
+        if (r.beforeHand) out += "\t" + std::to_string(*r.beforeHand);
         out += "\n";
     }
     out += std::string(kCrcPrefix) + hex32(tt::crc32(out)) + "\n";
@@ -255,6 +264,7 @@ bool ProgressReport::write() {
 namespace {
 struct ReportSlot {
     std::unique_ptr<ProgressReport> report;
+    std::string whose;  // the folder and profile it was made for
 };
 }  // namespace
 
@@ -265,16 +275,24 @@ std::string report_not_saving(tt::Engine& e) {
 
 ProgressReport& report_of(tt::Engine& e) {
     ReportSlot& slot = e.statics<ReportSlot>();
-    if (!slot.report) {
-        const auto* file = dynamic_cast<const tt::FileStore*>(&e.store());
+    // Each child's report lies beside their own store, so it is made again when another plays.
+    const Profiles* profiles = profiles_of(e);
+    const auto* file = profiles ? profiles->file() : dynamic_cast<const tt::FileStore*>(&e.store());
+    const std::string folder = file ? file->folder() : "";
+    const std::string whose = folder + "\n" + std::to_string(profiles ? profiles->current() : 1);
+    if (!slot.report || slot.whose != whose) {
         // Only the game that saves progress writes the report beside it.
         const bool saving = file && file->saving() == tt::FileStore::Saving::Yes;
-        slot.report = std::make_unique<ProgressReport>(file ? file->folder() : "", e.log(), saving);
+        slot.report = std::make_unique<ProgressReport>(folder, e.log(), saving);
+        slot.whose = whose;
         slot.report->defer = [&e](std::function<void()> f) { e.after_store_write(std::move(f)); };
-        if (auto* store = dynamic_cast<tt::FileStore*>(&e.store()); store && !saving) {
-            ProgressReport* report = slot.report.get();
-            store->on_take_over = [report] { report->take_over(); };
-        }
+        if (file && !saving)
+            // Found through the engine when it happens: by then another child's report may
+            // stand in the slot.
+            const_cast<tt::FileStore*>(file)->on_take_over = [&e, whose] {
+                ReportSlot& now = e.statics<ReportSlot>();
+                if (now.report && now.whose == whose) now.report->take_over();
+            };
     }
     return *slot.report;
 }

@@ -12,6 +12,8 @@
 // integers of zero or more in canonical form: stars earned, customers who paid, customers of the
 // level, calculator keys pressed that were not taken, notes and coins dropped that were not taken,
 // customers who left unpaid, and the seconds the level was played (the pause does not count).
+// A level played with the hands waiting (the corner's "HandsFade") has a 13th column: the right
+// moves made before their hand showed; other lines keep their twelve, as they always had.
 // At most `max_records` lines: the oldest go first.
 //
 // Durability is the store's: the whole file is written through write_file_durably at every
@@ -47,6 +49,7 @@ struct LevelRecord {
     int32_t refusedCoins = 0;
     int32_t leftUnpaid = 0;
     int32_t seconds = 0;
+    std::optional<int32_t> beforeHand;  // only when the hands waited
 
     // In 64 bits: three counts of up to 999,999,999 each.
     int64_t mistakes() const {

@@ -3,9 +3,13 @@
 #include "engine/Engine.h"
 #include "engine/SceneLoader.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/Profiles.h"
 #include "game/framework/SafeLinks.h"
 #include "game/framework/SoundManager.h"
+#include "game/screens/ChildrenPage.h"
+#include "game/screens/LearningPage.h"
 #include "game/screens/ReportPicture.h"
+#include "game/screens/WhoIsPlaying.h"
 
 namespace game {
 
@@ -33,9 +37,18 @@ void ParentsCorner::show() {
     panel->set_active(true);
     if (resetConfirm) resetConfirm->set_active(false);
     show_page(0);
+    Refresh();
+    engine().log().info("Parents' corner: opened");
+}
+
+void ParentsCorner::Refresh() {
     refresh_switches();
     refresh_report();
-    engine().log().info("Parents' corner: opened");
+    // Whose corner this is: the settings and the report are the child's playing now.
+    const Profiles* p = profiles_of(engine());
+    if (tt::Object* pic = panel ? panel->find("Card/Children/Picture") : nullptr)
+        if (auto* im = pic->get_component<tt::Image>())
+            im->sprite = WhoIsPlaying::picture_of(engine(), p ? p->picture(p->current()) : 1);
 }
 
 void ParentsCorner::OnPage(const std::string& name) {
@@ -84,7 +97,7 @@ void ParentsCorner::OnResetYes() {
     GameManager::ResetProgress(engine().store());
     engine().log().info("Parents' corner: progress reset");
     if (resetConfirm) resetConfirm->set_active(false);
-    refresh_switches();
+    Refresh();
 }
 
 void ParentsCorner::OnResetNo() {
@@ -110,6 +123,10 @@ bool ParentsCorner::any_holds_back_key(tt::Engine& e) {
 
 void ParentsCorner::update() {
     if (!is_open() || !engine().input().back_key_down() || page_gate_holds_back_key(engine()))
+        return;
+    if (const auto* page = engine().find_first<ChildrenPage>(); page && page->holds_back_key())
+        return;
+    if (const auto* page = engine().find_first<LearningPage>(); page && page->holds_back_key())
         return;
     // The back key closes the question first, then the corner.
     if (resetConfirm && resetConfirm->active_self())

@@ -46,6 +46,8 @@ class ParentsCorner : public tt::Component {
     void OnResetYes();
     void OnResetNo();
     void OnClose();
+    // The switches, the report and the picture of the child playing, read again.
+    void Refresh();
 
     bool is_open() const { return panel && panel->active_self(); }
     // The back key of this frame is the corner's (the main menu leaves it alone).

@@ -1,12 +1,15 @@
 #include "engine/Registry.h"
 #include "game/Game.h"
+#include "game/screens/ChildrenPage.h"
 #include "game/screens/HrefManager.h"
 #include "game/screens/LanguageChoice.h"
+#include "game/screens/LearningPage.h"
 #include "game/screens/MainMenuScene.h"
 #include "game/screens/ParentalGate.h"
 #include "game/screens/ParentsCorner.h"
 #include "game/screens/SelectionScene.h"
 #include "game/screens/SplashManage.h"
+#include "game/screens/WhoIsPlaying.h"
 
 namespace game {
 
@@ -18,6 +21,9 @@ void register_screens(tt::Registry& r) {
     r.add<ParentalGate>();
     r.add<LanguageChoice>();
     r.add<ParentsCorner>();
+    r.add<WhoIsPlaying>();
+    r.add<ChildrenPage>();
+    r.add<LearningPage>();
 }
 
 }  // namespace game

@@ -90,6 +90,7 @@ class Compositor {
     void evict();
     void clear();
     uint64_t made() const { return made_; }  // copies made since open
+    size_t bytes() const { return sized_bytes_; }
 
   private:
     SDL_Surface* target();

@@ -69,6 +69,7 @@ class EmojiAtlas {
     const SDL_Rect* find(std::string_view cluster) const;
     SDL_Texture* texture();
     SDL_Surface* pixels() const { return surface_.view; }  // ARGB8888, or null
+    bool has_texture() const { return texture_ != nullptr; }
     bool empty() const { return !texture_ && !surface_.view && !upload_.view; }
     // The atlas image's size in pixels, texture made or not.
     void image_size(int& w, int& h) const;

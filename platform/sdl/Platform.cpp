@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 #ifdef __GLIBC__
@@ -65,6 +66,18 @@ bool emulated_gpu(const std::string& gl_renderer) {
     for (const char* software : {"llvmpipe", "softpipe", "swrast"})
         if (gl_renderer.find(software) != std::string::npos) return true;
     return false;
+}
+
+// A Linux desktop with no GPU device at all: its OpenGL can only be drawn by the processor, and
+// finding that out by making a context would load the whole rasteriser (some 70 MB) for nothing.
+bool no_gpu_device() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    return !std::filesystem::exists("/dev/dri", ec) &&
+           !std::filesystem::exists("/dev/nvidiactl", ec);
+#else
+    return false;
+#endif
 }
 
 uint64_t now_ns() {
@@ -171,6 +184,19 @@ struct Platform::Impl {
     bool report_first_frame = false;
     bool report_frame_times = false;
     FrameLog frame_log;
+    // With TT_PRINT_MEMORY set: the most each part held at any frame, printed at close as
+    // "memory_parts_kb sprites N atlas N copies N labels N sound N".
+    bool report_memory = false;
+    size_t most[5] = {0, 0, 0, 0, 0};
+
+    void note_memory() {
+        const SDL_Surface* a = atlas.pixels();
+        // In software the atlas's texture is a second copy of its pixels.
+        const size_t atlas_bytes = a ? size_t(a->pitch) * a->h * (atlas.has_texture() ? 2 : 1) : 0;
+        const size_t now[5] = {sprites.bytes(), atlas_bytes, compositor ? compositor->bytes() : 0,
+                               text.bytes(), sound.bytes()};
+        for (int i = 0; i < 5; ++i) most[i] = std::max(most[i], now[i]);
+    }
 
     ~Impl() { shutdown(); }
 
@@ -195,6 +221,12 @@ struct Platform::Impl {
 
     void shutdown() {
         if (report_frame_times) frame_log.print_summary();
+        if (report_memory && sdl_started) {
+            note_memory();
+            std::printf("memory_parts_kb sprites %zu atlas %zu copies %zu labels %zu sound %zu\n",
+                        most[0] >> 10, most[1] >> 10, most[2] >> 10, most[3] >> 10, most[4] >> 10);
+            std::fflush(stdout);
+        }
         sprites.clear();  // first: its workers paint with the fonts
         sound.close();
         text.clear();
@@ -285,6 +317,7 @@ bool Platform::open_window(const PlatformOptions& o, std::string& error) {
     m.options = o;
     m.report_first_frame = std::getenv("TT_PRINT_FIRST_FRAME") != nullptr;
     m.report_frame_times = std::getenv("TT_PRINT_FRAME_TIMES") != nullptr;
+    m.report_memory = std::getenv("TT_PRINT_MEMORY") != nullptr;
     {
         std::lock_guard<std::mutex> hold(m.held_lock);
         m.holding = true;
@@ -341,8 +374,13 @@ bool Platform::open_window(const PlatformOptions& o, std::string& error) {
         if (!m.window) return fail(std::string("SDL_CreateWindow: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(m.window, 320, 180);
         const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-        const bool software =
-            o.software || (!o.gpu && asked && SDL_strcasecmp(asked, "software") == 0);
+        bool software = o.software || (!o.gpu && asked && SDL_strcasecmp(asked, "software") == 0);
+        if (!software && !o.gpu && !asked && no_gpu_device()) {
+            m.say(false,
+                  "no GPU device (/dev/dri): its OpenGL would be a software rasteriser, drawing "
+                  "in software instead (--renderer gpu uses it anyway)");
+            software = true;
+        }
         if (!software)
             m.renderer = SDL_CreateRenderer(
                 m.window, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
@@ -572,6 +610,7 @@ bool Platform::present(const DrawList& list) {
         }
     }
     m.shots.keep(drawn);  // save_png may draw the frame again
+    if (m.report_memory) m.note_memory();
     {
         FrameLog::Timer t(log, FrameLog::Draw);
         m.text.evict(m.frame, kLabelIdleFrames);

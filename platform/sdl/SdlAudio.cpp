@@ -344,6 +344,13 @@ void SdlAudio::say_next() {
     }
 }
 
+size_t SdlAudio::bytes() const {
+    size_t n = 0;
+    for (const Mix_Chunk* c : chunks_) n += c ? c->alen : 0;
+    for (const auto& [file, c] : spoken_) n += c ? c->alen : 0;
+    return n;
+}
+
 Mix_Chunk* SdlAudio::spoken_chunk(const std::string& file) {
     for (auto it = spoken_.begin(); it != spoken_.end(); ++it)
         if (it->first == file) {

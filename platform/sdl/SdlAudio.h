@@ -51,6 +51,8 @@ class SdlAudio : public AudioOut {
 
     // Stops or resumes everything at once (the app going to the background and back).
     void pause_all(bool paused);
+    // Bytes of decoded sound held (the clips and the prompts kept for a repeat).
+    size_t bytes() const;
 
   private:
     static constexpr int kChannels = 16;

@@ -290,6 +290,17 @@ void SpriteCache::take_atlas() {
     }
 }
 
+size_t SpriteCache::bytes() const {
+    size_t n = 0;
+    for (const SpriteTex& st : sprites_) {
+        n += st.backing.size() * sizeof(uint32_t);
+        if (st.pixels && st.owns_pixels && st.backing.empty())
+            n += size_t(st.pixels->pitch) * st.pixels->h;
+        if (st.texture && st.owned) n += size_t(st.tex_w) * st.tex_h * 4;
+    }
+    return n;
+}
+
 SpriteTex* SpriteCache::get(int32_t i) {
     if (i < 0 || static_cast<size_t>(i) >= sprites_.size()) return nullptr;
     SpriteTex& st = sprites_[i];

@@ -80,6 +80,7 @@ class SpriteCache {
     void take_made();
     // Stops the workers and frees every sprite (before the fonts they paint with close).
     void clear();
+    size_t bytes() const;  // of the sprites' pixels and textures, the atlas's left out
 
   private:
     void free_sprites();

@@ -378,6 +378,15 @@ void TextCache::evict(uint64_t frame, uint64_t max_idle) {
     }
 }
 
+size_t TextCache::bytes() const {
+    size_t n = 0;
+    for (const auto& [key, l] : labels_) {
+        const size_t one = size_t(l.tex_w) * l.tex_h * 4;
+        n += (l.pixels ? one : 0) + (l.texture ? one : 0) + l.tints.size() * one;
+    }
+    return n;
+}
+
 void TextCache::clear() {
     for (auto& [key, label] : labels_) free_label(label);
     labels_.clear();

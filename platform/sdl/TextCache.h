@@ -141,6 +141,7 @@ class TextCache {
     void clear();
 
     size_t size() const { return labels_.size(); }
+    size_t bytes() const;  // of the labels' pictures
     uint64_t rasterised() const { return rasterised_; }
 
     // The largest side a label's picture is given: twice the screen's longer side.

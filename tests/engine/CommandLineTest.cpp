@@ -11,12 +11,13 @@ namespace {
 
 TEST(CommandLine, ParsesTheDocumentedOptions) {
     std::string error;
-    auto o = parse_command_line(
-        {"--headless",   "--fixed-step", "0.02",   "--seed",     "7",         "--level",
-         "bakery:3",     "--dump",       "d.json", "--at",       "12.5",      "--max-seconds",
-         "30",           "--autoplay",   "child",  "--window",   "1920x1080", "--hands-only",
-         "--mute-voice", "--lang",       "de",     "--renderer", "software"},
-        error);
+    auto o =
+        parse_command_line({"--headless", "--fixed-step",  "0.02",         "--seed",       "7",
+                            "--level",    "bakery:3",      "--dump",       "d.json",       "--at",
+                            "12.5",       "--max-seconds", "30",           "--autoplay",   "child",
+                            "--window",   "1920x1080",     "--hands-only", "--mute-voice", "--lang",
+                            "de",         "--renderer",    "software",     "--profile",    "6"},
+                           error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_FLOAT_EQ(*o->fixed_step, 0.02f);
@@ -31,6 +32,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_EQ(o->renderer, Options::Renderer::Software);
     EXPECT_TRUE(o->mute_voice);
     EXPECT_EQ(o->language, "de");
+    EXPECT_EQ(o->profile, 6);
 }
 
 TEST(CommandLine, RefusesBadOptionsAndValues) {
@@ -56,6 +58,9 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--autoplay", "monkey", "--hands-only"},
         {"--lang"},
         {"--lang", "DE"},
+        {"--profile", "0"},
+        {"--profile", "7"},
+        {"--profile", "two"},
         {"--lang", "../de"},
         {"--lang", ""},
         {"--renderer", "opengl"},

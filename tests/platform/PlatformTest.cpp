@@ -511,6 +511,15 @@ TEST_F(PlatformFixture, TheSameListIsNotDrawnAgain) {
     list.clear.r = 0.5f;
     EXPECT_TRUE(platform.present(list));
     EXPECT_FALSE(platform.present(list));
+    // A patience bar 120 pixels long: a tick of 0.002 is a quarter of a pixel, ten of them are two.
+    DrawItem& bar = sprite(-1, 0, 200, 480, 40, {0, 1, 0, 1});
+    bar.fill = FillMethod::Horizontal;
+    bar.fill_amount = 0.5f;
+    EXPECT_TRUE(platform.present(list));
+    list.items.back().fill_amount = 0.502f;
+    EXPECT_FALSE(platform.present(list));
+    list.items.back().fill_amount = 0.52f;
+    EXPECT_TRUE(platform.present(list));
     const Shot s = shot();  // and a screenshot still shows it
     EXPECT_TRUE(near(s.at(5, 260), 0x800000));
 }

@@ -42,7 +42,8 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                              {"SoundOn", 1},
                              {"VoiceOn", 1},
                              {"GentleMode", 0},
-                             {"RefusedSound", 0}};
+                             {"RefusedSound", 0},
+                             {"HandsFade", 0}};
     EXPECT_EQ(first, defaults);
 
     // The player got on: every key moved off its default, a star was stored, and one key went
@@ -57,7 +58,8 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"SoundOn", 0},
                      {"VoiceOn", 0},
                      {"GentleMode", 1},
-                     {"RefusedSound", 1}};
+                     {"RefusedSound", 1},
+                     {"HandsFade", 1}};
     Values second = launch(played, &before);
     EXPECT_EQ(before, 6);
     Values expected = played;

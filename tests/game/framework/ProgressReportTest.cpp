@@ -60,22 +60,28 @@ class ReportFile : public ::testing::Test {
 };
 
 TEST_F(ReportFile, ALevelAddedIsOnDiskInTheDocumentedShapeAndReadsBack) {
+    LevelRecord waited = record(5);
+    waited.when = "2026-12-24T10:00:00Z";
+    waited.beforeHand = 7;
     {
         ProgressReport r(dir.string(), log);
         r.clock = [] { return std::time_t{1798106400}; };  // 2026-12-24T10:00:00Z
         EXPECT_TRUE(r.add(record(1, 2)));
         EXPECT_TRUE(r.add(record(3)));
+        EXPECT_TRUE(r.add(waited));
     }
     const std::string bytes = read("report.txt");
+    // A level played with the hands waiting has a 13th column; the others keep their twelve.
     EXPECT_TRUE(
         bytes.starts_with("# tinytill report v1\n"
                           "2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t2\t1\t2\t0\t101\n"
                           "2026-12-24T10:00:00Z\tbeverage\t3\tfailed\t0\t1\t4\t0\t1\t2\t3\t103\n"
+                          "2026-12-24T10:00:00Z\tbeverage\t5\tpassed\t3\t4\t4\t0\t1\t2\t0\t105\t7\n"
                           "# crc32 "))
         << bytes;
     EXPECT_FALSE(fs::exists(dir / "report.txt.tmp"));
     ProgressReport again(dir.string(), log);
-    EXPECT_EQ(again.records(), (std::vector<LevelRecord>{record(1, 2), record(3)}));
+    EXPECT_EQ(again.records(), (std::vector<LevelRecord>{record(1, 2), record(3), waited}));
     EXPECT_EQ(log.lines().size(), 0u);
 }
 
@@ -214,7 +220,11 @@ TEST(ReportFormat, EveryRuleOfALineIsChecked) {
         const char* why;
     };
     const Case cases[] = {
-        {"2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0", "12 columns, found 11"},
+        {"2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0",
+         "12 or 13 columns, found 11"},
+        {"2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0\t9\t2\t2",
+         "12 or 13 columns, found 14"},
+        {"2026-12-24T10:00:00Z\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0\t9\t02", "column 13"},
         {"2026-12-24 10:00:00\tbeverage\t1\tpassed\t3\t4\t4\t0\t0\t0\t0\t9", "the time"},
         {"2026-12-24T10:00:00Z\tbutcher\t1\tpassed\t3\t4\t4\t0\t0\t0\t0\t9", "the shop"},
         {"2026-12-24T10:00:00Z\tbakery\t1\twon\t3\t4\t4\t0\t0\t0\t0\t9", "the result"},

@@ -17,6 +17,7 @@
 #include "game/Game.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
+#include "game/framework/Profiles.h"
 #include "game/screens/ParentalGate.h"
 
 namespace game::test {
@@ -35,7 +36,7 @@ class Front : public ::testing::Test {
         game::register_all(e().registry());
         e().log().keep_in_memory(true);
         if (!save_dir.empty())
-            e().services().store = std::make_unique<tt::FileStore>(save_dir, e().log());
+            e().services().store = std::make_unique<game::Profiles>(save_dir, e().log());
         tt::SceneLoader loader(e());
         std::string error;
         ASSERT_TRUE(loader.load_data(TT_DATA_DIR, error)) << error;

@@ -1,0 +1,164 @@
+#include "game/screens/LearningPage.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/Engine.h"
+#include "engine/FileStore.h"
+#include "engine/SceneLoader.h"
+#include "engine/UI.h"
+#include "game/checkout/HandsFade.h"
+#include "game/checkout/LevelProperties.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/Profiles.h"
+#include "game/framework/ProgressReport.h"
+#include "game/framework/ReportCsv.h"
+#include "game/framework/ShopTable.h"
+#include "game/framework/SoundManager.h"
+#include "game/screens/ParentalGate.h"
+#include "game/screens/ParentsCorner.h"
+
+namespace game {
+
+void LearningPage::Open() {
+    const ParentsCorner* c = engine().find_first<ParentsCorner>();
+    if (!page || !c || !c->is_open()) return;
+    ButtonClick();
+    page->set_active(true);
+    if (saved) saved->text.clear();
+    refresh();
+}
+
+void LearningPage::OnClose() {
+    if (!is_open()) return;
+    ButtonClick();
+    page->set_active(false);
+}
+
+void LearningPage::OnSwitch(const std::string& key) {
+    if (!is_open() || key != "HandsFade") return;
+    tt::ProgressStore& store = engine().store();
+    const int32_t now = GameManager::stored(store, key) != 0 ? 0 : 1;
+    store.set(key, now);
+    store.flush();
+    ButtonClick();
+    engine().log().info("Parents' corner: " + key + " " + std::to_string(now));
+    refresh();
+}
+
+bool LearningPage::SaveReport(tt::Engine& e, std::string& path, std::string& why) {
+    const Profiles* p = profiles_of(e);
+    const tt::FileStore* file = p ? p->file() : dynamic_cast<const tt::FileStore*>(&e.store());
+    if (!file || file->saving() != tt::FileStore::Saving::Yes) {
+        why = "this game keeps nothing on the device";
+        return false;
+    }
+    path = (std::filesystem::path(file->folder()) / "report.csv").string();
+    return tt::write_file_durably(file->folder(), path,
+                                  report_csv(report_of(e).records(), p ? p->current() : 1), &why);
+}
+
+void LearningPage::OnExport() {
+    if (!is_open()) return;
+    ButtonClick();
+    std::string path, why;
+    const bool ok = SaveReport(engine(), path, why);
+    engine().log().info(ok ? "Parents' corner: report saved to " + path
+                           : "Parents' corner: the report was not saved: " + why);
+    if (saved)
+        saved->text = ok ? engine().strings().format("learning.saved", {{"a", path}})
+                         : engine().strings().text("learning.not_saved");
+}
+
+namespace {
+constexpr int32_t kMostLock = 10;
+}
+
+void LearningPage::OnLock(const std::string& shop) {
+    const ShopRow* row = shop_row(shop);
+    if (!is_open() || !row) return;
+    tt::ProgressStore& store = engine().store();
+    const std::string key = LevelProperties::lock_key(row->traits);
+    const int32_t now = std::clamp(store.get(key, 0), 0, kMostLock);
+    const int32_t next = now >= kMostLock ? 0 : now + 1;
+    if (next == 0)
+        store.erase(key);
+    else
+        store.set(key, next);
+    store.flush();
+    ButtonClick();
+    engine().log().info("Parents' corner: " + key + " " + std::to_string(next));
+    refresh();
+}
+
+void LearningPage::refresh() {
+    tt::Engine& e = engine();
+    for (const ShopRow& row : shop_table()) {
+        tt::Object* b = page ? page->find(std::string("Card/Locks/") + row.name) : nullptr;
+        tt::Object* l = b ? b->find("Label") : nullptr;
+        auto* t = l ? l->get_component<tt::Text>() : nullptr;
+        if (!t) continue;
+        const int32_t cap =
+            std::clamp(e.store().get(LevelProperties::lock_key(row.traits), 0), 0, kMostLock);
+        const std::string words = e.strings().text(row.wordsKey);
+        t->text = cap == 0 ? e.strings().format("learning.lock_all", {{"a", words}})
+                           : e.strings().format("learning.lock_upto",
+                                                {{"a", words}, {"b", std::to_string(cap)}});
+    }
+    const bool on = GameManager::stored(e.store(), "HandsFade") != 0;
+    if (tt::Object* s = handsSwitch.get()) {
+        if (auto* im = s->get_component<tt::Image>()) im->sprite = on ? onSprite : offSprite;
+        if (tt::Object* l = s->find("Label"))
+            if (auto* t = l->get_component<tt::Text>()) {
+                t->key = on ? "corner.on" : "corner.off";
+                t->read_words(e.strings());
+            }
+    }
+    if (waits) {
+        auto secs = [&](int skill) {
+            return std::to_string(
+                std::clamp(e.store().get(HandsFade::wait_key(skill), 0), 0, HandsFade::kMostWait));
+        };
+        waits->text = e.strings().format("learning.waits", {{"a", secs(HandsFade::Keys)},
+                                                            {"b", secs(HandsFade::Pack)},
+                                                            {"c", secs(HandsFade::Notes)},
+                                                            {"d", secs(HandsFade::Change)}});
+    }
+}
+
+bool LearningPage::holds_back_key() const {
+    return is_open() || closed_by_back_ == engine().time().frame;
+}
+
+void LearningPage::update() {
+    if (!is_open() || !engine().input().back_key_down() || page_gate_holds_back_key(engine()))
+        return;
+    OnClose();
+    closed_by_back_ = engine().time().frame;
+}
+
+void LearningPage::describe(tt::Describer& d) {
+    d("page", page)("handsSwitch", handsSwitch)("waits", waits)("saved", saved);
+    d("onSprite", onSprite)("offSprite", offSprite);
+}
+
+void LearningPage::operations(tt::Ops& ops) {
+    ops.add("Open", [this] { Open(); });
+    ops.add("OnClose", [this] { OnClose(); });
+    ops.add_string("OnSwitch", [this](const std::string& k) { OnSwitch(k); });
+    ops.add("OnExport", [this] { OnExport(); });
+    ops.add_string("OnLock", [this](const std::string& s) { OnLock(s); });
+}
+
+void LearningPage::validate(tt::Validation& v) const {
+    if (!page)
+        v.error("page", "expected the page of learning, found none");
+    else if (page->active_self())
+        v.error("page", "expected the page hidden until a grown-up opens it");
+    if (!handsSwitch) v.error("handsSwitch", "expected the hands' switch, found none");
+    if (!waits) v.error("waits", "expected the label of the hands' waits, found none");
+    if (!saved) v.error("saved", "expected the label that says where the report went, found none");
+    if (!onSprite || !offSprite) v.error("onSprite", "expected both pictures of a switch");
+}
+
+}  // namespace game
