@@ -234,7 +234,9 @@ void Session::frame(float dt) {
         if (!why.empty()) notice_shown_ = game::SaveNotice::Show(e, why, key) != nullptr;
     }
     // The window that played unsaved beside another saves again once that one has closed.
-    if (const auto* file = dynamic_cast<const tt::FileStore*>(&e.store());
+    const game::Profiles* profiles = game::profiles_of(e);
+    if (const auto* file =
+            profiles ? profiles->file() : dynamic_cast<const tt::FileStore*>(&e.store());
         file && file->take_overs() > 0 && !saved_again_shown_) {
         saved_again_shown_ = true;
         notice_shown_ = true;  // its old note is gone for good
