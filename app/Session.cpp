@@ -127,7 +127,9 @@ bool Session::prepare(const char* argv0, std::string& error) {
         }
         e.services().store = std::move(store);
     }
-    for (const auto& [key, value] : opts_.settings) {
+    for (const auto& setting : opts_.settings) {
+        // Not a structured binding: the browser build's compiler takes none into a lambda.
+        const std::string& key = setting.first;
         const auto& table = game::GameManager::key_defaults();
         if (std::none_of(table.begin(), table.end(), [&](auto& kd) { return key == kd.key; })) {
             error = "--setting knows no setting \"" + key + "\"";

@@ -71,7 +71,7 @@ bool emulated_gpu(const std::string& gl_renderer) {
 // A Linux desktop with no GPU device at all: its OpenGL can only be drawn by the processor, and
 // finding that out by making a context would load the whole rasteriser (some 70 MB) for nothing.
 bool no_gpu_device() {
-#if defined(__linux__) && !defined(__ANDROID__)
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
     std::error_code ec;
     return !std::filesystem::exists("/dev/dri", ec) &&
            !std::filesystem::exists("/dev/nvidiactl", ec);

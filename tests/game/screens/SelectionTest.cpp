@@ -315,32 +315,35 @@ TEST(SelectionLevels, ListsHoldAsManyLevelsAsTheirDataAndAGapIsAnError) {
         const char* last_level;  // the highest button found, or nullptr when loading must fail
         const char* error;
     };
+    const int last = test_data::levels_in_data("beverage");
+    const std::string shipped = std::to_string(last), before = std::to_string(last - 1),
+                      after = std::to_string(last + 1);
     const Case cases[] = {
-        {"as shipped", [](json&, json&) {}, "10", nullptr},
+        {"as shipped", [](json&, json&) {}, shipped.c_str(), nullptr},
         {"one level less",
-         [](json& levels, json& overrides) {
+         [&](json& levels, json& overrides) {
              auto& ch = levels["children"];
              ch.erase(std::remove_if(ch.begin(), ch.end(),
-                                     [](const json& c) { return c.value("name", "") == "10"; }),
+                                     [&](const json& c) { return c.value("name", "") == shipped; }),
                       ch.end());
              overrides.erase(
                  std::remove_if(overrides.begin(), overrides.end(),
-                                [](const json& o) { return o.value("path", "") == "10"; }),
+                                [&](const json& o) { return o.value("path", "") == shipped; }),
                  overrides.end());
          },
-         "9", nullptr},
+         before.c_str(), nullptr},
         {"an eleventh level",
-         [](json& levels, json& overrides) {
-             json eleven = *child_named(levels, "10");
-             eleven["name"] = "11";
+         [&](json& levels, json& overrides) {
+             json eleven = *child_named(levels, shipped);
+             eleven["name"] = after;
              for (auto& c : eleven["components"])
-                 if (c["type"] == "LevelPropertiesBeverage") c["fields"]["levelNumber"] = 11;
+                 if (c["type"] == "LevelPropertiesBeverage") c["fields"]["levelNumber"] = last + 1;
              levels["children"].push_back(eleven);
              json wire = overrides.back();
-             wire["path"] = "11";
+             wire["path"] = after;
              overrides.push_back(wire);
          },
-         "11", nullptr},
+         after.c_str(), nullptr},
         {"a gap in the numbering",
          [](json& levels, json& overrides) {
              (*child_named(levels, "3"))["name"] = "33";
