@@ -2,7 +2,7 @@
 // The engine: scenes in build order, the frame, time, the scheduler, pointer routing, 2D
 // contacts, and the services behind their interfaces.
 //
-// The frame, in this fixed order (tests/engine/FrameOrderTest.cpp relies on it):
+// The frame, in this fixed order (tests/engine/FrameTest.cpp relies on it):
 //   1. input: back key latched for this frame; pointer events routed (down, up, click), then
 //      drag calls for every held pointer
 //   2. start of every component that became active and enabled since the last frame

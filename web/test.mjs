@@ -103,10 +103,12 @@ test('real clicks reach a running shop', async () => {
 });
 
 test('the voice, the sounds and the tunes load and play', async () => {
-  // The menu's welcome and the level's goal have been said by now. A clip the mixer cannot
-  // decode is skipped with a warning naming its file, in the frame it was asked for.
-  const heard = await waitForFile(tab, AUDIO, (t) => t.includes('clip played: voice/en/goal'), 30, 'the goal said');
-  for (const clip of ['voice/en/welcome', 'voice/en/coins', 'menu_music', 'shop_music', 'scan'])
+  // The menu's welcome and the first scanned price have been said by now (a phrase still
+  // waiting when a newer one comes is dropped, so the briefing's goal may not be). A clip the
+  // mixer cannot decode is skipped with a warning naming its file, in the frame it was asked for.
+  const heard = await waitForFile(tab, AUDIO, (t) => /clip played: voice\/en\/\d+\n/.test(t), 30,
+                                  'a price said');
+  for (const clip of ['voice/en/welcome', 'menu_music', 'shop_music', 'scan'])
     assert.ok(heard.includes(`clip played: ${clip}\n`), `${clip} was not played`);
   const warnings = (await readGameFile(tab, LOG)).split('\n').filter((l) => / warning /.test(l));
   assert.deepEqual(warnings, [], 'nothing failed to load');
