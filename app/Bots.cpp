@@ -24,6 +24,11 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
         bots::ChildOptions c;
         c.idle = o.autoplay == "idle";
         c.hands_only = o.hands_only;
+        using Input = bots::ChildOptions::Input;
+        c.input = o.input == "taps"     ? Input::Taps
+                  : o.input == "keys"   ? Input::Keys
+                  : o.input == "switch" ? Input::Switch
+                                        : Input::Drag;
         // Each decision in the log, for finding out why a run went astray.
         const char* trace = std::getenv("TINYTILL_CHILD_TRACE");
         c.trace = trace && *trace && *trace != '0';

@@ -20,6 +20,8 @@ const char* usage_text() {
            "  --autoplay MODE            child | idle | monkey | parent\n"
            "  --hands-only               with --autoplay child: in a level it follows the hands "
            "only\n"
+           "  --input HOW                with --autoplay child: drag (the default), taps, keys or "
+           "switch\n"
            "  --events-per-second N      the monkey's rate (default 8)\n"
            "  --max-seconds S            stop after S seconds of unscaled game time\n"
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
@@ -138,6 +140,7 @@ bool complete(const Options& o, std::string& error) {
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error,
                              const std::string& level_forms) {
     Options o;
+    bool input_given = false;
     auto value = [&](size_t& i, std::string& out) {
         if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
             error = args[i] + " needs a value";
@@ -208,6 +211,14 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.autoplay = v;
         } else if (a == "--hands-only") {
             o.hands_only = true;
+        } else if (a == "--input") {
+            if (!value(i, v)) return std::nullopt;
+            if (v != "drag" && v != "taps" && v != "keys" && v != "switch") {
+                error = "--input takes drag, taps, keys or switch, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.input = v;
+            input_given = true;
         } else if (a == "--events-per-second") {
             if (!number(i, 0, true, 10000, "a rate above 0", o.events_per_second))
                 return std::nullopt;
@@ -271,6 +282,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if (input_given && o.autoplay != "child") {
+        error = "--input goes with --autoplay child";
+        return std::nullopt;
     }
     if (!complete(o, error)) return std::nullopt;
     return o;

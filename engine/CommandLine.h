@@ -20,8 +20,9 @@ struct Options {
     std::string audio_log_file;  // the clips played, one line each
     std::string level_shop;      // a word: the game knows which are its shops
     int level_number = 0;
-    std::string autoplay;     // child | idle | monkey
-    bool hands_only = false;  // the child plays a level by the pointing hands alone
+    std::string autoplay;        // child | idle | monkey
+    bool hands_only = false;     // the child plays a level by the pointing hands alone
+    std::string input = "drag";  // how the child presses: drag | taps | keys | switch
     float events_per_second = 8;
     std::optional<float> max_seconds;
     int window_w = 1280, window_h = 720;  // the window's first size, in pixels

@@ -686,15 +686,33 @@ void Engine::route_input() {
         for (auto& [c, alive] : handlers(o))
             if (!alive.expired() && c->is_active_and_enabled()) (c->*fn)(p);
     };
+    // The release of a press, at `at`: the up, then a click when it ends on the object it began.
+    auto release = [&](const Ref<Object>& pressed, const PointerData& pd) {
+        Object* target = pressed.get();
+        if (!target) return;
+        send(target, pd, &Component::on_pointer_up);
+        if (pressed.get() && pointer_target(pd.stage) == target && target->active_in_hierarchy())
+            send(target, pd, &Component::on_pointer_click);
+    };
     for (const PointerEvent& ev : input_.take_events()) {
+        if (pointer_filter && pointer_filter(ev)) continue;
         PointerData pd{ev.stage, stage_to_world(ev.stage), ev.id};
         switch (ev.type) {
             case PointerEvent::Type::Down: {
                 input_.note_position(ev.stage, true);
-                std::erase_if(presses_, [&](const Press& p) { return p.pointer == ev.id; });
+                std::erase_if(presses_,
+                              [&](const Press& p) { return p.pointer == ev.id && !p.carried; });
                 Object* target = pointer_target(ev.stage);
                 if (!target) break;
-                presses_.push_back({ev.id, Ref<Object>(target)});
+                // Already on its way to its place: a second press does not catch it.
+                if (std::any_of(presses_.begin(), presses_.end(),
+                                [&](const Press& p) { return p.target.get() == target; }))
+                    break;
+                Press press;
+                press.pointer = ev.id;
+                press.target = Ref<Object>(target);
+                press.down_at = ev.stage;
+                presses_.push_back(press);
                 send(target, pd, &Component::on_pointer_down);
                 break;
             }
@@ -703,30 +721,69 @@ void Engine::route_input() {
                 break;
             case PointerEvent::Type::Up: {
                 input_.note_position(ev.stage, false);
-                auto it = std::find_if(presses_.begin(), presses_.end(),
-                                       [&](const Press& p) { return p.pointer == ev.id; });
+                auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) {
+                    return p.pointer == ev.id && !p.carried;
+                });
                 if (it == presses_.end()) break;
+                Object* target = it->target.get();
+                const Vec2 d = ev.stage - it->down_at;
+                if (target && d.x * d.x + d.y * d.y <= kTapSlop * kTapSlop) {
+                    Vec2 to;
+                    bool carry = false;
+                    for (auto& [c, alive] : handlers(target))
+                        if (!carry && !alive.expired() && c->is_active_and_enabled())
+                            carry = c->on_tap(pd, to);
+                    if (carry && it->target.get()) {
+                        it->carried = true;
+                        it->from = ev.stage;
+                        it->to = to;
+                        it->carried_for = 0;
+                        break;
+                    }
+                }
                 Ref<Object> pressed = it->target;
                 presses_.erase(it);
-                Object* target = pressed.get();
-                if (!target) break;
-                send(target, pd, &Component::on_pointer_up);
-                // A click is a press and a release on the same object.
-                if (pressed.get() && pointer_target(ev.stage) == target &&
-                    target->active_in_hierarchy())
-                    send(target, pd, &Component::on_pointer_click);
+                release(pressed, pd);
                 break;
             }
         }
     }
-    // Drags follow the pointer that pressed.
+    // Drags follow the pointer that pressed; a carried press follows its glide.
     auto held = presses_;
+    std::vector<Ref<Object>> arrived;
+    bool carrying = false;
     for (auto& p : held) {
         Object* target = p.target.get();
-        if (!target || !target->active_in_hierarchy()) continue;
-        const Vec2 s = input_.pointer_position();
+        if (!target || !target->active_in_hierarchy()) {
+            if (p.carried)
+                std::erase_if(presses_,
+                              [&](const Press& q) { return q.target.get() == p.target.get(); });
+            continue;
+        }
+        Vec2 s = input_.pointer_position();
+        if (p.carried) {
+            carrying = true;
+            auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& q) {
+                return q.target.get() == p.target.get();
+            });
+            if (it == presses_.end()) continue;
+            it->carried_for += time_.unscaled_delta;
+            const float t = std::min(it->carried_for / kCarrySeconds, 1.f);
+            const float eased = t * t * (3 - 2 * t);
+            s = p.from + (p.to - p.from) * eased;
+            if (it->carried_for >= kCarrySeconds + kCarryRestSeconds) {
+                arrived.push_back(it->target);
+                presses_.erase(it);
+            }
+        }
         send(target, PointerData{s, stage_to_world(s), p.pointer}, &Component::on_drag);
     }
+    for (auto& r : arrived)
+        for (auto& p : held)
+            if (p.target.get() == r.get())
+                release(r, PointerData{p.to, stage_to_world(p.to), p.pointer});
+    input_.note_carrying(carrying && std::any_of(presses_.begin(), presses_.end(),
+                                                 [](const Press& p) { return p.carried; }));
 }
 
 // ---- drawing -----------------------------------------------------------------------------

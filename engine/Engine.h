@@ -205,6 +205,9 @@ class Engine {
     bool loops_tick() const { return loops_tick_; }
     void build_draw_list(DrawList& out);
     Input& input() { return input_; }
+    // Sees every pointer event before it is routed; true keeps it from the scene (a one-switch
+    // player's tap anywhere is the switch, not a touch on what lies there).
+    std::function<bool(const PointerEvent&)> pointer_filter;
     Scheduler& scheduler() { return scheduler_; }
 
     // ---- camera ----
@@ -236,6 +239,13 @@ class Engine {
             slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
         return *static_cast<T*>(slot.get());
     }
+
+    // A press let go within this many stage pixels of where it went down is a tap.
+    static constexpr float kTapSlop = 16;
+    // How a tap's carried press moves: the glide, then a rest on the place before the release
+    // (the contact is made there first, as under a finger that pauses before it lifts).
+    static constexpr float kCarrySeconds = 0.35f;
+    static constexpr float kCarryRestSeconds = 0.1f;
 
     // Hit test: the object under a stage point that takes pointer events (after bubbling), or
     // nullptr. `hit` receives the object actually under the point.
@@ -304,7 +314,13 @@ class Engine {
     struct Press {
         int32_t pointer;
         Ref<Object> target;
+        Vec2 down_at;
+        // After a tap a handler asked for: the press glides from `from` to `to`, then rests.
+        bool carried = false;
+        Vec2 from, to;
+        float carried_for = 0;
     };
+
     std::vector<Press> presses_;
     struct PairKey {
         uint64_t a, b;

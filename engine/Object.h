@@ -109,6 +109,10 @@ class Component : public Lifetime {
     virtual void on_pointer_click(const PointerData&) {}
     // Every frame while the pointer that went down on this object is held.
     virtual void on_drag(const PointerData&) {}
+    // A press let go where it went down (a tap), asked before on_pointer_up: a handler that
+    // answers true with a stage point keeps the press held; the engine then glides it there
+    // and lets it go there, so the object sees the drag and the release a finger would give.
+    virtual bool on_tap(const PointerData&, Vec2& carry_to) { return false; }
 
     // Tweens and animations advance in their own phase, after delayed calls and sequences.
     virtual bool is_tweener() const { return false; }

@@ -6,6 +6,7 @@
 
 #include "engine/UI.h"
 #include "game/framework/ShopTable.h"
+#include "game/presentation/FocusRing.h"
 
 namespace app::bots {
 
@@ -92,8 +93,14 @@ void ChildBot::before_frame(tt::Engine& e) {
     now_ = e.time().unscaled_time;
     e_ = &e;
     if (frame_ == 1) last_change_ = last_pass_ = now_;
+    // The parent switched one-switch play on, at its quickest, before handing the game over.
+    if (frame_ == 1 && o_.input == ChildOptions::Input::Switch) e.store().set("SwitchScan", 1);
+    if (release_in_ > 0 && --release_in_ == 0)
+        e.input().push_key({tt::KeyEvent::Key::Press, false});
     if (watching_) watch_step(e);
-    if (!finger_.busy() && !watching_) {
+    if (aim_.active) {
+        aim_step(e);
+    } else if (!finger_.busy() && !watching_ && release_in_ == 0) {
         if (rest_ > 0)
             --rest_;
         else if (frame_ % kLookEvery == 0)
@@ -165,6 +172,9 @@ void ChildBot::finish(tt::Engine& e) {
                     e.time().unscaled_time);
     else
         std::printf("%s\n", summary(e).c_str());
+    // Played by taps alone: no press carried anything.
+    if (o_.input == ChildOptions::Input::Taps && finger_.longest_move() <= 8)
+        std::printf("tinytill: child played by taps; no press moved more than 8 px\n");
     for (const LevelPlayed& p : played_)
         std::printf("tinytill: child played %s %d, %s; not taken: %d keys, %d notes, %d coins\n",
                     p.shop.c_str(), p.level, p.passed ? "passed" : "failed", p.refused.keys,
@@ -213,9 +223,108 @@ bool ChildBot::tap_at(tt::Vec2 p, uint64_t key) {
         return false;
     tapped_[key] = now_;
     note("tap at " + at(p));
-    finger_.tap(p);
+    if (o_.input == ChildOptions::Input::Keys || o_.input == ChildOptions::Input::Switch)
+        press_by_focus(p);
+    else
+        finger_.tap(p);
     rest_ = 4;
     return true;
+}
+
+void ChildBot::carry(tt::Vec2 from, tt::Vec2 to) {
+    switch (o_.input) {
+        case ChildOptions::Input::Drag:
+            finger_.drag(from, to);
+            break;
+        case ChildOptions::Input::Taps:
+            finger_.tap(from);
+            break;
+        case ChildOptions::Input::Keys:
+        case ChildOptions::Input::Switch:
+            press_by_focus(from);
+            break;
+    }
+}
+
+int ChildBot::glide_frames() {
+    // A tapped piece glides to its place before it is taken: looked at sooner, it would seem
+    // refused and be given again.
+    return static_cast<int>((tt::Engine::kCarrySeconds + tt::Engine::kCarryRestSeconds) * 60) + 12;
+}
+
+int ChildBot::after_carry(int frames) const {
+    return o_.input == ChildOptions::Input::Drag ? frames : std::max(frames, glide_frames());
+}
+
+void ChildBot::press_by_focus(tt::Vec2 p) {
+    aim_ = {};
+    aim_.active = true;
+    aim_.at = p;
+    // What a finger there would press now: by the time the ring is on it, something else may
+    // have come over the point (a level list sliding in over the shop's button).
+    if (e_) aim_.control = tt::Ref<tt::Object>(e_->pointer_target(p));
+}
+
+void ChildBot::aim_step(tt::Engine& e) {
+    using game::FocusRing;
+    using Key = tt::KeyEvent::Key;
+    if (aim_.wait > 0) {
+        --aim_.wait;
+        return;
+    }
+    const bool keys = o_.input == ChildOptions::Input::Keys;
+    // Where the ring does not come: look again from the start.
+    if (++aim_.frames > (keys ? 600 : 3600)) {
+        note("the ring did not come to " + at(aim_.at));
+        aim_.active = false;
+        return;
+    }
+    const auto* ring = e.find_first<FocusRing>();
+    tt::Object* r = ring ? ring->ring.get() : nullptr;
+    if (!r || !r->active_in_hierarchy()) {
+        // The first arrow shows the ring (the scan shows it by itself).
+        if (keys) e.input().push_key({Key::Right});
+        aim_.wait = 3;
+        return;
+    }
+    // The control under the point, as the child sees the screen.
+    const std::vector<FocusRing::Control> controls = FocusRing::Controls(e);
+    const FocusRing::Control* target = nullptr;
+    for (const auto& c : controls)
+        if (c.object == aim_.control.get()) target = &c;
+    const tt::Object* from = ring->focused();
+    if (!target || !from) {
+        // Gone, or not to be pressed now: think again.
+        note("nothing to press at " + at(aim_.at));
+        aim_.active = false;
+        return;
+    }
+    if (from == target->object) {
+        note("press on the ring at " + at(target->centre()));
+        e.input().push_key({Key::Press, true});
+        release_in_ = 3;
+        aim_.active = false;
+        return;
+    }
+    if (!keys) return;  // the scan brings it round
+    // The shortest way there, one arrow after another, as the ring moves.
+    std::unordered_map<const tt::Object*, FocusRing::Way> first;
+    std::vector<const tt::Object*> queue{from};
+    first[from] = FocusRing::Way::Right;
+    for (size_t i = 0; i < queue.size() && !first.count(target->object); ++i)
+        for (auto way : {FocusRing::Way::Left, FocusRing::Way::Right, FocusRing::Way::Up,
+                         FocusRing::Way::Down})
+            if (const auto* to = FocusRing::Next(controls, queue[i], way);
+                to && !first.count(to->object)) {
+                first[to->object] = i == 0 ? way : first[queue[i]];
+                queue.push_back(to->object);
+            }
+    const auto way = first.count(target->object) ? first[target->object] : FocusRing::Way::Right;
+    e.input().push_key({way == FocusRing::Way::Left    ? Key::Left
+                        : way == FocusRing::Way::Right ? Key::Right
+                        : way == FocusRing::Way::Up    ? Key::Up
+                                                       : Key::Down});
+    aim_.wait = 2;
 }
 
 // ---- screens -------------------------------------------------------------------------------
@@ -480,11 +589,41 @@ bool ChildBot::counter(tt::Engine& e, const Seen& screen) {
     if (changing_) {
         if (give_change(screen)) return true;
         changing_ = false;
+        change_done_ = e.time().time;  // the "Change" box keeps its amount until the customer goes
     }
     if (paying_) {
         if (place_notes(screen)) return true;
         paying_ = false;
     }
+    // A child who reads puts the notes dealt on their slots without waiting for the hand (it
+    // taps on the note now, no longer showing the slot it goes to).
+    if (!o_.hands_only && !changing_)
+        for (size_t i = static_cast<size_t>(&screen - view_.items.data());
+             i < static_cast<size_t>(screen.end); ++i)
+            if (const Seen& s = view_.items[i];
+                s.on_stage() && ends_with(s.name(), "Note(Clone)")) {
+                if (!still(s)) return true;  // still fanning out: no hand to watch for it
+                paying_ = true;
+                if (place_notes(screen)) return true;
+                paying_ = false;
+                break;
+            }
+    // And gives the change the "Change" box shows once the notes are placed and the coins lie
+    // still in the tray, the hand or no hand.
+    if (!o_.hands_only && !paying_ && !changing_ && e.time().time - change_done_ > 3)
+        if (const int owed = change_owed(e, screen); owed > 0)
+            if (const Seen* purse = shown(screen, "wallet"))
+                for (int v : {5, 2, 1})
+                    if (const auto pile = coins(screen, v); !pile.empty()) {
+                        if (!still(*pile.back())) return true;  // just laid out: look again
+                        changing_ = true;
+                        change_ = {};
+                        change_.owed = owed;
+                        change_.drop = purse->centre();
+                        if (give_change(screen)) return true;
+                        changing_ = false;
+                        break;
+                    }
     std::vector<const Seen*> keys, guides;
     for (size_t i = static_cast<size_t>(&screen - view_.items.data());
          i < static_cast<size_t>(screen.end); ++i) {
@@ -566,11 +705,7 @@ void ChildBot::watch_step(tt::Engine& e) {
 }
 
 void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, const Path& p) {
-    if (!p.moves) {
-        tap_at(p.from, hand.object->id());
-        return;
-    }
-    // What lies where the hand begins is what it asks to carry.
+    // What lies where the hand is (where its path begins) is what it asks to press or carry.
     const tt::Engine::Touchable* at = nullptr;
     const auto touchables = e.touchables();
     for (const auto& t : touchables)
@@ -578,18 +713,42 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
             at = &t;
             break;
         }
+    const Seen* thing = nullptr;
+    if (at && at->handler)
+        for (const Seen& s : view_.items)
+            if (s.object == at->handler) thing = &s;
+    // A hand tapping on a note, a coin or an item of the rack: a child who reads the screen
+    // knows where it goes, and with a finger that drags, carries it there.
+    tt::Vec2 to = p.to;
+    if (!p.moves) {
+        const Seen* place = nullptr;
+        if (thing && thing->path.find("/Rack/") != std::string::npos)
+            place = shown(screen, "Bag");
+        else if (looks_like(thing, "coin"))
+            place = shown(screen, "wallet");
+        // Never a tap on a coin: one worth more than is owed is refused (and a refusal tells
+        // the game the child needs its hands again).
+        const bool piece = place || looks_like(thing, "note") || looks_like(thing, "coin");
+        if (o_.hands_only || !piece) {
+            // The child who follows the hands watches the hand again: the same hand may tap on
+            // the next coin's pile.
+            if (tap_at(p.from, hand.object->id()) && o_.hands_only) {
+                paths_.erase(hand.object->id());
+                rest_ = glide_frames();
+            }
+            return;
+        }
+        if (place) to = place->centre();
+    }
     if (!at || !at->handler) return;  // nothing there yet: wait for it
     const std::string& name = at->handler->name();
-    const Seen* thing = nullptr;
-    for (const Seen& s : view_.items)
-        if (s.object == at->handler) thing = &s;
     note("under the hand's start: " + name + (thing ? " picture " + thing->sprite : ""));
     if (o_.hands_only) {
         // Carry it where the hand goes, then watch the hand again: it shows the next move.
-        finger_.drag({at->x + at->w / 2, at->y + at->h / 2}, p.to);
-        note("drag what lies under the hand to " + ::app::bots::at(p.to));
+        carry({at->x + at->w / 2, at->y + at->h / 2}, to);
+        note("drag what lies under the hand to " + ::app::bots::at(to));
         paths_.erase(hand.object->id());
-        rest_ = 8;
+        rest_ = after_carry(8);
         return;
     }
     if (looks_like(thing, "note")) {
@@ -598,16 +757,7 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
         return;
     }
     if (looks_like(thing, "coin")) {
-        int owed = 0;
-        for (size_t i = static_cast<size_t>(&screen - view_.items.data());
-             i < static_cast<size_t>(screen.end); ++i) {
-            const Seen& s = view_.items[i];
-            // The box a child reads as "Change", in the language on screen.
-            if (s.on_stage() && s.text == e.strings().text("hud.change"))
-                if (const Seen* box = view_.parent_of(s))
-                    if (const Seen* amount = view_.child(*box, "Amount"))
-                        label_number(amount->text, owed);
-        }
+        const int owed = change_owed(e, screen);
         if (owed <= 0) {
             ignored_hand_ = hand.object->id();
             return;
@@ -615,13 +765,27 @@ void ChildBot::act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, 
         changing_ = true;
         change_ = {};
         change_.owed = owed;
-        change_.drop = p.to;
+        change_.drop = to;
         give_change(screen);
         return;
     }
-    finger_.drag({at->x + at->w / 2, at->y + at->h / 2}, p.to);
-    note("drag " + name + " to " + ::app::bots::at(p.to));
-    rest_ = 6;
+    carry({at->x + at->w / 2, at->y + at->h / 2}, to);
+    note("drag " + name + " to " + ::app::bots::at(to));
+    rest_ = after_carry(6);
+}
+
+int ChildBot::change_owed(const tt::Engine& e, const Seen& screen) const {
+    int owed = 0;
+    for (size_t i = static_cast<size_t>(&screen - view_.items.data());
+         i < static_cast<size_t>(screen.end); ++i) {
+        const Seen& s = view_.items[i];
+        // The box a child reads as "Change", in the language on screen.
+        if (s.on_stage() && s.text == e.strings().text("hud.change"))
+            if (const Seen* box = view_.parent_of(s))
+                if (const Seen* amount = view_.child(*box, "Amount"))
+                    label_number(amount->text, owed);
+    }
+    return owed;
 }
 
 bool ChildBot::place_notes(const Seen& screen) {
@@ -642,10 +806,10 @@ bool ChildBot::place_notes(const Seen& screen) {
         const std::string value = n->name().substr(0, n->name().find("Note"));
         const Seen* slot = shown(screen, "MoneyTray/" + value);
         if (!slot || !still(*slot)) return true;
-        finger_.drag(n->centre(), slot->centre());
+        carry(n->centre(), slot->centre());
         dropped_note_ = n->object->id();
         note("put " + n->name() + " on slot " + value);
-        rest_ = 6;
+        rest_ = after_carry(6);
         return true;
     }
     return true;
@@ -672,13 +836,13 @@ bool ChildBot::give_change(const Seen& screen) {
         for (const Seen* c : list)
             if (still(*c)) coin = c;  // the last one is on top of its pile
         if (!coin) return true;
-        finger_.drag(coin->centre(), change_.drop);
+        carry(coin->centre(), change_.drop);
         note("give a coin of " + std::to_string(v) + " (" + std::to_string(change_.given + v) +
              " of " + std::to_string(change_.owed) + ")");
         change_.pending_value = v;
         change_.pending_before = static_cast<int>(list.size());
         change_.given += v;
-        rest_ = 8;
+        rest_ = after_carry(2);  // the next coin follows at once, as a cashier counts
         return true;
     }
     return any;

@@ -32,6 +32,10 @@ namespace app::bots {
 
 struct ChildOptions {
     bool idle = false;
+    // How the child presses: a finger that drags pieces (the default), a finger that only taps
+    // (every press lifts where it went down), the arrow keys and Enter, or one switch (the game's
+    // own scan, set to 1 s by the child's parent before the first press, and Space).
+    enum class Input { Drag, Taps, Keys, Switch } input = Input::Drag;
     // Inside a level: sees only where the hands are and what lies under them, never a label's
     // text or a note's or coin's value, and does only what the hands show.
     bool hands_only = false;
@@ -111,6 +115,7 @@ class ChildBot : public Bot {
     bool counter(tt::Engine& e, const Seen& screen);
     void act_on_path(tt::Engine& e, const Seen& screen, const Seen& hand, const Path& p);
     bool place_notes(const Seen& screen);
+    int change_owed(const tt::Engine& e, const Seen& screen) const;  // the "Change" box
     bool give_change(const Seen& screen);
     void watch_step(tt::Engine& e);
     void give_up(tt::Engine& e, const std::string& why);
@@ -119,6 +124,14 @@ class ChildBot : public Bot {
 
     void tap(const Seen& s);
     bool tap_at(tt::Vec2 p, uint64_t key);  // false when it was pressed just now
+    // A piece from where it lies to its place: dragged there, or pressed where it lies (tap to
+    // place) by any other input.
+    void carry(tt::Vec2 from, tt::Vec2 to);
+    int after_carry(int frames) const;  // frames to wait before looking again
+    static int glide_frames();
+    // Keys and one switch: a press of the control at `p` through the focus ring.
+    void press_by_focus(tt::Vec2 p);
+    void aim_step(tt::Engine& e);
     bool on(const Seen* s) const { return s && s->on_stage(); }
     bool still(const Seen& s) const;
     const Seen* shown(const Seen& root, std::string_view suffix) const;
@@ -152,10 +165,20 @@ class ChildBot : public Bot {
     std::unordered_map<uint64_t, double> tapped_;  // keys pressed recently, by object
     Watch watch_;
     bool watching_ = false;
+    // Keys and one switch: the control to press, the ring being brought onto it.
+    struct Aim {
+        bool active = false;
+        tt::Vec2 at;
+        tt::Ref<tt::Object> control;
+        int frames = 0, wait = 0;
+    };
+    Aim aim_;
+    int release_in_ = 0;         // frames until the press key goes up
     uint64_t ignored_hand_ = 0;  // a hand that asks for nothing now (change of 0)
     bool paying_ = false;        // putting notes on their slots
     bool changing_ = false;      // handing back coins
     Change change_;
+    double change_done_ = -1e9;  // scaled time the last change was complete
     uint64_t dropped_note_ = 0;  // the note let go last, to see it taken
     Refused refused_;            // in the level being played
     std::vector<LevelPlayed> played_;

@@ -48,10 +48,14 @@ void Finger::pause(int frames) {
 void Finger::before_frame(tt::Engine& e) {
     if (frames_.empty()) return;
     for (const Event& ev : frames_.front()) {
-        if (ev.back)
+        if (ev.back) {
             e.input().push_back_key();
-        else
+        } else {
             e.input().push_pointer({ev.type, 0, ev.at});
+            if (ev.type == Type::Down) down_at_ = ev.at;
+            const tt::Vec2 d = ev.at - down_at_;
+            longest_ = std::max(longest_, std::sqrt(d.x * d.x + d.y * d.y));
+        }
         ++events_;
     }
     frames_.pop_front();

@@ -25,6 +25,8 @@ class Finger {
     int gestures() const { return gestures_; }
     // Input events sent (presses, moves, releases, back keys).
     uint64_t events() const { return events_; }
+    // The farthest any press went from where it went down, in stage pixels.
+    float longest_move() const { return longest_; }
 
   private:
     struct Event {
@@ -36,6 +38,8 @@ class Finger {
     std::deque<std::vector<Event>> frames_;
     int gestures_ = 0;
     uint64_t events_ = 0;
+    tt::Vec2 down_at_;
+    float longest_ = 0;
 };
 
 }  // namespace app::bots

@@ -24,6 +24,7 @@
 #include "engine/UI.h"
 #include "game/framework/BaseMenu.h"
 #include "game/framework/ShopTable.h"
+#include "game/presentation/TapPlaces.h"
 
 namespace tt {
 class BoxCollider2D;
@@ -34,7 +35,7 @@ namespace game {
 
 class GameManager;
 
-class ShopController : public BaseMenu {
+class ShopController : public BaseMenu, public TapPlaces {
   public:
     explicit ShopController(const ShopTraits& traits) : traits_(traits) { state = traits.state; }
     const ShopTraits& traits() const { return traits_; }
@@ -162,6 +163,11 @@ class ShopController : public BaseMenu {
     void operations(tt::Ops& ops) override;
     void validate(tt::Validation& v) const override;
 
+    // Tap to place (ShopTaps.cpp): an item goes to the packing tray, a note to the slot of its
+    // value, a coin to the customer while it is not more than is owed.
+    bool PlaceFor(const tt::Object& piece, tt::Vec2& stage) const override;
+    void RefuseTap(tt::Object& piece) override;
+
   protected:
     // Sets the class's own shared instance (each shop class keeps its own).
     virtual void become_instance() = 0;
@@ -201,7 +207,8 @@ class ShopController : public BaseMenu {
 
     // Guidance: the hand for the note or coin to move next (ShopGuidance.cpp).
     tt::Vec3 rest_in_shop(const tt::Object* parent, tt::Vec3 local) const;
-    void aim_hand(tt::Object* hand, tt::Vec3 from, tt::Vec3 to);
+    void aim_hand(tt::Object* hand, tt::Vec3 at);  // a tap there
+    void aim_hand(tt::Object* hand, tt::Vec3 from, tt::Vec3 to, bool tap);
     tt::Object* next_note() const;
     int32_t next_coin() const;  // 0: no coin left that the game would take
     void point_money_hand();

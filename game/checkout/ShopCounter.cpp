@@ -247,7 +247,7 @@ void ShopController::HandGuideWalletOff() {
     show(handGuideForWallet, false);
 }
 
-// Shown, the money and change hands run from the note or coin to move next to where it goes.
+// Shown, the money and change hands tap on the note or coin to move next.
 void ShopController::HandGuideMoneyTray() {
     if (Object* hand = handGuideForMoney.get(); hand && hand->active_self())
         HandGuideMoneyTrayOff();

@@ -29,7 +29,13 @@ tt::Vec3 ShopController::rest_in_shop(const Object* parent, tt::Vec3 local) cons
     return local;
 }
 
-void ShopController::aim_hand(Object* hand, tt::Vec3 from, tt::Vec3 to) {
+void ShopController::aim_hand(Object* hand, tt::Vec3 at) {
+    // A tap is the move (the piece glides to its place): the hand taps on the spot, its path
+    // standing still, without the bow a path over the counter has.
+    aim_hand(hand, at, at, true);
+}
+
+void ShopController::aim_hand(Object* hand, tt::Vec3 from, tt::Vec3 to, bool tap) {
     if (!hand) return;
     const tt::Vec3 base = rest_in_shop(hand->parent(), {});
     from = from - base;
@@ -40,6 +46,7 @@ void ShopController::aim_hand(Object* hand, tt::Vec3 from, tt::Vec3 to) {
     if (path) {
         path->from = from;
         path->to = to;
+        if (tap) path->arc = 0;
         path->ResetToBeginning();
     } else {
         hand->set_local_position(from);
@@ -65,7 +72,7 @@ void ShopController::point_money_hand() {
     // The note's place in the fan is the end of its fan-out, wherever the finger left it.
     tt::Vec3 at = note->local_position();
     if (auto* fan = position_tween(note, 0)) at = fan->to;
-    aim_hand(hand, rest_in_shop(note->parent(), at), rest_in_shop(tray, slot->local_position()));
+    aim_hand(hand, rest_in_shop(note->parent(), at));
 }
 
 int32_t ShopController::next_coin() const {
@@ -92,8 +99,7 @@ void ShopController::point_change_hand() {
         HandGuideMoneyReturnOff();
         return;
     }
-    aim_hand(hand, rest_in_shop(tray, pile->local_position()),
-             rest_in_shop(drop->parent(), drop->local_position()));
+    aim_hand(hand, rest_in_shop(tray, pile->local_position()));
 }
 
 // The box counts up as the voice does, from the price to the amount paid: the cashier's way of

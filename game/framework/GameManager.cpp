@@ -24,6 +24,8 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"GentleMode", 0, true},
         {"RefusedSound", 0, true},
         {"HandsFade", 0},
+        // 0: off; 1 to 5: one-switch play, the focus moving on every that many seconds.
+        {"SwitchScan", 0},
     };
     return table;
 }
@@ -46,7 +48,7 @@ void GameManager::ResetProgress(tt::ProgressStore& store) {
     // stars keeps the voice off, and is asked neither the consent question nor, once they said
     // yes, to rate the game again.
     static const char* const kept[] = {"VoiceOn", "GentleMode", "RefusedSound", "HandsFade",
-                                       "LockB",   "LockS",      "LockF"};
+                                       "LockB",   "LockS",      "LockF",        "SwitchScan"};
     for (const auto& [key, value] : store.snapshot())
         if (!Profiles::device_key(key) &&
             std::find(std::begin(kept), std::end(kept), key) == std::end(kept))

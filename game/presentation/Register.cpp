@@ -4,6 +4,7 @@
 #include "game/presentation/CameraZoom.h"
 #include "game/presentation/CustomSprite.h"
 #include "game/presentation/CustomerSpriteHandler.h"
+#include "game/presentation/FocusRing.h"
 #include "game/presentation/HandPulse.h"
 #include "game/presentation/OnTapItem.h"
 #include "game/presentation/PanelDepthManager.h"
@@ -32,6 +33,7 @@ void register_presentation(tt::Registry& r) {
     r.add<ParticleSpot>();
     r.add<ZoomSpot>();
     r.add<UIDragObject>();
+    r.add<FocusRing>();
     r.add<ToolController>();
     r.add<OnTapItem>();
     r.add<TstCollision>();

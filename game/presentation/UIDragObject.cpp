@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Physics.h"
+#include "game/presentation/TapPlaces.h"
 
 namespace game {
 
@@ -40,6 +41,22 @@ void UIDragObject::on_drag(const tt::PointerData& p) {
     tt::Vec3 w{p.world.x, p.world.y, object().world_position().z};
     if (UseOffset) w.x += offset.x, w.y += offset.y;
     object().set_world_position(w);
+}
+
+bool UIDragObject::on_tap(const tt::PointerData&, tt::Vec2& carry_to) {
+    if (!held_ || !collider_enabled()) return false;
+    TapPlaces* places = TapPlaces::Of(object());
+    if (!places) return false;
+    if (places->PlaceFor(object(), carry_to)) return true;
+    places->RefuseTap(object());
+    return false;
+}
+
+TapPlaces* TapPlaces::Of(const tt::Object& piece) {
+    for (const tt::Object* o = &piece; o; o = o->parent())
+        for (auto& c : o->components())
+            if (auto* t = dynamic_cast<TapPlaces*>(c.get())) return t;
+    return nullptr;
 }
 
 void UIDragObject::update() {

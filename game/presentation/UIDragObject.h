@@ -24,6 +24,8 @@ class UIDragObject : public tt::Component {
     void on_pointer_up(const tt::PointerData&) override { held_ = false; }
     // Input phase: runs before this frame's updates, so clamp and pull-back see the new place.
     void on_drag(const tt::PointerData& p) override;
+    // A tap carries the object to its one place (see TapPlaces), or is refused there.
+    bool on_tap(const tt::PointerData& p, tt::Vec2& carry_to) override;
 
   private:
     bool collider_enabled() const;

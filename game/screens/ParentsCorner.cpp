@@ -1,5 +1,7 @@
 #include "game/screens/ParentsCorner.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/SceneLoader.h"
 #include "game/framework/GameManager.h"
@@ -14,8 +16,8 @@
 namespace game {
 
 const std::vector<std::string>& ParentsCorner::switch_keys() {
-    static const std::vector<std::string> keys = {"MusicOn", "SoundOn", "VoiceOn", "GentleMode",
-                                                  "RefusedSound"};
+    static const std::vector<std::string> keys = {"MusicOn",    "SoundOn",      "VoiceOn",
+                                                  "GentleMode", "RefusedSound", "SwitchScan"};
     return keys;
 }
 
@@ -74,7 +76,9 @@ void ParentsCorner::OnSwitch(const std::string& key) {
     const auto& keys = switch_keys();
     if (!is_open() || std::find(keys.begin(), keys.end(), key) == keys.end()) return;
     tt::ProgressStore& store = engine().store();
-    const int32_t now = GameManager::stored(store, key) != 0 ? 0 : 1;
+    // One-switch play comes on at a step every 2 s; the speed row changes it.
+    const int32_t on = key == "SwitchScan" ? 2 : 1;
+    const int32_t now = GameManager::stored(store, key) != 0 ? 0 : on;
     store.set(key, now);
     store.flush();
     // After the store: the sound manager reads the new value, and the click of a switch that
@@ -82,6 +86,18 @@ void ParentsCorner::OnSwitch(const std::string& key) {
     if (SoundManager* sm = SoundManager::InScene()) sm->ApplySettings();
     ButtonClick();
     engine().log().info("Parents' corner: " + key + " " + std::to_string(now));
+    refresh_switches();
+}
+
+void ParentsCorner::OnScanSpeed() {
+    if (!is_open()) return;
+    // 1 to 5 s and round again; it also switches one-switch play on.
+    tt::ProgressStore& store = engine().store();
+    const int32_t now = std::clamp(GameManager::stored(store, "SwitchScan"), 0, 5) % 5 + 1;
+    store.set("SwitchScan", now);
+    store.flush();
+    ButtonClick();
+    engine().log().info("Parents' corner: SwitchScan " + std::to_string(now));
     refresh_switches();
 }
 
@@ -150,6 +166,13 @@ void ParentsCorner::refresh_switches() {
                 t->read_words(engine().strings());
             }
     }
+    if (tt::Object* speed = scanSpeed.get()) {
+        const int32_t v = GameManager::stored(engine().store(), "SwitchScan");
+        const bool on = v >= 1 && v <= 5;
+        if (auto* im = speed->get_component<tt::Image>()) im->sprite = on ? onSprite : offSprite;
+        if (tt::Object* l = speed->find("Label"))
+            if (auto* t = l->get_component<tt::Text>()) t->text = std::to_string(on ? v : 2) + " s";
+    }
 }
 
 void ParentsCorner::refresh_report() {
@@ -158,7 +181,7 @@ void ParentsCorner::refresh_report() {
 
 void ParentsCorner::describe(tt::Describer& d) {
     d("panel", panel)("switches", switches)("pages", pages)("pageTabs", pageTabs);
-    d("languageRow", languageRow);
+    d("languageRow", languageRow)("scanSpeed", scanSpeed);
     d("resetConfirm", resetConfirm)("reportView", reportView);
     d("onSprite", onSprite)("offSprite", offSprite);
     d("tabOnSprite", tabOnSprite)("tabOffSprite", tabOffSprite);
@@ -169,6 +192,7 @@ void ParentsCorner::operations(tt::Ops& ops) {
     ops.add_string("OnSwitch", [this](const std::string& k) { OnSwitch(k); });
     ops.add_string("OnPage", [this](const std::string& n) { OnPage(n); });
     ops.add("OnReset", [this] { OnReset(); });
+    ops.add("OnScanSpeed", [this] { OnScanSpeed(); });
     ops.add("OnResetYes", [this] { OnResetYes(); });
     ops.add("OnResetNo", [this] { OnResetNo(); });
     ops.add("OnClose", [this] { OnClose(); });

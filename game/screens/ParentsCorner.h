@@ -7,8 +7,9 @@
 // more; the language row and reset stay on every page.
 //
 // Every switch is a progress-store key of the game manager's table ("MusicOn", "SoundOn",
-// "VoiceOn", "GentleMode", "RefusedSound"), written and flushed at once, and the sound manager
-// obeys it at once.
+// "VoiceOn", "GentleMode", "RefusedSound", "SwitchScan"), written and flushed at once, and the
+// sound manager and the focus ring obey it at once. One-switch play keeps its speed in its key
+// (1 to 5 seconds a step).
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class ParentsCorner : public tt::Component {
     std::vector<tt::Ref<tt::Object>> pages;
     std::vector<tt::Ref<tt::Object>> pageTabs;
     tt::Ref<tt::Object> languageRow;   // kept for the language choice
+    tt::Ref<tt::Object> scanSpeed;     // the one-switch scan's seconds, pressed for the next
     tt::Ref<tt::Object> resetConfirm;  // the second question before progress is reset
     tt::Ref<tt::Object> reportView;    // the picture of the report; filled when the corner opens
     tt::SpriteRef onSprite, offSprite;
@@ -42,6 +44,7 @@ class ParentsCorner : public tt::Component {
     void Open();                            // asks the gate first
     void OnSwitch(const std::string& key);  // flips one setting
     void OnPage(const std::string& name);   // shows the page of that name
+    void OnScanSpeed();                     // the one-switch scan's next speed
     void OnReset();                         // asks again
     void OnResetYes();
     void OnResetNo();

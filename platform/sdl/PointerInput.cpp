@@ -7,10 +7,26 @@ namespace tt::sdl {
 bool PointerInput::handle(const SDL_Event& e, const Letterbox& lb, int ww, int wh, Input& input) {
     switch (e.type) {
         case SDL_KEYDOWN:
-            if (!e.key.repeat &&
-                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (down && !e.key.repeat && (k == SDLK_ESCAPE || k == SDLK_AC_BACK))
                 input.push_back_key();
+            using Key = KeyEvent::Key;
+            // A held arrow repeats and moves on; a held press is one press.
+            if (down) {
+                if (k == SDLK_LEFT) input.push_key({Key::Left});
+                if (k == SDLK_RIGHT) input.push_key({Key::Right});
+                if (k == SDLK_UP) input.push_key({Key::Up});
+                if (k == SDLK_DOWN) input.push_key({Key::Down});
+            }
+            if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE) {
+                if (down && !e.key.repeat && !press_held_) input.push_key({Key::Press, true});
+                if (!down && press_held_) input.push_key({Key::Press, false});
+                if (!e.key.repeat) press_held_ = down;
+            }
             return true;
+        }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                 return true;
@@ -57,6 +73,8 @@ void PointerInput::release_all(Input& input) {
     fingers_.clear();
     if (mouse_held_) input.push_pointer({PointerEvent::Type::Up, 0, mouse_at_});
     mouse_held_ = false;
+    if (press_held_) input.push_key({KeyEvent::Key::Press, false});
+    press_held_ = false;
 }
 
 int32_t PointerInput::finger_id(SDL_FingerID f) {

@@ -1,7 +1,8 @@
 #pragma once
 // SDL's mouse, finger and key events as the engine's input: the mouse and each finger as one
 // kind of pointer in stage pixels (the mouse events SDL makes up from touches skipped), Escape
-// and the Android back key as the back key. Remembers what is held, to let it go when the app
+// and the Android back key as the back key, the arrows as directions and Enter or Space as the
+// press. Remembers what is held, to let it go when the app
 // loses focus or goes to the background.
 #include <SDL.h>
 
@@ -26,6 +27,7 @@ class PointerInput {
     int32_t finger_id(SDL_FingerID f);
 
     bool mouse_held_ = false;
+    bool press_held_ = false;  // Enter or Space
     Vec2 mouse_at_;
     std::map<SDL_FingerID, std::pair<int32_t, Vec2>> fingers_;
 };

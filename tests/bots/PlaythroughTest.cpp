@@ -60,7 +60,7 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     for (const std::string& l : r.lines("events.txt")) seen += l.substr(l.find(' ') + 1) + "\n";
     // The parents' settings are keys of their own, written with their defaults, and left out.
     const std::regex setting(
-        "(MusicOn|SoundOn|VoiceOn|GentleMode|Language|RefusedSound|HandsFade)\t.*");
+        "(MusicOn|SoundOn|VoiceOn|GentleMode|Language|RefusedSound|HandsFade|SwitchScan)\t.*");
     seen += "[store]\n";
     for (const std::string& l : r.lines("save/progress.txt"))
         if (!l.starts_with("#") && !std::regex_match(l, setting)) seen += l + "\n";

@@ -16,7 +16,8 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
                             "--level",    "bakery:3",      "--dump",       "d.json",       "--at",
                             "12.5",       "--max-seconds", "30",           "--autoplay",   "child",
                             "--window",   "1920x1080",     "--hands-only", "--mute-voice", "--lang",
-                            "de",         "--renderer",    "software",     "--profile",    "6"},
+                            "de",         "--renderer",    "software",     "--profile",    "6",
+                            "--input",    "switch"},
                            error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -30,6 +31,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_EQ(o->window_h, 1080);
     EXPECT_TRUE(o->hands_only);
     EXPECT_EQ(o->renderer, Options::Renderer::Software);
+    EXPECT_EQ(o->input, "switch");
     EXPECT_TRUE(o->mute_voice);
     EXPECT_EQ(o->language, "de");
     EXPECT_EQ(o->profile, 6);
@@ -56,6 +58,8 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--window", "wide"},
         {"--hands-only"},
         {"--autoplay", "monkey", "--hands-only"},
+        {"--autoplay", "child", "--input", "mouse"},
+        {"--autoplay", "monkey", "--input", "taps"},
         {"--lang"},
         {"--lang", "DE"},
         {"--profile", "0"},

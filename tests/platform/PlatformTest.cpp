@@ -165,9 +165,9 @@ void push_finger(Uint32 type, SDL_FingerID id, float x, float y) {
     e.tfinger.x = x, e.tfinger.y = y;
     SDL_PushEvent(&e);
 }
-void push_key(SDL_Keycode k, bool repeat = false) {
+void push_key(SDL_Keycode k, bool repeat = false, bool up = false) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
+    e.type = up ? SDL_KEYUP : SDL_KEYDOWN;
     e.key.keysym.sym = k;
     e.key.repeat = repeat;
     SDL_PushEvent(&e);
@@ -249,6 +249,51 @@ TEST_F(PlatformFixture, BackKeysBackgroundAndQuit) {
 
     push_type(SDL_QUIT);
     EXPECT_FALSE(platform.poll(input, bg));
+}
+
+// The arrows move (and repeat while held); Enter, the keypad's Enter and Space press once per
+// push and let go on release, and a press still held is let go when the app leaves.
+TEST_F(PlatformFixture, ArrowsMoveAndEnterOrSpacePress) {
+    open(320, 180);
+    struct Case {
+        SDL_Keycode key;
+        bool repeat, up;
+        const char* seen;
+    };
+    const Case cases[] = {{SDLK_LEFT, false, false, "left "},
+                          {SDLK_RIGHT, true, false, "right "},
+                          {SDLK_UP, false, false, "up "},
+                          {SDLK_DOWN, false, false, "down "},
+                          {SDLK_DOWN, false, true, ""},
+                          {SDLK_RETURN, false, false, "press "},
+                          {SDLK_RETURN, true, false, ""},
+                          {SDLK_SPACE, false, false, ""},  // already held
+                          {SDLK_RETURN, false, true, "release "},
+                          {SDLK_KP_ENTER, false, false, "press "},
+                          {SDLK_KP_ENTER, false, true, "release "},
+                          {SDLK_SPACE, false, false, "press "},
+                          {SDLK_a, false, false, ""}};
+    const char* names[] = {"left ", "right ", "up ", "down ", "press "};
+    for (const Case& c : cases) {
+        Input input;
+        bool bg = false;
+        push_key(c.key, c.repeat, c.up);
+        ASSERT_TRUE(platform.poll(input, bg));
+        input.begin_frame();
+        std::string seen;
+        for (const KeyEvent& k : input.keys())
+            seen += k.key == KeyEvent::Key::Press && !k.down ? "release "
+                                                             : names[static_cast<int>(k.key)];
+        EXPECT_EQ(seen, c.seen) << SDL_GetKeyName(c.key) << " repeat " << c.repeat << " up "
+                                << c.up;
+    }
+    Input input;
+    bool bg = false;
+    push_type(SDL_APP_WILLENTERBACKGROUND);
+    ASSERT_TRUE(platform.poll(input, bg));
+    input.begin_frame();
+    ASSERT_EQ(input.keys().size(), 1u);
+    EXPECT_FALSE(input.keys()[0].down) << "Space, held since the last case, let go";
 }
 
 TEST_F(PlatformFixture, FillsCutSpritesFromTheirOrigin) {

@@ -8,11 +8,7 @@
 # usage: xvfb_clickthrough.sh TINYTILL
 set -euo pipefail
 game="$1"
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-log="$work/log.txt"
-events="$work/events.txt"
+. "$(dirname "$0")/xvfb_common.sh"
 shot="$work/shop.png"
 
 # The screenshot is taken late enough in game time for the slowest click-through; the game's
@@ -21,18 +17,6 @@ SDL_AUDIODRIVER=dummy "$game" --save-dir "$work/save" --log "$log" --events "$ev
   --screenshot "$shot" --at 60 --max-seconds 61 &
 pid=$!
 
-seen() { grep -q -- "$2" "$1" 2>/dev/null; }
-wait_for() {  # file, text, seconds
-  local end=$(( SECONDS + $3 ))
-  while (( SECONDS < end )); do
-    seen "$1" "$2" && return 0
-    kill -0 "$pid" 2>/dev/null || { echo "the game ended early"; return 1; }
-    sleep 0.1
-  done
-  echo "waited ${3}s for \"$2\" in $(basename "$1")"
-  tail -5 "$1" 2>/dev/null || true
-  return 1
-}
 window=""
 tap() {  # stage x, stage y
   xdotool mousemove --window "$window" $(( $1 * 2 / 3 )) $(( $2 * 2 / 3 )) mousedown 1

@@ -1,4 +1,5 @@
-// The hands show every move of the payment, and only moves the game takes.
+// The hands show every move of the payment, and only moves the game takes. A tap is the move
+// (the piece glides to its place), so a hand taps on the spot where the piece lies.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,12 +22,12 @@ void pay(ShopDriver& d) {
     d.run(1);
 }
 
-// Follows the money hand once: what lies under its start goes where it ends. The note moved.
+// Follows the money hand once: a tap where it taps. The note moved.
 tt::Object* follow_money_hand(ShopDriver& d) {
     tt::Vec2 a, b;
     if (!d.hand_path("HandMoney", a, b)) return nullptr;
     tt::Object* note = d.under(a);
-    if (note) d.drag_points(a, b);
+    if (note) d.tap_point(a);
     return note;
 }
 
@@ -76,14 +77,12 @@ TEST(Guidance, TheMoneyHandComesBackForEveryNote) {
         tt::Object* note = d.under(a);
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(note->name(), std::string(value) + "Note(Clone)");
-        EXPECT_TRUE(d.inside(d.at(std::string("MoneyTray/") + value), b));
-        // The dump says the same: the hand runs from the note's place in the fan to its slot.
+        EXPECT_EQ(a, b) << "a tap, not a path";
+        // The dump says the same: the hand taps on the note's place in the fan.
         const nlohmann::json scene = d.e.dump();
         const nlohmann::json hand = dumped(d, scene, {"HandMoney"});
         const nlohmann::json wallet = dumped(d, scene, {"wallet"});
         const nlohmann::json shown = dumped(d, scene, {"wallet", note->name()});
-        const nlohmann::json slot = dumped(d, scene, {"MoneyTray", value});
-        const nlohmann::json tray = dumped(d, scene, {"MoneyTray"});
         ASSERT_TRUE(hand.value("active", false));
         const auto from = field(hand, "TweenPosition", "from");
         const auto to = field(hand, "TweenPosition", "to");
@@ -91,10 +90,9 @@ TEST(Guidance, TheMoneyHandComesBackForEveryNote) {
         ASSERT_EQ(from.size(), 3u);
         EXPECT_FLOAT_EQ(from[0], wallet["position"][0].get<float>() + fan[0]);
         EXPECT_FLOAT_EQ(from[1], wallet["position"][1].get<float>() + fan[1]);
-        EXPECT_FLOAT_EQ(to[0], tray["position"][0].get<float>() + slot["position"][0].get<float>());
-        EXPECT_FLOAT_EQ(to[1], tray["position"][1].get<float>() + slot["position"][1].get<float>());
+        EXPECT_EQ(to, from);
         const int before = s->noteCount;
-        d.drag_points(a, b);
+        d.tap_point(a);
         EXPECT_EQ(s->noteCount, before - 1) << "the move shown is one the game takes";
     }
     EXPECT_EQ(d.hands_shown(), std::vector<std::string>{"HandMoneyReturn"});
@@ -113,7 +111,7 @@ TEST(Guidance, ANoteDroppedWrongKeepsItsHand) {
     tt::Vec2 a2, b2;
     ASSERT_TRUE(d.hand_path("HandMoney", a2, b2));
     EXPECT_EQ(d.under(a2), note);
-    EXPECT_TRUE(d.inside(d.at("MoneyTray/20"), b2));
+    EXPECT_EQ(a2, b2);
 }
 
 TEST(Guidance, AHandLeftWaitingPulsesUntilItsMoveChanges) {
@@ -164,11 +162,11 @@ TEST(Guidance, TheChangeHandCountsUpToWhatWasPaid) {
             tt::Object* coin = d.under(a);
             ASSERT_NE(coin, nullptr);
             EXPECT_EQ(coin->name(), std::to_string(v) + "(Clone)");
-            EXPECT_TRUE(d.inside(d.at("wallet"), b));
+            EXPECT_EQ(a, b);
             const int owed = s->remainingAmountForTempUse;
             const int paid = s->paid;
             EXPECT_EQ(d.label("HUD/OwedBox/Amount"), std::to_string(paid - owed));
-            d.drag_points(a, b);
+            d.tap_point(a);
             EXPECT_EQ(d.label("HUD/OwedBox/Amount"), std::to_string(paid - owed + v));
             if (!s->customer_leaving()) {
                 d.run(4);  // the voice has had its say
@@ -187,11 +185,12 @@ TEST(Guidance, TheChangeHandCountsUpToWhatWasPaid) {
         EXPECT_EQ(d.label("HUD/ChangeBox/Amount"),
                   std::to_string(std::accumulate(c.coins.begin(), c.coins.end(), 0)))
             << "the change label keeps the whole change";
-        // The coins given stay in a row until the customer walks off.
+        // The coins given stay in a row until the customer walks off, 2 s after the last was
+        // taken (on its way, some of the tap's glide ago).
         EXPECT_EQ(d.at("HUD/OwedBox/Given")->child_count(), c.coins.size());
-        d.run(1.9f);
+        d.run(1.2f);
         EXPECT_EQ(d.shown("HUD/OwedBox"), !c.coins.empty());
-        d.run(0.2f);
+        d.run(0.8f);
         EXPECT_FALSE(d.shown("HUD/OwedBox"));
     }
 }

@@ -59,6 +59,8 @@ class ShopDriver {
     bool ok = false;
     std::string error;
     float dt = 1.f / 60;
+    // Pieces are tapped instead of dragged (tap to place).
+    bool taps = false;
 
     // ---- time ----
     void step() { e.step(dt); }
@@ -210,6 +212,13 @@ class ShopDriver {
         step();
         return true;
     }
+    // A tap at a point, and time for what it sends to its place to glide there.
+    void tap_point(tt::Vec2 p) {
+        e.input().push_pointer({tt::PointerEvent::Type::Down, 0, p});
+        step();
+        e.input().push_pointer({tt::PointerEvent::Type::Up, 0, p});
+        run(tt::Engine::kCarrySeconds + tt::Engine::kCarryRestSeconds + 3 * dt);
+    }
     bool drag(const tt::Object* from, const tt::Object* to, int frames = 6) {
         tt::Vec2 a, b;
         if (!centre(from, a) || !centre(to, b)) return false;
@@ -327,16 +336,23 @@ class ShopDriver {
         game::ShopController* s = shop();
         if (!s || s->customer_leaving()) return false;
         if (tt::Object* k = key_to_press()) return press(k);
-        if (tt::Object* item = item_to_pack()) return drag(item, at("Bag"));
+        if (tt::Object* item = item_to_pack()) return move(item, at("Bag"));
         if (tt::Object* w = wallet_to_tap()) return press(w);
-        if (tt::Object* note = note_to_place()) return drag(note, slot_for(note));
+        if (tt::Object* note = note_to_place()) return move(note, slot_for(note));
         if (s->noteCount == 0 && s->remainingAmountForTempUse > 0 &&
             at("MoneyTray")->active_in_hierarchy()) {
             for (int v : {5, 2, 1})
                 if (v <= s->remainingAmountForTempUse)
-                    if (tt::Object* c = coin(v)) return drag(c, at("wallet"));
+                    if (tt::Object* c = coin(v)) return move(c, at("wallet"));
         }
         return false;
+    }
+    // A piece to its place: dragged there, or tapped and left to glide until it is let go.
+    bool move(tt::Object* piece, tt::Object* place) {
+        if (!taps) return drag(piece, place);
+        if (!press(piece)) return false;
+        run(tt::Engine::kCarrySeconds + tt::Engine::kCarryRestSeconds + 2 * dt);
+        return true;
     }
     bool level_over() {
         tt::Object* done = at("CompleteDialog");

@@ -43,7 +43,8 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                              {"VoiceOn", 1},
                              {"GentleMode", 0},
                              {"RefusedSound", 0},
-                             {"HandsFade", 0}};
+                             {"HandsFade", 0},
+                             {"SwitchScan", 0}};
     EXPECT_EQ(first, defaults);
 
     // The player got on: every key moved off its default, a star was stored, and one key went
@@ -59,7 +60,8 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"VoiceOn", 0},
                      {"GentleMode", 1},
                      {"RefusedSound", 1},
-                     {"HandsFade", 1}};
+                     {"HandsFade", 1},
+                     {"SwitchScan", 3}};
     Values second = launch(played, &before);
     EXPECT_EQ(before, 6);
     Values expected = played;
