@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,12 @@ std::string default_data_dir(const char* argv0) {
 // Whether `path` can be written, found out at start and without leaving anything behind: a file
 // made for the test is removed again, one already there is opened without being cut short.
 bool can_write(const std::string& path, std::string& why) {
+    // A FIFO would take the picture and wait for its reader at the end of the run.
+    if (struct stat st{};
+        ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        why = S_ISFIFO(st.st_mode) ? "a FIFO" : "a socket";
+        return false;
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd >= 0) {
         ::close(fd);
@@ -70,8 +77,9 @@ bool Session::prepare(const char* argv0, std::string& error) {
     const tt::Engine::OnThisThread on_this_thread(e);
     game::register_all(e.registry());
     tt::Log& log = e.log();
-    if (!opts_.log_file.empty() && !log.open_file(opts_.log_file)) {
-        error = "cannot write the log file " + opts_.log_file + ": " + std::strerror(errno);
+    std::string why;
+    if (!opts_.log_file.empty() && !log.open_file(opts_.log_file, &why)) {
+        error = "cannot write the log file " + opts_.log_file + ": " + why;
         return false;
     }
     // Errors, and what the store warns about (a damaged file set aside, another game on the
@@ -84,8 +92,8 @@ bool Session::prepare(const char* argv0, std::string& error) {
                          tt::format_line(l.time, tt::to_string(l.kind), l.text).c_str());
     });
     // Outputs asked for that cannot be written are refused now, not found out at the end.
-    if (!opts_.events_file.empty() && !e.services().events.open_file(opts_.events_file)) {
-        error = "cannot write the events file " + opts_.events_file + ": " + std::strerror(errno);
+    if (!opts_.events_file.empty() && !e.services().events.open_file(opts_.events_file, &why)) {
+        error = "cannot write the events file " + opts_.events_file + ": " + why;
         return false;
     }
     e.services().events.keep_in_memory(false);
@@ -223,9 +231,20 @@ void Session::frame(float dt) {
     if (bot) bot->after_frame(e);
     captures();
     if (!notice_shown_) {
-        const std::string why = e.store().not_saving();
-        if (!why.empty())
-            notice_shown_ = game::SaveNotice::Show(e, why, e.store().not_saving_key()) != nullptr;
+        std::string why = e.store().not_saving(), key = e.store().not_saving_key();
+        // The report failing is the same news for a parent: one note, in the same words.
+        if (why.empty() && !(key = game::report_not_saving(e)).empty())
+            why = e.strings().text_in(0, key);
+        if (!why.empty()) notice_shown_ = game::SaveNotice::Show(e, why, key) != nullptr;
+    }
+    // The window that played unsaved beside another saves again once that one has closed.
+    const game::Profiles* profiles = game::profiles_of(e);
+    if (const auto* file =
+            profiles ? profiles->file() : dynamic_cast<const tt::FileStore*>(&e.store());
+        file && file->take_overs() > 0 && !saved_again_shown_) {
+        saved_again_shown_ = true;
+        notice_shown_ = true;  // its old note is gone for good
+        game::SaveNotice::Show(e, e.strings().text_in(0, "save.again"), "save.again");
     }
 }
 

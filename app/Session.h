@@ -54,6 +54,7 @@ class Session {
     std::unique_ptr<game::LevelStart> level_start_;  // --level, until its button is pressed
     bool capture_failed_ = false;
     bool notice_shown_ = false;
+    bool saved_again_shown_ = false;
 };
 
 }  // namespace app

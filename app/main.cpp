@@ -116,6 +116,10 @@ int main(int argc, char** argv) {
         // workers start as soon as both have, the first screen's sprites first.
         bool prepared = false;
         std::string prepare_error;
+        // Words the fonts cannot draw would show as boxes: bad data, refused with the rest.
+        session.engine().data_checks.push_back([&platform](tt::Engine& e, std::string& why) {
+            return platform->check_letters(e.strings(), e.data_dir, why);
+        });
         const auto load = [&] {
             prepared = session.prepare(argv[0], prepare_error);
             if (!prepared) return;

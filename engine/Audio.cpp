@@ -5,6 +5,7 @@
 
 #include "AudioSource.h"
 #include "Engine.h"
+#include "Files.h"
 
 namespace tt {
 
@@ -22,6 +23,7 @@ int32_t ClipTable::add(ClipDef def) {
 }
 
 std::optional<float> wav_length(const std::string& path) {
+    if (!is_regular(path)) return std::nullopt;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;
     unsigned char h[12];
@@ -51,6 +53,7 @@ std::optional<float> wav_length(const std::string& path) {
 }
 
 std::optional<float> ogg_length(const std::string& path) {
+    if (!is_regular(path)) return std::nullopt;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;
     // The first page holds the stream's header (its rate, or Opus's pre-skip); the last page's

@@ -8,6 +8,7 @@
 
 #include "Audio.h"
 #include "Engine.h"
+#include "Files.h"
 #include "JsonPointer.h"
 #include "PngHeader.h"
 #include "Sprites.h"
@@ -25,6 +26,7 @@ constexpr uintmax_t kMaxClipBytes = 32u << 20;
 
 // The first bytes of a file of the folder on disk, or nullopt.
 std::optional<std::string> read_head(const Engine& e, const std::string& path, size_t n) {
+    if (!is_regular(e.data_dir + "/" + path)) return std::nullopt;  // a FIFO would never answer
     std::ifstream in(e.data_dir + "/" + path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string head(n, '\0');

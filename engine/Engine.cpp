@@ -384,6 +384,9 @@ void Engine::step(float unscaled_dt) {
         if (!load_scene_now(index, error)) log().error("scene load failed: " + error);
     }
     store.release_flushes();
+    std::vector<std::function<void()>> after;
+    after.swap(after_store_write_);
+    for (auto& f : after) f();
 }
 
 void Engine::run_starts() {

@@ -125,6 +125,10 @@ class Engine {
     // English with a warning line when that index is not one of the list.
     bool start_language(const std::string& code_for_this_run, std::string& error);
 
+    // Runs `f` once at the end of this frame, after the store's write (the frame's flushes are
+    // one write at its end): what is written beside the store never runs ahead of it.
+    void after_store_write(std::function<void()> f) { after_store_write_.push_back(std::move(f)); }
+
     // ---- scenes ----
     // Scene files in build order, as loaded from build.json (paths relative to data_dir).
     std::vector<std::string> build_list;
@@ -288,6 +292,7 @@ class Engine {
     Registry registry_;
     SpriteTable sprites_;
     Strings strings_;
+    std::vector<std::function<void()>> after_store_write_;
     ClipTable clips_;
     nlohmann::json settings_ = nlohmann::json::object();
     Services services_;

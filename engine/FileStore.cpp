@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include "Crc32.h"
+#include "Files.h"
 
 namespace tt {
 
@@ -81,9 +84,22 @@ std::string hex32(uint32_t v) {
 
 // 0 when there is no file at `path` or it was removed, else the errno. Looking first keeps a
 // read-only folder from reporting that it cannot remove a file that is not there.
-int remove_leftover(const std::string& path, bool* removed = nullptr) {
+// A directory in the tmp file's place (made by hand, or by another program) would stop every
+// write: it is moved aside whole, never emptied, to `moved_to`.
+int remove_leftover(const std::string& path, bool* removed = nullptr,
+                    std::string* moved_to = nullptr) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode)) {
+        for (int n = 0; n < kept_damaged_copies; ++n) {
+            const std::string aside = path + ".damaged" + (n ? "." + std::to_string(n) : "");
+            if (::lstat(aside.c_str(), &st) == 0) continue;
+            if (::rename(path.c_str(), aside.c_str()) != 0) return errno;
+            if (moved_to) *moved_to = aside;
+            return 0;
+        }
+        return EEXIST;
+    }
     if (::unlink(path.c_str()) != 0) return errno == ENOENT ? 0 : errno;
     if (removed) *removed = true;
     return 0;
@@ -104,6 +120,17 @@ bool sync_folder(const std::string& folder, int& err) {
 
 }  // namespace
 
+int set_aside(const std::string& path) {
+    const auto copy = [&](int n) {
+        return path + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+    };
+    // Older copies move one number on, and the oldest of the few kept goes.
+    for (int n = kept_damaged_copies - 1; n >= 1; --n)
+        ::rename(copy(n - 1).c_str(), copy(n).c_str());
+    if (::rename(path.c_str(), copy(0).c_str()) != 0) return errno;
+    return 0;
+}
+
 bool valid_file_store_key(std::string_view key) {
     if (key.empty()) return false;
     for (char c : key)
@@ -112,7 +139,8 @@ bool valid_file_store_key(std::string_view key) {
 }
 
 std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view bytes,
-                                                             std::string* why) {
+                                                             std::string* why,
+                                                             std::vector<std::string>* dropped) {
     auto fail = [why](std::string reason) -> std::optional<std::map<std::string, int32_t>> {
         if (why) *why = std::move(reason);
         return std::nullopt;
@@ -141,7 +169,7 @@ std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view by
     std::map<std::string, int32_t> values;
     std::string_view rest = body.substr(header_line.size());
     int line_no = 1;
-    const std::string* previous = nullptr;
+    std::optional<std::string_view> previous;
     while (!rest.empty()) {
         ++line_no;
         const size_t end = rest.find('\n');  // present: body ends in '\n'
@@ -153,12 +181,16 @@ std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view by
         if (tab == std::string_view::npos) return fail(at + "no tab between key and value");
         const std::string_view key = line.substr(0, tab);
         if (!valid_file_store_key(key)) return fail(at + "the key is empty or holds a CR");
-        int32_t value;
-        if (const char* bad = parse_value(line.substr(tab + 1), value)) return fail(at + bad);
         if (previous && !(*previous < key))
             return fail(at + (*previous == key ? "duplicate key" : "keys are not sorted"));
-        auto it = values.emplace_hint(values.end(), std::string(key), value);
-        previous = &it->first;
+        previous = key;
+        int32_t value;
+        if (const char* bad = parse_value(line.substr(tab + 1), value)) {
+            if (!dropped) return fail(at + bad);
+            dropped->push_back(printable(key) + " (" + at + bad + ")");
+            continue;
+        }
+        values.emplace_hint(values.end(), std::string(key), value);
     }
     return values;
 }
@@ -187,6 +219,7 @@ FileStore::FileStore(std::string folder, Log& log)
     lock_path_ = (dir / "progress.lock").string();
     take_folder();
     load();
+    if (saving_ == Saving::OtherCopy) base_ = values_;
 }
 
 FileStore::~FileStore() {
@@ -246,9 +279,13 @@ void FileStore::take_folder() {
     // A tmp file is only ever an unfinished flush; progress.txt is still the last good state.
     // errno is read at once: building the message may allocate and change it.
     bool removed = false;
-    if (const int err = remove_leftover(tmp_path_, &removed))
+    std::string moved_to;
+    if (const int err = remove_leftover(tmp_path_, &removed, &moved_to))
         log_.warning("progress store: cannot remove the leftover " + tmp_path_ + ": " +
                      errno_text(err));
+    else if (!moved_to.empty())
+        log_.warning("progress store: a folder stood where " + tmp_path_ +
+                     " is written; moved it to " + moved_to);
     else if (removed)
         log_.info("progress store: removed " + tmp_path_ + " left by an unfinished flush");
     // Finding out now that nothing can be written beats finding out at the end of a session.
@@ -307,13 +344,19 @@ void FileStore::load() {
     ::close(fd);
 
     std::string why;
-    auto parsed = parse_progress(bytes, &why);
+    std::vector<std::string> dropped;
+    auto parsed = parse_progress(bytes, &why, &dropped);
     if (!parsed) {
         set_aside_damaged(why);
         return;
     }
     values_ = std::move(*parsed);
-    dirty_ = false;
+    // A value this version cannot hold (a later one's, say) costs that key alone: it goes
+    // back to its default, and the file is written again without it at the next flush.
+    for (const std::string& d : dropped)
+        log_.warning("progress store: " + path_ + ": the value of " + d +
+                     " cannot be read; the key goes back to its default and the rest is kept");
+    dirty_ = !dropped.empty();
 }
 
 void FileStore::cannot_read(int err) {
@@ -326,10 +369,6 @@ void FileStore::cannot_read(int err) {
                "; started empty and saving nothing, so the file stays as it is");
 }
 
-std::string FileStore::damaged_copy(int n) const {
-    return n == 0 ? damaged_path_ : damaged_path_ + "." + std::to_string(n);
-}
-
 void FileStore::set_aside_damaged(const std::string& why) {
     if (saving_ != Saving::Yes) {
         // The folder is not ours to change.
@@ -337,11 +376,7 @@ void FileStore::set_aside_damaged(const std::string& why) {
                      "); started empty and left it as it is");
         return;
     }
-    // Older copies move one number on, and the oldest of the few kept goes.
-    for (int n = kept_damaged_copies - 1; n >= 1; --n)
-        ::rename(damaged_copy(n - 1).c_str(), damaged_copy(n).c_str());
-    if (::rename(path_.c_str(), damaged_path_.c_str()) != 0) {
-        const int err = errno;
+    if (const int err = set_aside(path_)) {
         // The next flush will replace it; nothing better is possible without a second name.
         log_.error("progress store: " + path_ + " is damaged (" + why +
                    ") and cannot be moved to " + damaged_path_ + ": " + errno_text(err) +
@@ -399,7 +434,79 @@ void FileStore::release_flushes() {
     flush_now();
 }
 
+bool FileStore::same_file(int fd, const std::string& path) {
+    struct stat held {
+    }, named{};
+    return fd >= 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void FileStore::keep_lock() {
+    if (saving_ != Saving::Yes && saving_ != Saving::OtherCopy) return;
+    // The lock guards only while it is the file at the path: removed (the folder emptied to
+    // start again) or replaced, another copy would lock the new one and both would save.
+    if (!same_file(lock_fd_, lock_path_)) {
+        const int fd = ::open(lock_path_.c_str(),
+                              O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) return;  // said by the write that follows, if it fails too
+        if (lock_fd_ >= 0) ::close(lock_fd_);
+        lock_fd_ = fd;
+        const bool ours = ::flock(lock_fd_, LOCK_EX | LOCK_NB) == 0;
+        if (saving_ == Saving::Yes && ours) {
+            log_.warning("progress store: " + lock_path_ + " was removed; took it again");
+        } else if (saving_ == Saving::Yes) {
+            saving_ = Saving::OtherCopy;
+            problem_ = "another copy of the game is using the save folder " + folder_;
+            base_ = values_;
+            log_.warning("progress store: " + lock_path_ +
+                         " was removed and another copy took it; this one plays on without saving");
+            return;
+        }
+        if (!ours) return;
+    } else if (saving_ == Saving::OtherCopy && ::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+        return;
+    }
+    if (saving_ == Saving::OtherCopy) take_over();
+}
+
+void FileStore::take_over() {
+    // The other copy has gone: what it saved meanwhile is merged with what was played here, so
+    // neither loses a star. A key changed on one side only takes that side's value; changed on
+    // both, the larger (stars, unlocks and counters only grow).
+    std::map<std::string, int32_t> disk;
+    if (auto bytes = read_regular(path_))
+        if (auto parsed = parse_progress(*bytes)) disk = std::move(*parsed);
+    std::map<std::string, int32_t> merged;
+    std::set<std::string> keys;
+    for (auto* m : {&disk, &values_, &base_})
+        for (auto& [k, v] : *m) keys.insert(k);
+    for (const std::string& k : keys) {
+        const auto at = [&k](const std::map<std::string, int32_t>& m) -> std::optional<int32_t> {
+            auto it = m.find(k);
+            return it == m.end() ? std::nullopt : std::optional<int32_t>(it->second);
+        };
+        const auto mine = at(values_), theirs = at(disk), before = at(base_);
+        std::optional<int32_t> v = mine == before     ? theirs
+                                   : theirs == before ? mine
+                                   : !mine            ? theirs
+                                   : !theirs          ? mine
+                                                      : std::max(*mine, *theirs);
+        if (v) merged[k] = *v;
+    }
+    values_ = std::move(merged);
+    base_.clear();
+    saving_ = Saving::Yes;
+    problem_.clear();
+    dirty_ = true;
+    ++take_overs_;
+    log_.warning(
+        "progress store: the other copy has closed; this one saves again, its progress "
+        "merged with the folder's");
+    if (on_take_over) on_take_over();
+}
+
 bool FileStore::flush_now() {
+    keep_lock();
     // A store that does not own a writable folder has said so once; it writes nothing.
     if (saving_ != Saving::Yes) return false;
     if (!dirty_) return true;

@@ -16,9 +16,10 @@
 // it, renames it over `progress.txt` and fsyncs the folder. A crash at any point leaves either
 // the old file or the new one; a leftover tmp file is removed when the store opens. A damaged
 // file is renamed to `progress.txt.damaged` (older ones move on to `.damaged.1` ... `.damaged.3`),
-// a warning says so, and the store starts empty. A file that exists but cannot be read (no
-// permission, an I/O error) is not damaged: it is left alone and the store saves nothing, so it
-// is never replaced by an empty one.
+// a warning says so, and the store starts empty. A whole file (its checksum right) with a value
+// this version cannot hold loses that key alone, with a warning. A file that exists but cannot be
+// read (no permission, an I/O error) is not damaged: it is left alone and the store saves nothing,
+// so it is never replaced by an empty one.
 //
 // Inside a frame the engine holds flushes: each flush() marks one as due and the frame ends with
 // a single write, so many writes in one frame cost one fsync and are still durable by the
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Services.h"
 
@@ -39,8 +41,11 @@ inline constexpr size_t max_progress_file_bytes = 16u << 20;
 
 // Pure functions, shared by the store and the fuzzer. On failure `why` (if given) says what
 // rule the bytes broke and on which line.
-std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view bytes,
-                                                             std::string* why = nullptr);
+// With `dropped`, a line whose value cannot be held (not a number, past 32 bits) is left out and
+// listed there instead of refusing the whole file; every other rule still refuses it.
+std::optional<std::map<std::string, int32_t>> parse_progress(
+    std::string_view bytes, std::string* why = nullptr,
+    std::vector<std::string>* dropped = nullptr);
 std::string serialize_progress(const std::map<std::string, int32_t>& values);
 
 // A key the file can hold: not empty, no tab, CR or LF. The empty key is refused because it
@@ -49,6 +54,10 @@ bool valid_file_store_key(std::string_view key);
 
 // How many set-aside copies of damaged files are kept, the newest included.
 inline constexpr int kept_damaged_copies = 4;
+
+// Moves a damaged `path` to `path`.damaged, the older copies on to .damaged.1 ... .3 (the
+// oldest beyond them goes). 0, or the errno of the failed rename.
+int set_aside(const std::string& path);
 
 // The store's durable write, for other files of the save folder: `bytes` go whole to a fresh
 // `path`.tmp (never opened through a link), which is synced and renamed over `path`, and the
@@ -99,13 +108,20 @@ class FileStore : public ProgressStore {
     // Called after every flush that wrote the file: a browser keeps the folder in memory and
     // copies it to lasting storage from here.
     std::function<void()> after_write;
+    // Called when this store, started beside another copy, finds the folder free at a flush and
+    // takes it over (its values merged with the folder's, before they are written).
+    std::function<void()> on_take_over;
+    // How many times that happened.
+    int take_overs() const { return take_overs_; }
 
   private:
     void take_folder();
+    void keep_lock();
+    void take_over();
+    static bool same_file(int fd, const std::string& path);
     void load();
     void cannot_read(int err);
     void set_aside_damaged(const std::string& why);
-    std::string damaged_copy(int n) const;  // 0: the newest, "progress.txt.damaged"
     bool flush_now();
     bool write_durably(const std::string& bytes);
     void failed(const std::string& message);
@@ -118,6 +134,9 @@ class FileStore : public ProgressStore {
     std::string lock_path_;
     Log& log_;
     std::map<std::string, int32_t> values_;
+    // While another copy owns the folder: the values as read, to tell what was played here.
+    std::map<std::string, int32_t> base_;
+    int take_overs_ = 0;
     bool dirty_ = true;
     bool held_ = false;
     bool due_ = false;

@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 
+#include "Files.h"
+
 namespace tt {
 
 const char* to_string(LogKind k) {
@@ -42,9 +44,9 @@ void Log::write(LogKind kind, std::string_view text) {
     for (auto& sink : sinks_) sink(line);
 }
 
-bool Log::open_file(const std::string& path) {
+bool Log::open_file(const std::string& path, std::string* why) {
     close_file();
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = open_output(path, why);
     return file_ != nullptr;  // errno says why; the caller reports it
 }
 

@@ -31,7 +31,8 @@ class Log {
     void keep_in_memory(bool on) { keep_ = on; }
     void echo_to_stderr(bool on) { stderr_ = on; }
     // False when the file cannot be written (errno says why).
-    bool open_file(const std::string& path);
+    // False with `why` (when given) saying why: it cannot be made, or it is a FIFO.
+    bool open_file(const std::string& path, std::string* why = nullptr);
     void close_file();
 
     const std::vector<LogLine>& lines() const { return memory_; }

@@ -17,6 +17,7 @@
 #include "Dump.h"
 #include "Engine.h"
 #include "FieldReader.h"
+#include "Files.h"
 #include "JsonPointer.h"
 #include "JsonText.h"
 #include "UI.h"
@@ -166,13 +167,17 @@ struct SceneLoader::Impl : FieldReaderHost {
                  "expected a path inside the data folder, found \"" + path + "\"");
             return nullptr;
         }
-        auto read = read_text(path);
+        std::string why;
+        auto read = read_text(path, &why);
         if (!read) {
+            // A FIFO or a folder in a file's place is named as such; a missing file is "none".
+            const std::string found = present(path) && !why.empty() ? why : "none";
             if (from_file == path)  // a file of the folder itself: nothing names it
                 errors.push_back(
-                    {"", "", shown_prefix + path + ": expected a readable file, found none"});
+                    {"", "", shown_prefix + path + ": expected a readable file, found " + found});
             else
-                fail(from_file, from_ptr, "expected a readable file \"" + path + "\", found none");
+                fail(from_file, from_ptr,
+                     "expected a readable file \"" + path + "\", found " + found);
             docs[path] = nullptr;
             return nullptr;
         }
@@ -522,13 +527,15 @@ struct SceneLoader::Impl : FieldReaderHost {
 
     // A file of the folder: from `files` when given there, else from the disk; nullopt when
     // there is no such file.
-    std::optional<std::string> read_text(const std::string& path) {
+    // Whether the folder has something at `path`, a file or not.
+    bool present(const std::string& path) const {
+        std::error_code ec;
+        return self.files.count(path) || std::filesystem::exists(e.data_dir + "/" + path, ec);
+    }
+
+    std::optional<std::string> read_text(const std::string& path, std::string* why = nullptr) {
         if (auto f = self.files.find(path); f != self.files.end()) return f->second;
-        std::ifstream in(e.data_dir + "/" + path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return read_regular(e.data_dir + "/" + path, why);
     }
 
     // Every JSON file of the folder (and of `files`), relative to it, in name order.
@@ -541,7 +548,8 @@ struct SceneLoader::Impl : FieldReaderHost {
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (it.depth() > 8)
                 it.disable_recursion_pending();  // a looping link, or a tree no one made by hand
-            if (it->path().extension() == ".json" && it->is_regular_file(ec))
+            // Not only regular files: a FIFO named like one is refused when read, not passed over.
+            if (it->path().extension() == ".json" && !it->is_directory(ec))
                 out.insert(fs::relative(it->path(), e.data_dir, ec).generic_string());
         }
         for (auto& [path, text] : self.files)
@@ -605,11 +613,14 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
             }
         }
         // Before the sprites and scenes, whose labels name its keys.
-        if (std::string why; !engine_.strings().load(data_dir, why)) {
+        const auto words = [&im](const std::string& path, std::string& why) {
+            return im.read_text(path, &why);
+        };
+        if (std::string why; !engine_.strings().load(data_dir, why, words)) {
             im.errors.push_back({"", "", why, 0, 0});
             im.words_failed = true;  // a label's key is not to be judged by words that failed
         }
-        if (im.read_text("sprites.json"))
+        if (im.present("sprites.json"))
             if (const json* doc = im.load_doc("sprites.json", "sprites.json", ""))
                 check_sprites(im, "sprites.json", *doc, !im.words_failed);
         // Every file in sprites/ adds its own sprites, so each part of the game keeps its own list.
@@ -619,7 +630,7 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
         // A game that starts has sound data.
         if (const json* doc = im.load_doc("sounds.json", "sounds.json", ""))
             check_sounds(im, "sounds.json", *doc);
-        if (im.read_text("settings.json"))
+        if (im.present("settings.json"))
             if (const json* doc = im.load_doc("settings.json", "settings.json", ""))
                 check_settings(im, "settings.json", *doc);
         // Every other file is at least well-formed JSON (prefabs no scene names yet, languages).
@@ -648,6 +659,19 @@ bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
         im.fail("build.json", "", std::string("unexpected data: ") + ex.what());
     }
     if (!im.errors.empty()) {
+        // A folder without its words fails every label that names a key: the missing file is
+        // the fault to name, once.
+        const std::string& missing = engine_.strings().missing();
+        if (!missing.empty()) {
+            const size_t before = im.errors.size();
+            std::erase_if(im.errors, [](auto& er) {
+                return er.message.find("expected a key of lang/en.json") != std::string::npos;
+            });
+            if (!missing.empty() && im.errors.size() < before)
+                im.errors.insert(
+                    im.errors.begin(),
+                    {"", "", missing + ": expected a readable file, found none", 0, 0});
+        }
         error = im.format_errors();
         while (!error.empty() && error.back() == '\n') error.pop_back();
         return false;

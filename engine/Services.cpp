@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Files.h"
+
 namespace tt {
 
 bool valid_store_key(const std::string& key) {
@@ -50,9 +52,9 @@ float Random::unit() {
     return (next_u32() >> 8) * (1.0f / 16777216.0f);
 }
 
-bool EventSink::open_file(const std::string& path) {
+bool EventSink::open_file(const std::string& path, std::string* why) {
     if (file_) std::fclose(file_);
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = open_output(path, why);
     return file_ != nullptr;  // errno says why
 }
 

@@ -84,7 +84,8 @@ class Random {
 class EventSink {
   public:
     // False when the file cannot be written (errno says why).
-    bool open_file(const std::string& path);
+    // False with `why` (when given) saying why: it cannot be made, or it is a FIFO.
+    bool open_file(const std::string& path, std::string* why = nullptr);
     void write(std::string_view kind, std::string_view text);
     void set_clock(std::function<double()> clock) { clock_ = std::move(clock); }
     void keep_in_memory(bool on) { keep_ = on; }

@@ -1,13 +1,17 @@
 #include "Strings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "Files.h"
 #include "JsonText.h"
+#include "UI.h"
 
 namespace tt {
 
@@ -15,19 +19,21 @@ using nlohmann::json;
 
 namespace {
 
-bool read_json(const std::string& path, json& out, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": expected a readable file, found none";
+// Reads and parses a language file, nesting bounded before any value is used. `why` of the
+// reader says what stood in the file's place when it could not be read.
+bool read_json(const Strings::Reader& read, const std::string& dir, const std::string& name,
+               json& out, std::string& text, std::string& error) {
+    std::string why;
+    auto got = read(name, why);
+    if (!got) {
+        error = dir + name + ": expected a readable file, found " + (why.empty() ? "none" : why);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    text = std::move(*got);
     JsonFault fault;
     auto parsed = parse_json(text, fault);
     if (!parsed) {
-        error = path + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) +
+        error = dir + name + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) +
                 ": " + fault.message;
         return false;
     }
@@ -62,7 +68,101 @@ bool comment(const std::string& key) {
     return !key.empty() && key[0] == '_';
 }
 
+// One member of the outermost object: where its key and its value begin.
+struct Member {
+    std::string key;
+    size_t key_at, value_at;
+};
+
+size_t skip_space(const std::string& t, size_t i) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    return i;
+}
+
+size_t skip_string(const std::string& t, size_t i) {  // i at the opening quote
+    for (++i; i < t.size() && t[i] != '"'; ++i)
+        if (t[i] == '\\') ++i;
+    return i + 1;
+}
+
+size_t skip_value(const std::string& t, size_t i) {
+    if (t[i] == '"') return skip_string(t, i);
+    int depth = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"') {
+            i = skip_string(t, i) - 1;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) return i;
+            if (--depth == 0) return i + 1;
+        } else if (c == ',' && depth == 0) {
+            return i;
+        }
+    }
+    return i;
+}
+
+// The members of a text already parsed as one JSON object, in the order written, duplicates
+// included: the parser keeps only the last of two equal keys, and gives no places.
+std::vector<Member> members(const std::string& t) {
+    std::vector<Member> out;
+    size_t i = skip_space(t, t.starts_with("\xEF\xBB\xBF") ? 3 : 0);  // the parser allows a BOM
+    if (i >= t.size() || t[i] != '{') return out;
+    ++i;
+    while (i < t.size()) {
+        i = skip_space(t, i);
+        if (i >= t.size() || t[i] != '"') break;
+        const size_t key_at = i;
+        i = skip_string(t, i);
+        const std::string key =
+            nlohmann::json::parse(t.substr(key_at, i - key_at)).get<std::string>();
+        i = skip_space(t, i) + 1;  // past ':'
+        const size_t value_at = skip_space(t, i);
+        out.push_back({key, key_at, value_at});
+        i = skip_space(t, skip_value(t, value_at));
+        if (i < t.size() && t[i] == ',') ++i;
+    }
+    return out;
+}
+
+// Code points that draw nothing or move the text about: a leading NUL would end the words for a
+// C string, a carriage return or a direction mark would garble the line. New lines are kept.
+bool control(uint32_t cp) {
+    return (cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 ||
+           cp == 0x2029 || (cp >= 0x200E && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+}
+
+// The first control character of UTF-8 text (the parser has checked that it is UTF-8).
+std::optional<uint32_t> first_control(std::string_view s) {
+    for (uint32_t cp : code_points(s))
+        if (control(cp)) return cp;
+    return std::nullopt;
+}
+
+std::string hex(uint32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", cp);
+    return buf;
+}
+
 }  // namespace
+
+std::vector<uint32_t> code_points(std::string_view s) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (size_t k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
 
 std::vector<std::string> link_names(std::string_view text) {
     std::vector<std::string> out;
@@ -86,13 +186,22 @@ std::vector<std::string> placeholders(std::string_view text) {
     return out;
 }
 
-bool Strings::load(const std::string& data_dir, std::string& error) {
+bool Strings::load(const std::string& data_dir, std::string& error, const Reader& reader) {
     const std::string dir = data_dir + "/lang/";
-    std::error_code ec;
-    if (!std::filesystem::exists(dir + "languages.json", ec)) return true;
+    const Reader read = [&](const std::string& name, std::string& why) {
+        return reader ? reader("lang/" + name, why) : read_regular(dir + name, &why);
+    };
+    missing_.clear();
+    if (std::string why;
+        !read("languages.json", why) && (why.empty() || why == std::strerror(ENOENT))) {
+        // Only English and no words: a data folder for tests. A label that names a key then
+        // says what is missing.
+        missing_ = dir + "languages.json";
+        return true;
+    }
     json list;
     std::string list_text;
-    if (!read_json(dir + "languages.json", list, list_text, error)) return false;
+    if (!read_json(read, dir, "languages.json", list, list_text, error)) return false;
     const std::string list_file = dir + "languages.json";
     if (!list.is_object() || !list.contains("languages") || !list["languages"].is_array() ||
         list["languages"].empty()) {
@@ -120,7 +229,12 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
                 error = where + "/code: \"" + code + "\" is listed twice";
                 return false;
             }
-        languages.push_back({code, l["name"].get<std::string>()});
+        const std::string name = l["name"].get<std::string>();
+        if (name.size() > 64 || first_control(name)) {
+            error = where + "/name: expected a short name without control characters";
+            return false;
+        }
+        languages.push_back({code, name});
     }
     if (languages[0].code != "en") {
         error = list_file + ": /languages/0: expected English (\"en\") first, found \"" +
@@ -132,11 +246,20 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
     for (auto& lang : languages) {
         const std::string file = dir + lang.code + ".json";
         json doc;
-        if (!read_json(file, doc, texts.emplace_back(), error)) return false;
+        if (!read_json(read, dir, lang.code + ".json", doc, texts.emplace_back(), error))
+            return false;
         if (!doc.is_object()) {
             error = file + ": expected an object of \"key\": \"text\"";
             return false;
         }
+        // The parser keeps the last of two equal keys: the text says which came twice, and where.
+        std::set<std::string> seen;
+        for (const Member& mb : members(texts.back()))
+            if (!comment(mb.key) && !seen.insert(mb.key).second) {
+                const auto [line, column] = line_column(texts.back(), mb.key_at);
+                error = located(file, line, column, "/" + mb.key, "given twice");
+                return false;
+            }
         auto& table = tables.emplace_back();
         for (auto& [key, v] : doc.items()) {
             if (comment(key)) continue;
@@ -144,7 +267,20 @@ bool Strings::load(const std::string& data_dir, std::string& error) {
                 error = at_key(file, texts.back(), key, "expected a text, found " + v.dump());
                 return false;
             }
-            table[key] = v.get<std::string>();
+            const std::string& words = v.get_ref<const std::string&>();
+            // Each text becomes one picture: bounded as a scene's texts are.
+            if (words.size() > kMaxTextBytes) {
+                error = at_key(file, texts.back(), key,
+                               "expected a text of at most " + std::to_string(kMaxTextBytes) +
+                                   " bytes, found " + std::to_string(words.size()));
+                return false;
+            }
+            if (auto cp = first_control(words)) {
+                error = at_key(file, texts.back(), key,
+                               "expected a text without control characters, found " + hex(*cp));
+                return false;
+            }
+            table[key] = words;
         }
     }
     const auto& english = tables[0];

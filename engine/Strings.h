@@ -14,6 +14,8 @@
 //
 // Log lines, analytics events and stored keys are not words on screen: they stay English.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,8 +32,14 @@ struct Language {
 
 class Strings {
   public:
-    // Reads lang/ of a data folder. A data folder without one has only English and no words.
-    bool load(const std::string& data_dir, std::string& error);
+    // Reads a file of the data folder ("lang/de.json"): its text, or nullopt with `why` saying
+    // what was found instead (empty for none).
+    using Reader = std::function<std::optional<std::string>(const std::string&, std::string& why)>;
+    // Reads lang/ of a data folder, through `read` when given. A data folder without one has
+    // only English and no words, and missing() names what it lacks.
+    bool load(const std::string& data_dir, std::string& error, const Reader& read = {});
+    // The languages.json a folder without words lacks, or empty.
+    const std::string& missing() const { return missing_; }
     // From texts, for tests: the languages in order, English first, each with its table.
     void set(std::vector<Language> languages,
              std::vector<std::map<std::string, std::string>> tables);
@@ -60,9 +68,12 @@ class Strings {
     std::vector<Language> languages_{{"en", "English"}};
     std::vector<std::map<std::string, std::string>> tables_{1};
     size_t current_ = 0;
+    std::string missing_;
     mutable std::map<std::string, std::string> unknown_;
 };
 
+// The code points of UTF-8 text as the parser has checked it (a cut sequence ends early).
+std::vector<uint32_t> code_points(std::string_view text);
 // The link names of a text with links, in order ("privacy", "terms").
 std::vector<std::string> link_names(std::string_view text);
 // The placeholders of a text, sorted ("a", "b" of "{a} times {b}").

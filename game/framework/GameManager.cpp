@@ -18,11 +18,11 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"FirstTimeSweets", 0},
         {"FirstTimeFood", 0},
         // The parents' corner.
-        {"MusicOn", 1},
-        {"SoundOn", 1},
-        {"VoiceOn", 1},
-        {"GentleMode", 0},
-        {"RefusedSound", 0},
+        {"MusicOn", 1, true},
+        {"SoundOn", 1, true},
+        {"VoiceOn", 1, true},
+        {"GentleMode", 0, true},
+        {"RefusedSound", 0, true},
         {"HandsFade", 0},
         // 0: off; 1 to 5: one-switch play, the focus moving on every that many seconds.
         {"SwitchScan", 0},
@@ -108,6 +108,17 @@ void GameManager::start() {
     engine().ads().banner_top_centre();
     OpenLevelSelectionB = OpenLevelSelectionS = OpenLevelSelectionF = false;
     tt::ProgressStore& store = engine().store();
+    // A switch is 0 or 1: another value (a later version's, a hand edit) goes back to its
+    // default with a warning, and the rest of the progress stays as it is.
+    for (const KeyDefault& kd : key_defaults()) {
+        if (!kd.is_switch || !store.has(kd.key)) continue;
+        if (const int32_t v = store.get(kd.key); v != 0 && v != 1) {
+            engine().log().warning("progress store: " + std::string(kd.key) + " is " +
+                                   std::to_string(v) + ", not 0 or 1; set back to " +
+                                   std::to_string(kd.value));
+            store.set(kd.key, kd.value);
+        }
+    }
     WriteDefaults(store, false);
     store.flush();
 }

@@ -44,6 +44,7 @@ class GameManager : public Singleton<GameManager> {
     struct KeyDefault {
         const char* key;
         int32_t value;
+        bool is_switch = false;  // a setting of the parents' corner: 0 or 1
     };
     static const std::vector<KeyDefault>& key_defaults();
     // A key read with its default from the table, so a setting is right even before the start

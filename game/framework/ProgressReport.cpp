@@ -11,6 +11,7 @@
 #include "engine/Crc32.h"
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
+#include "engine/Files.h"
 #include "game/framework/Money.h"
 #include "game/framework/Profiles.h"
 #include "game/framework/ShopTable.h"
@@ -182,23 +183,29 @@ ProgressReport::ProgressReport(std::string folder, tt::Log& log, bool writable)
 }
 
 void ProgressReport::load() {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;
+    const fs::file_status st = fs::status(path_, ec);
+    if (!fs::exists(st)) return;
     std::string why;
     std::optional<std::vector<LevelRecord>> parsed;
-    if (std::filesystem::file_size(path_, ec) > max_report_file_bytes || ec) {
-        why = ec ? "it cannot be read" : "the file is too large";
+    if (!fs::is_regular_file(st)) {
+        why = "it is not a regular file";
+    } else if (fs::file_size(path_, ec) > max_report_file_bytes && !ec) {
+        why = "the file is too large";
+    } else if (auto bytes = tt::read_regular(path_, &why)) {
+        parsed = parse_report(*bytes, &why);
     } else {
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (!in && !in.eof())
-            why = "it cannot be read";
-        else
-            parsed = parse_report(bytes.str(), &why);
+        // Not damaged: the lines may be whole, so they are neither moved nor written over.
+        log_.warning("progress report: cannot read " + path_ + ": " + why +
+                     "; it is left as it is, and the levels played now are not added to it");
+        writable_ = false;
+        unreadable_ = true;
+        return;
     }
     if (parsed) {
         records_ = std::move(*parsed);
+        loaded_ = records_.size();
         return;
     }
     if (!writable_) {
@@ -208,7 +215,7 @@ void ProgressReport::load() {
     }
     // Set aside, never in the way: the game goes on with an empty report.
     const std::string damaged = path_ + ".damaged";
-    if (std::rename(path_.c_str(), damaged.c_str()) != 0) {
+    if (tt::set_aside(path_) != 0) {
         log_.warning("progress report: " + path_ + " is damaged (" + why +
                      ") and cannot be moved to " + damaged + "; starting an empty report");
         return;
@@ -220,19 +227,58 @@ void ProgressReport::load() {
 bool ProgressReport::add(LevelRecord r) {
     r.when = utc_time_text(clock());
     records_.push_back(std::move(r));
+    if (records_.size() > max_report_records) {
+        const size_t gone = records_.size() - max_report_records;
+        records_.erase(records_.begin(), records_.begin() + static_cast<long>(gone));
+        loaded_ -= std::min(loaded_, gone);
+    }
+    if (folder_.empty() || !writable_) return true;
+    if (defer) {
+        // After the store's write of the same frame: a kill between the two can leave a level's
+        // stars without its report line, never a line for stars that were not kept.
+        if (!due_) defer([this] { write(); });
+        due_ = true;
+        return true;
+    }
+    return write();
+}
+
+void ProgressReport::take_over() {
+    if (folder_.empty() || writable_ || unreadable_) return;
+    // The lines the other copy wrote meanwhile, then the ones played here, oldest first.
+    std::vector<LevelRecord> mine(
+        records_.begin() + static_cast<long>(std::min(loaded_, records_.size())), records_.end());
+    records_.clear();
+    writable_ = true;
+    load();
+    for (LevelRecord& r : mine) records_.push_back(std::move(r));
     if (records_.size() > max_report_records)
         records_.erase(records_.begin(),
                        records_.begin() + static_cast<long>(records_.size() - max_report_records));
-    if (folder_.empty() || !writable_) return true;
+    if (mine.empty()) return;
+    if (defer) {
+        if (!due_) defer([this] { write(); });
+        due_ = true;
+    } else {
+        write();
+    }
+}
+
+bool ProgressReport::write() {
+    due_ = false;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
-    if (ec) {
-        log_.error("progress report: cannot make the folder " + folder_ + ": " + ec.message());
-        return false;
-    }
     std::string why;
-    if (tt::write_file_durably(folder_, path_, serialize_report(records_), &why)) return true;
-    log_.error("progress report: writing " + path_ + " failed " + why);
+    if (ec)
+        why = "making the folder " + folder_ + ": " + ec.message();
+    else if (tt::write_file_durably(folder_, path_, serialize_report(records_), &why))
+        return true;
+    // A disk that stays full fails every level the same way: said once, then counted.
+    if (why != last_failure_) {
+        log_.error("progress report: writing " + path_ + " failed " + why);
+        last_failure_ = why;
+    }
+    failed_ = true;
     return false;
 }
 
@@ -242,6 +288,11 @@ struct ReportSlot {
     std::string whose;  // the folder and profile it was made for
 };
 }  // namespace
+
+std::string report_not_saving(tt::Engine& e) {
+    const ReportSlot& slot = e.statics<ReportSlot>();
+    return slot.report && slot.report->failed() ? "save.failed" : "";
+}
 
 ProgressReport& report_of(tt::Engine& e) {
     ReportSlot& slot = e.statics<ReportSlot>();
@@ -255,6 +306,14 @@ ProgressReport& report_of(tt::Engine& e) {
         const bool saving = file && file->saving() == tt::FileStore::Saving::Yes;
         slot.report = std::make_unique<ProgressReport>(folder, e.log(), saving);
         slot.whose = whose;
+        slot.report->defer = [&e](std::function<void()> f) { e.after_store_write(std::move(f)); };
+        if (file && !saving)
+            // Found through the engine when it happens: by then another child's report may
+            // stand in the slot.
+            const_cast<tt::FileStore*>(file)->on_take_over = [&e, whose] {
+                ReportSlot& now = e.statics<ReportSlot>();
+                if (now.report && now.whose == whose) now.report->take_over();
+            };
     }
     return *slot.report;
 }

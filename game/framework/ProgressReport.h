@@ -20,9 +20,10 @@
 // At most `max_records` lines: the oldest go first.
 //
 // Durability is the store's: the whole file is written through write_file_durably at every
-// level end. A damaged file is renamed to `report.txt.damaged` with a warning and the report
-// starts empty; the game goes on, and the progress store is not touched. Nothing in it leaves
-// the device.
+// level end, after the store's write of that frame. A damaged file is set aside as the store's
+// are (`report.txt.damaged`, older ones `.damaged.1` to `.3`) with a warning and the report
+// starts empty; one that cannot be read is left as it is and not written over. The game goes
+// on, and the progress store is not touched. Nothing in it leaves the device.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -54,7 +55,10 @@ struct LevelRecord {
     std::optional<int32_t> beforeHand;  // only when the hands waited
     std::string money = "play";         // "play", "eur", "eur+cents", "gbp", ... (Money.h's codes)
 
-    int32_t mistakes() const { return wrongKeys + refusedNotes + refusedCoins; }
+    // In 64 bits: three counts of up to 999,999,999 each.
+    int64_t mistakes() const {
+        return int64_t{wrongKeys} + int64_t{refusedNotes} + int64_t{refusedCoins};
+    }
     friend bool operator==(const LevelRecord&, const LevelRecord&) = default;
 };
 
@@ -76,14 +80,26 @@ class ProgressReport {
 
     const std::vector<LevelRecord>& records() const { return records_; }
     // Stamps the record with the clock's time, keeps the newest `max_report_records` and writes
-    // the file. False when it could not be made durable (the record is kept in memory).
+    // the file, through `defer` when set. False when it could not be made durable (the record is
+    // kept in memory).
     bool add(LevelRecord r);
     const std::string& path() const { return path_; }
+    // Whether a write has failed (the device full or read-only), for the note on screen.
+    bool failed() const { return failed_; }
+    // The store beside it has taken the folder over from another copy: the file is read again
+    // and the levels played here meanwhile are added after its lines.
+    void take_over();
 
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
+    // Where the write goes when a record is added; unset, it is written at once.
+    std::function<void(std::function<void()>)> defer;
 
   private:
     void load();
+    bool write();
+    bool due_ = false, failed_ = false, unreadable_ = false;
+    size_t loaded_ = 0;  // the lines read from the file
+    std::string last_failure_;
     std::string folder_, path_;
     tt::Log& log_;
     bool writable_;
@@ -93,5 +109,8 @@ class ProgressReport {
 // The report beside this engine's progress store, made on first use (in memory only when the
 // store is not on disk).
 ProgressReport& report_of(tt::Engine& e);
+// The language key of the note to show when the report could not be written, or "" (also
+// while no report has been made).
+std::string report_not_saving(tt::Engine& e);
 
 }  // namespace game

@@ -1,6 +1,9 @@
 #include "game/framework/SaveNotice.h"
 
 #include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "engine/UI.h"
 
@@ -9,7 +12,9 @@ namespace game {
 namespace {
 
 struct Shown {
-    bool once = false;
+    std::set<std::string> once;  // each text once; a newer one replaces the one up
+    tt::Object* up = nullptr;
+    std::weak_ptr<char> up_alive;
 };
 
 }  // namespace
@@ -32,8 +37,8 @@ void SaveNotice::describe(tt::Describer& d) {
 
 tt::Object* SaveNotice::Show(tt::Engine& e, const std::string& text, const std::string& key) {
     Shown& shown = e.statics<Shown>();
-    if (shown.once || text.empty()) return nullptr;
-    shown.once = true;
+    if (text.empty() || !shown.once.insert(key.empty() ? text : key).second) return nullptr;
+    if (shown.up && !shown.up_alive.expired()) e.destroy(shown.up);
 
     // Above every canvas of the game; a root that survives the splash's scene change.
     tt::Object* root = e.create_object("SaveNotice");
@@ -65,6 +70,8 @@ tt::Object* SaveNotice::Show(tt::Engine& e, const std::string& text, const std::
     t->color = {0.35f, 0.24f, 0.05f, 1};
     t->raycastTarget = false;
     e.log().warning("on screen: " + text);
+    shown.up = root;
+    shown.up_alive = tt::lifetime_of(root);
     return root;
 }
 

@@ -18,7 +18,8 @@ class SaveNotice : public tt::Component {
     void update() override;
     void describe(tt::Describer& d) override;
 
-    // Shows `text` over every screen, once per game: later calls do nothing. Returns the
+    // Shows `text` over every screen, each text (or key) once per game, in place of any note
+    // still up: later calls with the same one do nothing. Returns the
     // notice's object the first time, nullptr after. With a `key` of the language files the
     // screen shows that key's words in the language in use, and the log keeps `text`.
     static tt::Object* Show(tt::Engine& e, const std::string& text, const std::string& key = {});

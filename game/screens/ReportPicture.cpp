@@ -80,8 +80,14 @@ std::string local_when(const std::string& utc) {
     return buf;
 }
 
+// A count as a parent reads it: a hand-made report may hold nine-digit counts, which would
+// only push the rest of the line off the card.
+std::string count(int64_t n) {
+    return n > 9999 ? "9999+" : std::to_string(n);
+}
+
 std::string duration(int32_t s) {
-    return s >= 90 ? std::to_string((s + 30) / 60) + " min" : std::to_string(s) + " s";
+    return s >= 90 ? count((int64_t{s} + 30) / 60) + " min" : std::to_string(s) + " s";
 }
 
 std::string shop_words(const tt::Engine& e, const std::string& shop) {
@@ -165,10 +171,9 @@ void draw_report(tt::Engine& e, tt::Object& view) {
         const LevelRecord& r = all[all.size() - 1 - i];
         set_text(line, local_when(r.when) + "   " + shop_words(e, r.shop) + " " +
                            std::to_string(r.level) + ": " + (r.passed ? "passed" : "failed") +
-                           ", " + std::to_string(r.stars) + " stars, " + std::to_string(r.served) +
-                           "/" + std::to_string(r.customers) + " paid, " +
-                           std::to_string(r.mistakes()) + " mistakes, " + duration(r.seconds) +
-                           money_words(r.money));
+                           ", " + std::to_string(r.stars) + " stars, " + count(r.served) + "/" +
+                           count(r.customers) + " paid, " + count(r.mistakes()) + " mistakes, " +
+                           duration(r.seconds) + money_words(r.money));
     }
 }
 

@@ -26,7 +26,7 @@ void EmojiAtlas::clear() {
 
 bool png_size(const std::string& path, int& w, int& h, std::string& error) {
     char head[kPngHeaderBytes];
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* rw = regular_or_asset(path) ? SDL_RWFromFile(path.c_str(), "rb") : nullptr;
     if (!rw) {
         error = "cannot be opened";
         return false;

@@ -4,9 +4,22 @@
 
 #include <string>
 
+#include "engine/Files.h"
+
 namespace tt::sdl {
 
+// Android's assets are no files of the file system; everywhere else only a regular file is read.
+inline bool regular_or_asset(const std::string& path) {
+#ifdef __ANDROID__
+    (void)path;
+    return true;
+#else
+    return is_regular(path);
+#endif
+}
+
 inline bool read_file(const std::string& path, std::string& out) {
+    if (!regular_or_asset(path)) return false;
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return false;
     const Sint64 size = SDL_RWsize(rw);
@@ -25,6 +38,7 @@ inline bool read_file(const std::string& path, std::string& out) {
 }
 
 inline bool file_exists(const std::string& path) {
+    if (!regular_or_asset(path)) return false;
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return false;
     SDL_RWclose(rw);

@@ -247,7 +247,10 @@ struct Platform::Impl {
         ttf_started = img_started = sdl_started = false;
     }
 
+    bool fonts_found = false;
     void find_fonts() {
+        if (fonts_found) return;
+        fonts_found = true;
         std::string error;
         if (!fonts.find(data_dir, error))
             warn(error + "; texts will not be drawn");
@@ -432,6 +435,20 @@ void Platform::start_art(const std::string& data_dir, const SpriteTable& sprite_
     }
     m.find_fonts();
     m.start_art();
+}
+
+bool Platform::check_letters(const Strings& words, const std::string& data_dir,
+                             std::string& error) {
+    Impl& m = *impl_;
+    {
+        std::unique_lock<std::mutex> hold(m.held_lock);
+        m.sdl_tried_cv.wait(hold, [&m] { return m.sdl_tried; });
+        if (!m.sdl_started) return true;  // nothing will be drawn
+    }
+    m.data_dir = data_dir.empty() ? "." : data_dir;
+    m.find_fonts();
+    error = letters_missing(words, m.data_dir + "/lang/", m.fonts);
+    return error.empty();
 }
 
 void Platform::finish_open() {

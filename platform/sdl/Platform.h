@@ -16,6 +16,7 @@
 #include "engine/Render.h"
 #include "engine/Services.h"
 #include "engine/Sprites.h"
+#include "engine/Strings.h"
 
 namespace tt::sdl {
 
@@ -66,6 +67,9 @@ class Platform {
     void start_art(const std::string& data_dir, const SpriteTable& sprites,
                    std::vector<int32_t> first);
     void finish_open();
+    // Whether the fonts draw every letter of the words, once SDL has started (any thread, before
+    // start_art); false with the language file and key of the first letter they lack.
+    bool check_letters(const Strings& words, const std::string& data_dir, std::string& error);
     // Starts opening the audio device on a thread and loading the clips (the table is copied);
     // until the device is ready voices are silent but last as long as their clips, and a tune
     // started meanwhile is heard once it is. Returns false when there will be no device at all

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Files.h"
+
 namespace tt::sdl {
 
 namespace {
@@ -92,6 +94,15 @@ const Mixer& mix() {
     return m;
 }
 
+// A clip, or null with SDL's error set: a FIFO in a clip's place would wait for a writer forever.
+Mix_Chunk* load_clip(const std::string& path) {
+    if (!regular_or_asset(path)) {
+        SDL_SetError("no clip: %s is not a regular file", path.c_str());
+        return nullptr;
+    }
+    return mix().LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+}
+
 }  // namespace
 
 SdlAudio::~SdlAudio() {
@@ -138,8 +149,7 @@ SdlAudio::Opened SdlAudio::open_device(const ClipTable& clips, const std::string
     mix().AllocateChannels(kChannels);
     mix().ReserveChannels(2);  // channel 0 is the music's alone, channel 1 the voice's
     for (const ClipDef& def : clips.all()) {
-        Mix_Chunk* c =
-            mix().LoadWAV_RW(SDL_RWFromFile((data_dir + "/" + def.file).c_str(), "rb"), 1);
+        Mix_Chunk* c = load_clip(data_dir + "/" + def.file);
         if (!c) o.warning += (o.warning.empty() ? "" : "; ") + def.file + ": " + Mix_GetError();
         o.chunks.push_back(c);
     }
@@ -349,7 +359,7 @@ Mix_Chunk* SdlAudio::spoken_chunk(const std::string& file) {
             spoken_.push_back(kept);
             return kept.second;
         }
-    Mix_Chunk* c = mix().LoadWAV_RW(SDL_RWFromFile((data_dir_ + "/" + file).c_str(), "rb"), 1);
+    Mix_Chunk* c = load_clip(data_dir_ + "/" + file);
     if (!c) {
         if (warn_) warn_(file + ": " + Mix_GetError());
         return nullptr;

@@ -8,6 +8,8 @@
 #include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
+
+#include "Files.h"
 #endif
 
 namespace tt::sdl {
@@ -185,7 +187,7 @@ class ArtJob {
                 draw_shape(def.shape, w, h, effective_params(def), &painter_, &art.warnings[i]);
         } else if (def.kind == SpriteDef::Kind::Png) {
             const std::string path = data_dir_ + "/" + def.file;
-            SDL_Surface* loaded = IMG_Load(path.c_str());
+            SDL_Surface* loaded = regular_or_asset(path) ? IMG_Load(path.c_str()) : nullptr;
             art.pngs[i] =
                 loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
             if (loaded) SDL_FreeSurface(loaded);

@@ -1,10 +1,15 @@
 #include "TextCache.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "Blend.h"
+#include "EmojiText.h"
 #include "Files.h"
 
 namespace tt::sdl {
@@ -22,7 +27,11 @@ void Fonts::close_all() {
 namespace {
 // A font file is only known good once FreeType has read it: a damaged one left every label blank.
 bool opens(const std::string& path, std::string& why) {
-    if (!file_exists(path)) return false;
+    if (std::string kind; !is_regular(path, &kind)) {
+        if (kind != std::strerror(ENOENT))
+            why += (why.empty() ? "" : "; ") + std::string("the font ") + path + " is " + kind;
+        return false;
+    }
     TTF_Font* f = TTF_OpenFont(path.c_str(), 24);
     if (!f) {
         why += (why.empty() ? "" : "; ") + std::string("the font ") + path + " cannot be opened (" +
@@ -251,6 +260,11 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px, T
     label.visual_h = float((n - 1) * skip + cap);
     label.tex_w = std::max(1, static_cast<int>(std::ceil(label.block_w)) + 2);
     label.tex_h = std::max(1, (n - 1) * skip + height);
+    // No label is ever seen larger than the screen it is drawn on: what lies past that is cut,
+    // so a long text at a big size costs a screenful and not the device's memory.
+    const int side = largest_side();
+    label.tex_w = std::min(label.tex_w, side);
+    label.tex_h = std::min(label.tex_h, side);
 
     SDL_Surface* surface = nullptr;
     const float eh = emoji_height(px);
@@ -305,6 +319,49 @@ Label& TextCache::get(const std::string& text, int px, bool bold, int wrap_px, T
         }
     }
     return label;
+}
+
+int TextCache::largest_side() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return std::clamp(2 * std::max(w, h), 1024, kMaxLabelSide);
+}
+
+std::string letters_missing(const Strings& words, const std::string& lang_dir, Fonts& fonts) {
+    std::lock_guard<std::mutex> hold(fonts.lock());
+    TTF_Font* faces[] = {fonts.get(false, 32), fonts.get(true, 32)};
+    if (!faces[0]) return {};  // no font at all: said once, and no text is drawn
+    std::map<uint32_t, bool> known;
+    const auto drawn = [&](uint32_t cp) {
+        auto [it, fresh] = known.emplace(cp, true);
+        if (fresh)
+            for (TTF_Font* f : faces) it->second = it->second && f && TTF_GlyphIsProvided32(f, cp);
+        return it->second;
+    };
+    // An emoji is drawn from the atlas, or as a circle when the atlas lacks it.
+    const auto first_missing = [&](const std::string& text) -> std::optional<uint32_t> {
+        for (const TextRun& run : split_emoji(text))
+            if (!run.emoji)
+                for (uint32_t cp : code_points(run.text))
+                    if (cp != '\n' && !drawn(cp)) return cp;
+        return std::nullopt;
+    };
+    const auto say = [](const std::string& file, const std::string& what, uint32_t cp) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "U+%04X", cp);
+        return file + ": " + what + ": expected letters the fonts have, found " + hex +
+               ", which neither Andika nor its bold draws";
+    };
+    for (size_t i = 0; i < words.languages().size(); ++i) {
+        const Language& lang = words.languages()[i];
+        if (auto cp = first_missing(lang.name))
+            return say(lang_dir + "languages.json", "/languages/" + std::to_string(i) + "/name",
+                       *cp);
+        for (const auto& [key, text] : words.table(i))
+            if (auto cp = first_missing(text))
+                return say(lang_dir + lang.code + ".json", "key \"" + key + "\"", *cp);
+    }
+    return {};
 }
 
 void TextCache::evict(uint64_t frame, uint64_t max_idle) {

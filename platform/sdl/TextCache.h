@@ -18,6 +18,7 @@
 #include "Shapes.h"
 #include "TextLayout.h"
 #include "engine/Render.h"
+#include "engine/Strings.h"
 
 namespace tt::sdl {
 
@@ -51,6 +52,11 @@ class Fonts {
     std::map<std::pair<bool, int>, Open> open_;
     uint64_t uses_ = 0;
 };
+
+// The first letter of the words, in any language, that the fonts cannot draw (a box in front of
+// a child), as "lang/he.json: key "play": expected letters the fonts have, found U+05D0, ...";
+// empty when they draw every one. `lang_dir` ends in "/".
+std::string letters_missing(const Strings& words, const std::string& lang_dir, Fonts& fonts);
 
 // The shape code's labels, in Andika; safe to call from the art workers.
 class FontLabelPainter : public LabelPainter {
@@ -137,6 +143,10 @@ class TextCache {
     size_t size() const { return labels_.size(); }
     size_t bytes() const;  // of the labels' pictures
     uint64_t rasterised() const { return rasterised_; }
+
+    // The largest side a label's picture is given: twice the screen's longer side.
+    int largest_side() const;
+    static constexpr int kMaxLabelSide = 16384;
 
   private:
     std::vector<TextLine> layout(const std::string& text, TTF_Font* font, int px, float wrap);

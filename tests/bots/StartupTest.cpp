@@ -3,6 +3,8 @@
 // display says there is no screen and exits 1.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +20,7 @@ TEST(Startup, RefusesWhatItCannotDoWithTheReason) {
         fs::temp_directory_path() / ("tinytill-refusals-" + std::to_string(::getpid()));
     fs::create_directories(scratch / "a folder");
     std::ofstream(scratch / "a file") << "x";
+    ::mkfifo((scratch / "fifo").c_str(), 0600);
     const std::string s = scratch.string();
     const struct {
         const char* what;
@@ -36,6 +39,13 @@ TEST(Startup, RefusesWhatItCannotDoWithTheReason) {
          "cannot write the screenshot " + s + "/missing/shot.png: No such file or directory"},
         {"dump onto a folder", "--dump '" + s + "/a folder' --at 1",
          "cannot write the dump " + s + "/a folder: Is a directory"},
+        // A FIFO took the output and held the game at its open or at the end.
+        {"log to a FIFO", "--log '" + s + "/fifo' --max-seconds 1",
+         "cannot write the log file " + s + "/fifo: a FIFO"},
+        {"events to a FIFO", "--events '" + s + "/fifo' --max-seconds 1",
+         "cannot write the events file " + s + "/fifo: a FIFO"},
+        {"screenshot to a FIFO", "--screenshot '" + s + "/fifo' --at 1",
+         "cannot write the screenshot " + s + "/fifo: a FIFO"},
         {"empty data folder name", "--data ''", "--data takes a folder, not an empty name"},
         {"a sign and a space in a seed", "--seed ' -5'", "--seed takes a whole number"},
         {"a step that would take days", "--fixed-step 1e-12",

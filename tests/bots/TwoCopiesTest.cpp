@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -136,7 +137,53 @@ TEST(TwoCopies, TheSecondGameNeverWritesAndNoReadGoesBackwards) {
     for (std::string l; std::getline(events, l);)
         played += l.ends_with("_Completed") || l.ends_with("_Failed");
     EXPECT_GT(played, 0u);
-    EXPECT_EQ(report->size(), played);
+    ASSERT_GE(report->size(), played) << "the first game's lines, then any the second added once "
+                                         "it took the folder over";
+    if (report->size() > played)
+        EXPECT_NE(log.find("this one saves again"), std::string::npos) << log;
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// The first window closes while the second plays on: the second takes the folder over at its
+// next flush, says so on screen, and what it plays from then on is saved, merged with what the
+// first saved (before, it played on unsaved for good: 26 levels to 90 stars, 27 on disk).
+TEST(TwoCopies, TheSecondGameSavesOnceTheFirstHasClosed) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("tinytill-takeover-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "save" / "progress.txt";
+    auto stored_stars = [&] {
+        const auto values = tt::parse_progress(read_all(file));
+        return values ? stars(*values) : 0;
+    };
+    const pid_t first = start_game(dir, "first", {"--max-seconds", "600"});
+    ASSERT_GT(first, 0);
+    int status = -1;
+    while (stored_stars() < 3 && ::waitpid(first, &status, WNOHANG) != first) {
+    }
+    ASSERT_GE(stored_stars(), 3) << read_all(dir / "first-out.txt");
+    const pid_t second = start_game(dir, "second", {"--max-seconds", "900"});
+    ASSERT_GT(second, 0);
+    // The first closes once the second is well under way, as a parent closing a window would.
+    while (read_all(dir / "second-log.txt").find("another copy") == std::string::npos) {
+    }
+    ::usleep(1500 * 1000);
+    ::kill(first, SIGTERM);
+    ::waitpid(first, &status, 0);
+    const int left_by_first = stored_stars();
+    ::waitpid(second, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_all(dir / "second-out.txt");
+
+    const std::string log = read_all(dir / "second-log.txt");
+    EXPECT_NE(log.find("progress store: the other copy has closed; this one saves again"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("warning on screen: Progress is saved again"), std::string::npos) << log;
+    EXPECT_GT(stored_stars(), left_by_first) << "what the second played after the first closed";
+    const auto report = game::parse_report(read_all(dir / "save" / "report.txt"));
+    ASSERT_TRUE(report);
+    EXPECT_GT(report->size(), 0u);
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 

@@ -2,6 +2,8 @@
 // bad data is refused at start with the file, the line and column, and the JSON path.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -177,6 +179,41 @@ TEST_F(DataFolder, TheGamesOwnChecksRunLast) {
     std::string error;
     EXPECT_FALSE(loader.load_data(dir.string(), error));
     EXPECT_EQ(error, "lang/de.json:3:5: /keys/play: expected every key of English, found none");
+}
+
+// A FIFO where a file should be would hold the start forever on its open or its first read.
+TEST_F(DataFolder, AFifoInAFilesPlaceIsRefusedWithItsPathAndNothingWaits) {
+    struct Case {
+        const char* file;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"scenes/second.json", "scenes/second.json: expected a readable file, found a FIFO"},
+        {"settings.json", "settings.json: expected a readable file, found a FIFO"},
+        {"sprites.json", "sprites.json: expected a readable file, found a FIFO"},
+        {"sprites/more.json", "sprites/more.json: expected a readable file, found a FIFO"},
+        {"sounds/click.wav", "\"sounds/click.wav\", found none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = dir / c.file, kept = dir / "kept";
+        fs::create_directories(path.parent_path());
+        if (fs::exists(path)) fs::rename(path, kept);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        Engine fresh;
+        SceneLoader loader(fresh);
+        std::string error;
+        EXPECT_FALSE(loader.load_data(dir.string(), error));
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        fs::remove(path);
+        if (fs::exists(kept)) fs::rename(kept, path);
+    }
+    // The outputs: refused at once, whether or not something reads the FIFO.
+    ASSERT_EQ(::mkfifo((dir / "out").c_str(), 0600), 0);
+    std::string why;
+    EXPECT_FALSE(engine.log().open_file((dir / "out").string(), &why));
+    EXPECT_EQ(why, "a FIFO");
+    EXPECT_FALSE(engine.services().events.open_file((dir / "out").string(), &why));
 }
 
 }  // namespace

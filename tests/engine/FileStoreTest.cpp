@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "engine/Crc32.h"
@@ -238,7 +239,6 @@ TEST_F(FileStoreTest, DamagedFileIsSetAsideWithAWarning) {
         {"bad line", seal(header + "a=1\n")},
         {"duplicate key", seal(header + "a\t1\na\t1\n")},
         {"unsorted", seal(header + "b\t1\na\t1\n")},
-        {"out of range", seal(header + "a\t4294967296\n")},
         {"wrong checksum", header + "a\t1\n# crc32 deadbeef\n"},
         {"missing checksum", header + "a\t1\n"},
         {"truncated", good.substr(0, good.size() / 2)},
@@ -265,6 +265,52 @@ TEST_F(FileStoreTest, DamagedFileIsSetAsideWithAWarning) {
         EXPECT_EQ(read_bytes(damaged_file()), bytes);
         fs::remove(main_file());
     }
+}
+
+// A whole file (its checksum right) with a value this version cannot hold, as a later version
+// might write, costs that key and no other: the child keeps every star.
+TEST_F(FileStoreTest, AValueThatCannotBeHeldCostsItsKeyAloneWithAWarning) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"past 32 bits", "99999999999"},
+        {"not a number", "de"},
+        {"a leading zero", "01"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        log_.clear();
+        write_bytes(main_file(), seal(header + "GentleMode\t" + value +
+                                      "\nUNLOCKED_LEVELS_BEVERAGE\t5\nstars\t14\n"));
+        tt::FileStore store(dir_, log_);
+        EXPECT_EQ(store.snapshot(), (Values{{"UNLOCKED_LEVELS_BEVERAGE", 5}, {"stars", 14}}));
+        EXPECT_FALSE(fs::exists(damaged_file()));
+        ASSERT_EQ(count_kind(log_, tt::LogKind::Warning), 1u) << all_lines(log_);
+        EXPECT_TRUE(log_.contains("the value of GentleMode (line 2:", tt::LogKind::Warning))
+            << all_lines(log_);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(read_bytes(main_file()),
+                  seal(header + "UNLOCKED_LEVELS_BEVERAGE\t5\nstars\t14\n"));
+    }
+    // The format's other rules still refuse the file whole.
+    EXPECT_FALSE(tt::parse_progress(seal(header + "a\t1\na\t2\n"), nullptr, nullptr));
+    std::vector<std::string> dropped;
+    EXPECT_FALSE(tt::parse_progress(seal(header + "b\tx\na\t1\n"), nullptr, &dropped));
+}
+
+TEST_F(FileStoreTest, AFolderInTheTmpFilesPlaceIsMovedAsideAndSavingGoesOn) {
+    fs::create_directories(tmp_file() + "/inside");
+    write_bytes(tmp_file() + "/inside/kept", "whatever was here");
+    tt::FileStore store(dir_, log_);
+    EXPECT_EQ(store.saving(), tt::FileStore::Saving::Yes) << all_lines(log_);
+    EXPECT_TRUE(log_.contains("moved it to " + tmp_file() + ".damaged", tt::LogKind::Warning))
+        << all_lines(log_);
+    EXPECT_EQ(read_bytes(tmp_file() + ".damaged/inside/kept"), "whatever was here");
+    store.set("a", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(tt::FileStore(dir_, log_).snapshot(), (Values{{"a", 1}}));
+    // The report's durable write finds its way the same way.
+    fs::create_directories(at("report.txt.tmp"));
+    EXPECT_TRUE(tt::write_file_durably(dir_, at("report.txt"), "x\n"));
+    EXPECT_EQ(read_bytes(at("report.txt")), "x\n");
 }
 
 // A crash can stop a flush after any step, and the disk may have kept any part of the last
@@ -321,8 +367,18 @@ TEST_F(FileStoreTest, FailedFlushKeepsTheOldFileAndTriesAgain) {
     rlimit saved_limit{};
     getrlimit(RLIMIT_FSIZE, &saved_limit);
     const Case cases[] = {
-        {"removing the leftover", [&] { fs::create_directory(tmp_file()); },
-         [&] { fs::remove(tmp_file()); }, "Is a directory"},
+        // A folder in the tmp file's place is moved aside, unless every place aside is taken.
+        {"removing the leftover",
+         [&] {
+             fs::create_directory(tmp_file());
+             for (const char* n : {"", ".1", ".2", ".3"})
+                 fs::create_directory(tmp_file() + ".damaged" + n);
+         },
+         [&] {
+             fs::remove(tmp_file());
+             for (const char* n : {"", ".1", ".2", ".3"}) fs::remove(tmp_file() + ".damaged" + n);
+         },
+         "File exists"},
         // A file size limit stops the write halfway, as a full disk would.
         {"writing",
          [&] {
@@ -383,7 +439,8 @@ TEST_F(FileStoreTest, FlushWithoutChangesLeavesTheDiskAlone) {
     write_bytes(main_file(), tt::serialize_progress({{"a", 1}}));
     tt::FileStore store(dir_, log_);
     // Any write would now fail, so a true result proves nothing was written.
-    fs::create_directory(tmp_file());
+    fs::remove(main_file());
+    fs::create_directories(main_file() + "/in the way");
     EXPECT_TRUE(store.flush());
     store.set("a", 1);
     EXPECT_TRUE(store.flush());
@@ -495,6 +552,66 @@ TEST_F(FileStoreTest, ASecondStoreOnTheFolderReadsButNeverWritesIt) {
 }
 
 // A level list of thousands of buttons once synced the disk twice per button in one frame.
+// The second window played on unsaved for good once the first closed (26 levels to 90 stars, 27
+// on disk). Now it takes the folder over at its next flush, merging, so no star is lost.
+TEST_F(FileStoreTest, TheSecondStoreTakesOverOnceTheOwnerHasGoneAndLosesNoStar) {
+    write_bytes(main_file(),
+                tt::serialize_progress({{"MusicOn", 1}, {"StarB1", 1}, {"StarB2", 1}}));
+    tt::Log second_log;
+    second_log.keep_in_memory(true);
+    std::optional<tt::FileStore> second;
+    int took_over = 0;
+    {
+        tt::FileStore owner(dir_, log_);
+        second.emplace(dir_, second_log);
+        second->on_take_over = [&] { ++took_over; };
+        ASSERT_EQ(second->saving(), Saving::OtherCopy);
+        owner.set("StarB2", 3);  // the owner improves a level
+        owner.set("StarB3", 2);  // and plays a new one
+        ASSERT_TRUE(owner.flush());
+        second->set("StarB1", 3);  // meanwhile the second improves another
+        second->set("StarB2", 2);  // and one the owner has played better
+        second->set("MusicOn", 0);
+        EXPECT_FALSE(second->flush()) << "not while the owner holds the folder";
+        EXPECT_EQ(took_over, 0);
+    }
+    EXPECT_TRUE(second->flush());
+    EXPECT_EQ(took_over, 1);
+    EXPECT_EQ(second->saving(), Saving::Yes);
+    EXPECT_EQ(second->not_saving(), "");
+    EXPECT_TRUE(second_log.contains("this one saves again", tt::LogKind::Warning));
+    const Values merged = {{"MusicOn", 0}, {"StarB1", 3}, {"StarB2", 3}, {"StarB3", 2}};
+    EXPECT_EQ(second->snapshot(), merged);
+    EXPECT_EQ(tt::parse_progress(*read_bytes(main_file())), merged);
+    // It owns the folder now: a third copy is the one that waits.
+    tt::FileStore third(dir_, log_);
+    EXPECT_EQ(third.saving(), Saving::OtherCopy);
+}
+
+// Removing progress.lock while a game ran let a second copy lock a new one: both saved, and the
+// stars on disk went backwards.
+TEST_F(FileStoreTest, ALockFileRemovedWhileOwnedIsTakenAgainAtTheNextFlush) {
+    tt::FileStore owner(dir_, log_);
+    ASSERT_EQ(owner.saving(), Saving::Yes);
+    fs::remove(at("progress.lock"));
+    owner.set("StarB1", 3);
+    ASSERT_TRUE(owner.flush());
+    EXPECT_TRUE(log_.contains("was removed; took it again", tt::LogKind::Warning))
+        << all_lines(log_);
+    tt::Log second_log;
+    tt::FileStore second(dir_, second_log);
+    EXPECT_EQ(second.saving(), Saving::OtherCopy) << "the new lock file is held";
+
+    // Removed again, and this time the other copy is first to lock the new file.
+    fs::remove(at("progress.lock"));
+    tt::FileStore third(dir_, second_log);
+    ASSERT_EQ(third.saving(), Saving::Yes);
+    owner.set("StarB2", 1);
+    EXPECT_FALSE(owner.flush()) << "the owner gives way rather than save beside it";
+    EXPECT_EQ(owner.saving(), Saving::OtherCopy);
+    EXPECT_EQ(tt::parse_progress(*read_bytes(main_file())), (Values{{"StarB1", 3}}));
+}
+
 TEST_F(FileStoreTest, FlushesAskedForInOneFrameMakeOneWriteAtItsEnd) {
     tt::Engine e;
     auto owned = std::make_unique<tt::FileStore>(dir_, log_);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -92,6 +93,82 @@ TEST_F(Words, EveryLanguageHoldsEnglishsKeysOrTheDataIsRefusedNamingFileAndKey) 
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 0) << "one mistake, one error";
     }
+}
+
+// What a language file holds is bounded and checked before any of it is used: a text is drawn
+// into one picture, and a start that reads a hostile file must refuse it, not run out of memory
+// or stack.
+TEST_F(Words, ALanguageTextIsBoundedAndCheckedWithItsFileLineAndColumn) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        const char* what;
+        std::string text;  // of lang/de.json
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"a text past 4,096 bytes", "{\"stay\": \"" + std::string(4097, 'x') + "\"}",
+         "lang/de.json:1:2: /stay: expected a text of at most 4096 bytes, found 4097"},
+        {"nesting past the bound", "{\"stay\": " + deep + "}",
+         "lang/de.json:1:265: expected objects and arrays nested at most 256 deep"},
+        {"a leading NUL", R"({"stay": "\u0000Bleiben"})",
+         "lang/de.json:1:2: /stay: expected a text without control characters, found U+0000"},
+        {"a carriage return", R"({"stay": "a\rb"})", "found U+000D"},
+        {"a direction mark",
+         "{\"stay\": \"a\xE2\x80\x8F"
+         "b\"}",
+         "found U+200F"},
+        {"a key given twice",
+         "{\"stay\": \"Bleiben\",\n \"stay\": \"Gehen\", \"links\": \"<link=a>A</link> "
+         "<link=b>B</link>\", \"sum\": \"{a} mal {b}\"}",
+         "lang/de.json:2:2: /stay: given twice"},
+        {"invalid UTF-8",
+         "{\"stay\": \"Bl\xFF"
+         "eiben\"}",
+         "lang/de.json:1:13: not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WordsData fresh;
+        fresh.write("lang/de.json", c.text);
+        std::string error;
+        EXPECT_FALSE(fresh.load(error));
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error.substr(0, 400);
+    }
+}
+
+// Words that fail to load, or a folder without them, are the one fault named: not every label
+// of the game that names a key.
+TEST_F(Words, WithoutItsWordsTheDataNamesTheLanguageFileNotEveryLabel) {
+    const char* keyed = R"({"sprites": {"sign": {"shape": "pill", "labelKey": "stay"}}})";
+    {
+        WordsData broken;
+        fs::create_directories(broken.dir / "sprites");
+        broken.write("sprites/signs.json", keyed);
+        broken.write("lang/de.json", "{\"stay\": \"Bl\xFF\"}");
+        std::string error;
+        EXPECT_FALSE(broken.load(error));
+        EXPECT_NE(error.find("lang/de.json:1:"), std::string::npos) << error;
+        EXPECT_EQ(error.find("signs.json"), std::string::npos) << error;
+    }
+    {
+        WordsData bare;
+        fs::remove_all(bare.dir / "lang");
+        fs::create_directories(bare.dir / "sprites");
+        bare.write("sprites/signs.json", keyed);
+        std::string error;
+        EXPECT_FALSE(bare.load(error));
+        EXPECT_EQ(error, (bare.dir / "lang/languages.json").string() +
+                             ": expected a readable file, found none");
+    }
+}
+
+TEST_F(Words, ALanguageFileThatIsAFifoIsRefusedWithoutWaiting) {
+    fs::remove(dir / "lang/de.json");
+    ASSERT_EQ(::mkfifo((dir / "lang/de.json").c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(load(error));  // returns at all: reading a FIFO without a writer waits forever
+    EXPECT_NE(error.find("lang/de.json: expected a readable file, found a FIFO"), std::string::npos)
+        << error;
 }
 
 TEST_F(Words, AnUnknownKeyInASceneOrASpriteIsAnErrorWithFileAndPath) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "engine/Engine.h"
@@ -36,6 +37,22 @@ std::map<std::string, std::string> sections(const std::string& in) {
     return files;
 }
 
+// Whether a line of the message is placed at line 0, column 0: the first "file:line:column: " of
+// a line is its own place, while a path it quotes later may hold anything, ":0:0:" included.
+bool unplaced(const std::string& error) {
+    static const std::regex place(R"(^.*?:(\d+):(\d+): )");
+    size_t from = 0;
+    while (from < error.size()) {
+        size_t eol = error.find('\n', from);
+        if (eol == std::string::npos) eol = error.size();
+        const std::string line = error.substr(from, eol - from);
+        std::smatch m;
+        if (std::regex_search(line, m, place) && m[1] == "0" && m[2] == "0") return true;
+        from = eol + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loader.files = sections(text);
     std::string error;
     if (!loader.load_data(TT_FUZZ_DATA_DIR, error)) {
-        if (error.empty() || error.find(":0:0:") != std::string::npos || e.live_object_count() != 0)
-            std::abort();
+        if (error.empty() || unplaced(error) || e.live_object_count() != 0) std::abort();
         return 0;
     }
     // Each scene in build order for a while, with a few presses where the input says.

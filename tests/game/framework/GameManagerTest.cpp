@@ -73,6 +73,24 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
     EXPECT_EQ(second, expected);
 }
 
+TEST(GameManagerStart, ASwitchOutsideZeroAndOneGoesBackToItsDefaultWithAWarning) {
+    Rig r;
+    r.e.store().set("GentleMode", 2);
+    r.e.store().set("MusicOn", -7);
+    r.e.store().set("StarB1", 3);
+    r.e.store().set("UNLOCKED_LEVELS_BEVERAGE", 99);  // not a switch: left as it is
+    EXPECT_EQ(r.build(kManagerOnly), "");
+    r.frames();
+    const Values now = r.e.store().snapshot();
+    EXPECT_EQ(now.at("GentleMode"), 0);
+    EXPECT_EQ(now.at("MusicOn"), 1);
+    EXPECT_EQ(now.at("StarB1"), 3);
+    EXPECT_EQ(now.at("UNLOCKED_LEVELS_BEVERAGE"), 99);
+    EXPECT_EQ(r.count(tt::LogKind::Warning), 2u);
+    EXPECT_TRUE(r.e.log().contains("progress store: GentleMode is 2, not 0 or 1; set back to 0",
+                                   tt::LogKind::Warning));
+}
+
 TEST(GameManagerStart, GameStateChangedCopiesTheTopWhileTheManagerIsEnabled) {
     Rig r;
     ASSERT_EQ(r.build(menu_scene("Prefabs")), "");

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/Crc32.h"
+#include "engine/Engine.h"
 #include "engine/FileStore.h"
 #include "engine/Log.h"
 
@@ -143,6 +146,72 @@ TEST_F(ReportFile, ADamagedReportIsSetAsideWithAWarningAndTheStoreIsUntouched) {
         EXPECT_EQ(store.get("UNLOCKED_LEVELS_BEVERAGE"), 2);
         fs::remove(dir / "report.txt");
     }
+}
+
+TEST_F(ReportFile, DamagedCopiesAreNumberedAndAnUnreadableReportIsLeftAlone) {
+    for (int i = 0; i < 5; ++i) {
+        write("report.txt", "damaged " + std::to_string(i));
+        ProgressReport r(dir.string(), log);
+    }
+    EXPECT_EQ(read("report.txt.damaged"), "damaged 4");
+    EXPECT_EQ(read("report.txt.damaged.1"), "damaged 3");
+    EXPECT_EQ(read("report.txt.damaged.3"), "damaged 1");
+    EXPECT_FALSE(fs::exists(dir / "report.txt.damaged.4")) << "the few newest are kept";
+
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const std::string good = serialize_report({record(1), record(2)});
+    write("report.txt", good);
+    fs::permissions(dir / "report.txt", fs::perms::none);
+    log.clear();
+    {
+        ProgressReport r(dir.string(), log);
+        EXPECT_TRUE(r.add(record(3)));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].text.find("cannot read"), std::string::npos)
+            << log.lines()[0].text;
+    }
+    fs::permissions(dir / "report.txt", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read("report.txt"), good) << "neither moved nor written over";
+    EXPECT_FALSE(fs::exists(dir / "report.txt.damaged.4"));
+}
+
+TEST_F(ReportFile, AFailingWriteIsLoggedOnceAndSaidByTheReport) {
+    ProgressReport r(dir.string(), log);
+    fs::create_directories(dir / "report.txt" / "in the way");  // every rename fails
+    EXPECT_FALSE(r.add(record(1)));
+    EXPECT_FALSE(r.add(record(2)));
+    EXPECT_TRUE(r.failed());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].kind, tt::LogKind::Error);
+}
+
+// A kill between the two writes of a level's end must never leave a passed level in the report
+// without its stars in the store (it was listed twice after the restart, with no stars).
+TEST_F(ReportFile, TheReportIsWrittenAfterTheStoreInTheSameFrame) {
+    tt::Engine e;
+    auto owned = std::make_unique<tt::FileStore>(dir.string(), e.log());
+    tt::FileStore& store = *owned;
+    e.services().store = std::move(owned);
+    std::vector<size_t> lines_when_stored;
+    store.after_write = [&] {
+        const auto parsed = parse_report(read("report.txt"));
+        lines_when_stored.push_back(parsed ? parsed->size() : 0);
+    };
+    e.step(0.01f);
+    store.hold_flushes();  // as inside a frame: the level's end stores its stars, then reports
+    store.set("StarB1", 3);
+    store.flush();
+    EXPECT_TRUE(report_of(e).add(record(1)));
+    EXPECT_FALSE(fs::exists(dir / "report.txt")) << "not before the store";
+    e.step(0.01f);
+    EXPECT_EQ(lines_when_stored, (std::vector<size_t>{0})) << "the store went first";
+    EXPECT_EQ(parse_report(read("report.txt"))->size(), 1u) << "and the report in that frame";
+}
+
+TEST(ReportCounts, NineDigitMistakesAddUpIn64Bits) {
+    LevelRecord r;
+    r.wrongKeys = r.refusedNotes = r.refusedCoins = 999999999;
+    EXPECT_EQ(r.mistakes(), 2999999997);
 }
 
 TEST(ReportFormat, EveryRuleOfALineIsChecked) {

@@ -235,6 +235,17 @@ TEST_F(Corner, TheReportIsDrawnAsBarsPerShopATrendAndAList) {
     open();
     frames(1);
     EXPECT_EQ(bars("Shop0/Bars").size(), 2u);
+
+    // A hand-made report with nine-digit counts: shown bounded, never wrapped negative.
+    LevelRecord huge = rec("fastfood", 1, false, 999999999, 999999999);
+    huge.refusedNotes = huge.refusedCoins = huge.seconds = 999999999;
+    report.add(huge);
+    tap(in_corner("Card/Close"));
+    open();
+    frames(1);
+    const std::string line = in_corner("Card/Report/List/Line0")->get_component<tt::Text>()->text;
+    EXPECT_NE(line.find("0/9999+ paid, 9999+ mistakes, 9999+ min"), std::string::npos) << line;
+    EXPECT_EQ(line.find('-'), std::string::npos) << line;
 }
 
 TEST(TrendWords, SayWhichWayTheMistakesGo) {
