@@ -8,9 +8,9 @@
 #include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 #include "Files.h"
-#endif
 
 namespace tt::sdl {
 
