@@ -16,7 +16,9 @@ int run_in_window(const tt::Options& opts, const char* argv0);
 int start_in_browser(const tt::Options& opts, const char* argv0);
 
 // The logic's fixed step: --fixed-step, or a display's sixtieth of a second.
-inline float step_of(const tt::Options& opts) { return opts.fixed_step.value_or(1.f / 60.f); }
+inline float step_of(const tt::Options& opts) {
+    return opts.fixed_step.value_or(1.f / 60.f);
+}
 // Frames as fast as they go until the game is over; then the store flushed and the status.
 int play_headless(Session& session, float step);
 // Starts the prepared session's first scene, saying why it could not.
