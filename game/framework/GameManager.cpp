@@ -26,7 +26,8 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"HandsFade", 0},
         // 0: off; 1 to 5: one-switch play, the focus moving on every that many seconds.
         {"SwitchScan", 0},
-        {"Currency", 0},  // play money, euro, pound, dollar (Money.h)
+        {"BigButtons", 0, true},  // keys, notes and coins at least 12 mm on a phone
+        {"Currency", 0},          // play money, euro, pound, dollar (Money.h)
         {"Cents", 0},
     };
     return table;
@@ -51,7 +52,7 @@ void GameManager::ResetProgress(tt::ProgressStore& store) {
     // yes, to rate the game again.
     static const char* const kept[] = {"VoiceOn",  "GentleMode", "RefusedSound", "HandsFade",
                                        "LockB",    "LockS",      "LockF",        "SwitchScan",
-                                       "Currency", "Cents"};
+                                       "Currency", "Cents",      "BigButtons"};
     for (const auto& [key, value] : store.snapshot())
         if (!Profiles::device_key(key) &&
             std::find(std::begin(kept), std::end(kept), key) == std::end(kept))

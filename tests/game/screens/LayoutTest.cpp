@@ -687,7 +687,7 @@ TEST_P(Targets, EveryControlAChildPressesIsBigAndApartOnAPhoneAndATablet) {
     EXPECT_EQ(found(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BigButtons, Targets, ::testing::Values("off"),
+INSTANTIATE_TEST_SUITE_P(BigButtons, Targets, ::testing::Values("off", "big"),
                          [](const auto& info) { return info.param; });
 
 TEST_F(Layout, EveryScreenOfTheMenusFitsAndNoTwoButtonsOverlap) {

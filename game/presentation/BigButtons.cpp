@@ -1,0 +1,49 @@
+#include "game/presentation/BigButtons.h"
+
+#include <cmath>
+
+#include "engine/Tween.h"
+#include "engine/UI.h"
+#include "game/framework/GameManager.h"
+
+namespace game {
+
+namespace {
+bool given(tt::Vec2 v) {
+    return !std::isnan(v.x) && !std::isnan(v.y);
+}
+}  // namespace
+
+void BigButtons::Place::describe(tt::Describer& d) {
+    d("object", object)("position", position)("size", size)("scale", scale)("tweenTo", tweenTo);
+}
+
+bool BigButtons::On(tt::Engine& e) {
+    return GameManager::stored(e.store(), "BigButtons") == 1;
+}
+
+void BigButtons::describe(tt::Describer& d) {
+    d("places", places);
+}
+
+void BigButtons::awake() {
+    if (!On(engine())) return;
+    for (const Place& p : places) {
+        tt::Object* o = p.object.get();
+        if (!o) continue;
+        if (given(p.position)) {
+            const tt::Vec3 at = o->local_position();
+            o->set_local_position({p.position.x, p.position.y, at.z});
+        }
+        if (given(p.size))
+            if (auto* r = o->get_component<tt::Rect>()) r->SetSize(p.size.x, p.size.y);
+        if (given(p.scale)) o->set_local_scale({p.scale.x, p.scale.y, o->local_scale().z});
+        if (given(p.tweenTo))
+            if (auto* t = o->get_component<tt::TweenPosition>()) {
+                t->to.x = p.tweenTo.x;
+                t->to.y = p.tweenTo.y;
+            }
+    }
+}
+
+}  // namespace game
