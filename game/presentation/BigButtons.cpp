@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/SceneLoader.h"
 #include "engine/Tween.h"
 #include "engine/UI.h"
 #include "game/framework/GameManager.h"
@@ -15,7 +16,7 @@ bool given(tt::Vec2 v) {
 }  // namespace
 
 void BigButtons::Place::describe(tt::Describer& d) {
-    d("object", object)("position", position)("size", size)("scale", scale)("tweenTo", tweenTo);
+    d("path", path)("position", position)("size", size)("scale", scale)("tweenTo", tweenTo);
 }
 
 bool BigButtons::On(tt::Engine& e) {
@@ -26,10 +27,16 @@ void BigButtons::describe(tt::Describer& d) {
     d("places", places);
 }
 
+void BigButtons::validate(tt::Validation& v) const {
+    for (const Place& p : places)
+        if (!object().parent() || !object().parent()->find(p.path))
+            v.error("places", "expected an object at \"" + p.path + "\" beside it, found none");
+}
+
 void BigButtons::awake() {
     if (!On(engine())) return;
     for (const Place& p : places) {
-        tt::Object* o = p.object.get();
+        tt::Object* o = object().parent() ? object().parent()->find(p.path) : nullptr;
         if (!o) continue;
         if (given(p.position)) {
             const tt::Vec3 at = o->local_position();

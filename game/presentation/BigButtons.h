@@ -5,6 +5,7 @@
 // what a place leaves out stays as it is. Off (0, the default) leaves the scene as its data
 // lays it out. Read when the scene wakes: a change in the corner shows at the next shop.
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -18,7 +19,9 @@ class BigButtons : public tt::Component {
     static constexpr tt::Vec2 kKeep{std::numeric_limits<float>::quiet_NaN(),
                                     std::numeric_limits<float>::quiet_NaN()};
     struct Place {
-        tt::Ref<tt::Object> object;
+        // From the object this stands beside ("calculator/7"): a shop whose calculator lacks a
+        // key is refused for that, not for this.
+        std::string path;
         tt::Vec2 position = kKeep, size = kKeep, scale = kKeep;
         tt::Vec2 tweenTo = kKeep;  // the end of its position tween
         void describe(tt::Describer& d);
@@ -28,6 +31,7 @@ class BigButtons : public tt::Component {
     static bool On(tt::Engine& e);
 
     void describe(tt::Describer& d) override;
+    void validate(tt::Validation& v) const override;
     void awake() override;
 };
 

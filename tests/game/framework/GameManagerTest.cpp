@@ -45,6 +45,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                              {"RefusedSound", 0},
                              {"HandsFade", 0},
                              {"SwitchScan", 0},
+                             {"BigButtons", 0},
                              {"Currency", 0},
                              {"Cents", 0}};
     EXPECT_EQ(first, defaults);
@@ -64,6 +65,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"RefusedSound", 1},
                      {"HandsFade", 1},
                      {"SwitchScan", 3},
+                     {"BigButtons", 1},
                      {"Currency", 2},
                      {"Cents", 1}};
     Values second = launch(played, &before);
