@@ -29,8 +29,7 @@ std::string crc_text(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::vector<CoinRecord>> parse_coin_report(std::string_view bytes,
-                                                         std::string* why) {
+std::optional<std::vector<CoinRecord>> parse_coin_report(std::string_view bytes, std::string* why) {
     auto fail = [why](std::string reason) -> std::optional<std::vector<CoinRecord>> {
         if (why) *why = std::move(reason);
         return std::nullopt;

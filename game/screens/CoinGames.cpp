@@ -204,9 +204,7 @@ void CoinGames::point_at(tt::Object* target) {
     if (!hand) return;
     const CoinTask* t = task();
     if (!target && t && !waiting_ && pieces) {
-        const int32_t want = fills_tray()
-                                 ? hinted_piece(t->skill, t->shown, missing_)
-                                 : t->answer;
+        const int32_t want = fills_tray() ? hinted_piece(t->skill, t->shown, missing_) : t->answer;
         const std::string name = PieceName(MoneyInUse(engine()), want);
         for (auto& ch : pieces->children())
             if (const auto* c = ch->get_component<CoinPiece>();
@@ -346,8 +344,8 @@ void CoinGames::end_round() {
     r.mistakes = mistakes_;
     r.seconds = static_cast<int32_t>(std::lround(engine().time().time - round_started_));
     add_coin_record(engine(), r);
-    engine().log().info("Coin games: " + r.skill + " done, " + std::to_string(r.firstTry) +
-                        " of " + std::to_string(r.tasks) + " at the first try, " +
+    engine().log().info("Coin games: " + r.skill + " done, " + std::to_string(r.firstTry) + " of " +
+                        std::to_string(r.tasks) + " at the first try, " +
                         std::to_string(r.mistakes) + " refused");
     ++round_;
     if (round_ < static_cast<int>(std::size(kCoinSkills))) {
@@ -411,8 +409,9 @@ void CoinGames::validate(tt::Validation& v) const {
     }
     if (!piece || !piece->get_component<CoinPiece>() || !piece->get_component<tt::Button>() ||
         !piece->get_component<tt::TweenPosition>() || !piece->get_component<tt::Rect>())
-        v.error("piece", "expected a piece with a Rect, an Image, a Button, a TweenPosition and a "
-                         "CoinPiece");
+        v.error("piece",
+                "expected a piece with a Rect, an Image, a Button, a TweenPosition and a "
+                "CoinPiece");
     if (!pieces || !pieces->get_component<tt::Rect>())
         v.error("pieces", "expected the pieces' place with a Rect");
     if (!tray || !tray->get_component<tt::Rect>()) v.error("tray", "expected the tray with a Rect");

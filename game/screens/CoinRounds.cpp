@@ -79,7 +79,8 @@ std::vector<CoinTask> plan_round(const CoinPools& pools, const Currency& c, Coin
     auto pick = [&](const std::vector<int32_t>& pool) {
         std::vector<int32_t> v = pool;
         shuffle(v, random);
-        if (v.size() > static_cast<size_t>(std::max(count, 0))) v.resize(static_cast<size_t>(count));
+        if (v.size() > static_cast<size_t>(std::max(count, 0)))
+            v.resize(static_cast<size_t>(count));
         return v;
     };
     switch (skill) {
@@ -166,8 +167,7 @@ std::string check_pools(const CoinPools& pools, const Currency& c) {
         surprising |= looks_smaller_worth_more(c, a, b) || looks_smaller_worth_more(c, b, a);
     }
     if (has_smaller_worth_more(c) && !surprising)
-        return "pairs: none where the smaller piece is worth more, and " + pools.money +
-               " has one";
+        return "pairs: none where the smaller piece is worth more, and " + pools.money + " has one";
     for (int32_t v : pools.make) {
         const auto piles = values_below(c, v, false, 5);
         if (v <= 0 || v > kLargestAmount || hinted_piece(CoinSkill::Make, piles, v) == 0)
