@@ -35,9 +35,9 @@ TEST_F(CoinData, EveryWorthMoreRoundHasASmallerPieceWorthMore) {
         int32_t small, large;  // one such pair, from the issuers' sizes
     } table[] = {
         {CurrencyKind::Play, 0, 0},
-        {CurrencyKind::Euro, 10, 5},     // 10c 19.75 mm, 5c 21.25 mm
-        {CurrencyKind::Pound, 20, 10},   // 20p 21.4 mm, 10p 24.5 mm
-        {CurrencyKind::Dollar, 10, 5},   // the dime and the nickel
+        {CurrencyKind::Euro, 10, 5},    // 10c 19.75 mm, 5c 21.25 mm
+        {CurrencyKind::Pound, 20, 10},  // 20p 21.4 mm, 10p 24.5 mm
+        {CurrencyKind::Dollar, 10, 5},  // the dime and the nickel
     };
     for (const auto& row : table) {
         const Currency& c = CurrencyOf(row.money);
@@ -73,8 +73,7 @@ TEST_F(CoinData, EveryRoundCanBeDoneByFollowingTheHint) {
             tt::Random random(seed);
             for (const CoinTask& t : plan_round(pools(c), c, CoinSkill::Find, 3, random)) {
                 EXPECT_EQ(std::count(t.shown.begin(), t.shown.end(), t.answer), 1);
-                EXPECT_EQ(std::set<int32_t>(t.shown.begin(), t.shown.end()).size(),
-                          t.shown.size());
+                EXPECT_EQ(std::set<int32_t>(t.shown.begin(), t.shown.end()).size(), t.shown.size());
             }
             for (CoinSkill s : {CoinSkill::Make, CoinSkill::Fewest})
                 for (const CoinTask& t : plan_round(pools(c), c, s, 3, random)) {
@@ -86,9 +85,9 @@ TEST_F(CoinData, EveryRoundCanBeDoneByFollowingTheHint) {
                     }
                     EXPECT_EQ(missing, 0);
                     if (s == CoinSkill::Make)
-                        EXPECT_TRUE(std::none_of(t.shown.begin(), t.shown.end(),
-                                                 [&](int32_t v) { return v >= t.answer; }))
-                            << "a Make round offers only pieces below its amount";
+                        EXPECT_TRUE(std::none_of(t.shown.begin(), t.shown.end(), [&](int32_t v) {
+                            return v >= t.answer;
+                        })) << "a Make round offers only pieces below its amount";
                 }
         }
     }
@@ -101,15 +100,15 @@ TEST(CoinRules, WhatIsTakenTowardAnAmount) {
         int32_t missing, value;
         bool taken;
     } table[] = {
-        {CoinSkill::Make, {1, 2}, 5, 2, true},            // 2 + 2 + 1
-        {CoinSkill::Make, {1, 2}, 5, 1, true},            // any order makes it
-        {CoinSkill::Make, {1, 2}, 1, 2, false},           // more than is missing
-        {CoinSkill::Make, {1, 2}, 5, 5, false},           // not one of the piles
-        {CoinSkill::Make, {5, 10}, 15, 10, true},         // what is left can still be made
-        {CoinSkill::Make, {10, 25}, 30, 25, false},       // 5 would be left, and no pile makes it
-        {CoinSkill::Fewest, {1, 2, 5}, 9, 5, true},       // 5 + 2 + 2
-        {CoinSkill::Fewest, {1, 2, 5}, 9, 2, true},       // the same pieces, another order
-        {CoinSkill::Fewest, {1, 2, 5}, 9, 1, false},      // 1 + 5 + 2 + 1 is one piece more
+        {CoinSkill::Make, {1, 2}, 5, 2, true},        // 2 + 2 + 1
+        {CoinSkill::Make, {1, 2}, 5, 1, true},        // any order makes it
+        {CoinSkill::Make, {1, 2}, 1, 2, false},       // more than is missing
+        {CoinSkill::Make, {1, 2}, 5, 5, false},       // not one of the piles
+        {CoinSkill::Make, {5, 10}, 15, 10, true},     // what is left can still be made
+        {CoinSkill::Make, {10, 25}, 30, 25, false},   // 5 would be left, and no pile makes it
+        {CoinSkill::Fewest, {1, 2, 5}, 9, 5, true},   // 5 + 2 + 2
+        {CoinSkill::Fewest, {1, 2, 5}, 9, 2, true},   // the same pieces, another order
+        {CoinSkill::Fewest, {1, 2, 5}, 9, 1, false},  // 1 + 5 + 2 + 1 is one piece more
         {CoinSkill::Fewest, {1, 5, 10, 25}, 30, 10, false},  // 25 + 5 is two pieces
         {CoinSkill::Fewest, {1, 5, 10, 25}, 30, 5, true},
     };
@@ -167,9 +166,9 @@ class CoinScreen : public Front {
     }
     tt::Object* other_piece(const tt::Object* than) {
         for (auto& ch : find_piece_holder()->children())
-            if (auto* c = ch->get_component<CoinPiece>();
-                c && c->enabled() && ch.get() != than && ch->active_self() &&
-                c->value != games().value_of(*than))
+            if (auto* c = ch->get_component<CoinPiece>(); c && c->enabled() && ch.get() != than &&
+                                                          ch->active_self() &&
+                                                          c->value != games().value_of(*than))
                 return ch.get();
         return nullptr;
     }
@@ -183,7 +182,8 @@ class CoinScreen : public Front {
         e().input().push_pointer({tt::PointerEvent::Type::Down, 0, from});
         frames(1);
         for (int i = 1; i <= 10; ++i) {
-            e().input().push_pointer({tt::PointerEvent::Type::Move, 0, from + (to - from) * (i / 10.f)});
+            e().input().push_pointer(
+                {tt::PointerEvent::Type::Move, 0, from + (to - from) * (i / 10.f)});
             frames(1);
         }
         e().input().push_pointer({tt::PointerEvent::Type::Up, 0, to});
