@@ -13,6 +13,7 @@
 #include "FrontFixture.h"
 #include "engine/Physics.h"
 #include "game/checkout/ShopController.h"
+#include "game/presentation/ScreenHand.h"
 #include "game/screens/WhoIsPlaying.h"
 #include "platform/sdl/Letterbox.h"
 #include "tests/game/presentation/Fixture.h"
@@ -81,7 +82,8 @@ const std::set<std::string>& money_sprites() {
         std::set<std::string> out;
         for (const fs::path& f : files) {
             std::ifstream in(f);
-            for (auto& [name, v] : json::parse(in)["sprites"].items())
+            const json doc = json::parse(in);
+            for (auto& [name, v] : doc["sprites"].items())
                 if (v.value("shape", "") == "note" || v.value("shape", "") == "coin")
                     out.insert(name);
         }
@@ -450,7 +452,7 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
             if (since < 0.25f) continue;
             since = 0;
             note_reached();
-            std::istringstream lines(faults());
+            std::istringstream lines(layout_ ? faults() : "");
             for (std::string l; std::getline(lines, l);) found_.emplace(l, where);
             if (measure_) measure(where);
             looked = true;
@@ -544,6 +546,16 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
                     }
         return false;
     }
+    // A child in the coin games who presses what the hand shows, a press at a time.
+    bool play_coins() {
+        if (!shown(GameState::CoinGames) || e().time().unscaled_time < next_coin_) return false;
+        tt::Object* target = ScreenHand::ControlUnderHand(e());
+        if (!target || !still_shown(target)) return false;
+        next_coin_ = e().time().unscaled_time + 0.7;
+        tap(target);
+        return true;
+    }
+    double next_coin_ = 0;
     bool level_over(GameState g) {
         for (const char* d : {"CompleteDialog", "FailDialog"})
             if (tt::Object* o = shown_child(g, d); o && o->active_in_hierarchy()) return true;
@@ -619,6 +631,17 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
             tap(shown_child(GameState::SelectionScene, std::string(shop) + "Selection/Close"));
             watch("the shops", 1.5f);
         }
+        if (measure_) {
+            // The coin games, by following the hand: their targets (their layout is not looked
+            // at here yet: pieces of a row still overlap there while one travels).
+            tap(shown_child(GameState::SelectionScene, "Coins"));
+            layout_ = false;
+            for (int i = 0; i < 90 && shown(GameState::CoinGames); ++i)
+                watch("the coin games", 1, [&] { return play_coins(); });
+            layout_ = true;
+            ASSERT_TRUE(shown(GameState::SelectionScene)) << "the coin games lead to the shops";
+            watch("the shops", 1.5f);
+        }
         play_level(GameState::BeverageScene, "Beverage", 1, true);
         mm().PopMenuToState(GameState::SelectionScene);
         watch("the shops", 1.5f);
@@ -658,6 +681,7 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
 
     std::map<std::string, std::string> found_;
     bool measure_ = false, big_buttons_ = false;  // targets measured on the way
+    bool layout_ = true;                          // the layout looked at on the way
 };
 
 TEST_P(Tour, EveryScreenAChildAndAParentMeetFitsAndNoTwoButtonsOverlap) {
