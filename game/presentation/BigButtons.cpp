@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/SceneLoader.h"
-#include "engine/Tween.h"
 #include "engine/UI.h"
 #include "game/framework/GameManager.h"
 
@@ -16,7 +15,7 @@ bool given(tt::Vec2 v) {
 }  // namespace
 
 void BigButtons::Place::describe(tt::Describer& d) {
-    d("path", path)("position", position)("size", size)("scale", scale)("tweenTo", tweenTo);
+    d("path", path)("position", position)("size", size)("scale", scale);
 }
 
 bool BigButtons::On(tt::Engine& e) {
@@ -45,11 +44,6 @@ void BigButtons::awake() {
         if (given(p.size))
             if (auto* r = o->get_component<tt::Rect>()) r->SetSize(p.size.x, p.size.y);
         if (given(p.scale)) o->set_local_scale({p.scale.x, p.scale.y, o->local_scale().z});
-        if (given(p.tweenTo))
-            if (auto* t = o->get_component<tt::TweenPosition>()) {
-                t->to.x = p.tweenTo.x;
-                t->to.y = p.tweenTo.y;
-            }
     }
 }
 

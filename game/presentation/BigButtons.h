@@ -1,9 +1,9 @@
 #pragma once
 // "Big buttons" (store key "BigButtons", a switch of the parents' corner): the keys, notes and
 // coins a child presses are drawn, and touched, bigger. Each listed object takes the place, size
-// and scale the data gives it for big buttons, and a note its longer step out of the wallet;
-// what a place leaves out stays as it is. Off (0, the default) leaves the scene as its data
-// lays it out. Read when the scene wakes: a change in the corner shows at the next shop.
+// and scale the data gives it for big buttons; what a place leaves out stays as it is. Off (0, the
+// default) leaves the scene as its data lays it out. Read when the scene wakes: a change in the
+// corner shows at the next shop.
 #include <limits>
 #include <string>
 #include <vector>
@@ -23,7 +23,6 @@ class BigButtons : public tt::Component {
         // key is refused for that, not for this.
         std::string path;
         tt::Vec2 position = kKeep, size = kKeep, scale = kKeep;
-        tt::Vec2 tweenTo = kKeep;  // the end of its position tween
         void describe(tt::Describer& d);
     };
     std::vector<Place> places;
