@@ -27,6 +27,8 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
         bots::ChildOptions c;
         c.idle = o.autoplay == "idle";
         c.hands_only = o.hands_only;
+        c.errors = o.errors;
+        c.seed = o.seed_given ? o.seed : 1;
         using Input = bots::ChildOptions::Input;
         c.input = o.input == "taps"     ? Input::Taps
                   : o.input == "keys"   ? Input::Keys

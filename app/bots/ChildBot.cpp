@@ -235,6 +235,22 @@ std::vector<const Seen*> ChildBot::coins(const Seen& screen, int value) const {
     return out;
 }
 
+bool ChildBot::slip() {
+    if (o_.errors <= 0) return false;
+    return static_cast<double>(slips_() >> 11) * 0x1.0p-53 < o_.errors;
+}
+
+const Seen* ChildBot::greyed_key(const Seen& right) {
+    const Seen* calc = view_.parent_of(right);
+    if (!calc) return nullptr;
+    std::vector<const Seen*> greyed;
+    for (const Seen* k : view_.children(*calc)) {
+        const auto* b = k->object->get_component<tt::Button>();
+        if (k != &right && on(k) && b && !b->interactable) greyed.push_back(k);
+    }
+    return greyed.empty() ? nullptr : greyed[slips_() % greyed.size()];
+}
+
 void ChildBot::tap(const Seen& s) {
     if (auto it = tapped_.find(s.object->id());
         it == tapped_.end() || now_ - it->second >= kTapAgainAfter)
@@ -661,6 +677,12 @@ bool ChildBot::counter(tt::Engine& e, const Seen& screen) {
     for (const Seen* hand : keys)
         if (const Seen* key = view_.parent_of(*hand)) {
             if (still(*key)) {
+                // A slip of the finger: a greyed key beside the one the hand shows.
+                if (const Seen* wrong = finger_input() && slip() ? greyed_key(*key) : nullptr) {
+                    note("slip: press " + wrong->path);
+                    if (tap_at(wrong->centre(), wrong->object->id())) ++refused_.keys;
+                    return true;
+                }
                 // A greyed key takes no press: the child pressed it all the same.
                 const auto* b = key->object->get_component<tt::Button>();
                 const bool greyed = b && !b->interactable;
@@ -834,6 +856,14 @@ bool ChildBot::place_notes(const Seen& screen) {
         const std::string value = n->name().substr(0, n->name().find("Note"));
         const Seen* slot = shown(screen, "MoneyTray/" + value);
         if (!slot || !still(*slot)) return true;
+        // A slip: the note dragged onto a slot of another value, which does not take it.
+        if (o_.input == ChildOptions::Input::Drag && slip())
+            for (const char* other : {"10", "20", "50"})
+                if (const Seen* wrong = shown(screen, std::string("MoneyTray/") + other);
+                    other != value && wrong && still(*wrong)) {
+                    slot = wrong;
+                    break;
+                }
         carry(n->centre(), slot->centre());
         dropped_note_ = n->object->id();
         note("put " + n->name() + " on slot " + value);
@@ -855,6 +885,20 @@ bool ChildBot::give_change(const Seen& screen) {
     }
     const int need = change_.owed - change_.given;
     if (need <= 0) return false;
+    // A slip: a coin worth more than is still owed, which the game gives back.
+    if (slip())
+        for (int v : change_values(money_of(*e_)))
+            if (const auto list = coins(screen, v); v > need && !list.empty()) {
+                if (!still(*list.back())) return true;
+                carry(list.back()->centre(), change_.drop);
+                note("slip: give a coin of " + std::to_string(v) + " when " + std::to_string(need) +
+                     " is owed");
+                change_.pending_value = v;
+                change_.pending_before = static_cast<int>(list.size());
+                change_.given += v;
+                rest_ = after_carry(2);
+                return true;
+            }
     bool any = false;
     for (int v : change_values(money_of(*e_))) {
         const auto list = coins(screen, v);
