@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "engine/UI.h"
+#include "game/checkout/HandsFade.h"
+#include "game/checkout/Pace.h"
 #include "game/framework/Money.h"
 #include "game/framework/ShopTable.h"
 #include "game/presentation/FocusRing.h"
@@ -201,6 +203,22 @@ void ChildBot::finish(tt::Engine& e) {
         std::printf("tinytill: child played %s %d, %s; not taken: %d keys, %d notes, %d coins\n",
                     p.shop.c_str(), p.level, p.passed ? "passed" : "failed", p.refused.keys,
                     p.refused.notes, p.refused.coins);
+    // What the parents' corner would show of the learning switches at the end.
+    const tt::ProgressStore& store = e.store();
+    if (store.get("HandsFade", 0) == 1)
+        std::printf(
+            "tinytill: the hands waited 6 s in every skill %s\n",
+            hands_longest_after_ > 0 && hands_longest_after_ <= 3
+                ? "by level 3"
+                : ("not by level 3 (" + std::to_string(hands_longest_after_) + ")").c_str());
+    if (store.get("Adapt", 0) == 1) {
+        std::string line = "tinytill: the pace ended at";
+        for (const game::ShopRow& row : game::shop_table())
+            line += std::string(" ") + row.name + " " +
+                    std::to_string(store.get(game::Pace::key("Pace", row.traits), 0)) + ",";
+        line.back() = '\n';
+        std::fputs(line.c_str(), stdout);
+    }
     std::fflush(stdout);
 }
 
@@ -572,6 +590,13 @@ bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, int s) {
             result_counted_ = true;
             ++ended_;
             played_.push_back({shop_name(s), level, complete != nullptr, refused_});
+            if (!hands_longest_after_) {
+                bool longest = true;
+                for (int k = 0; k < game::HandsFade::kSkills; ++k)
+                    longest = longest && e.store().get(game::HandsFade::wait_key(k), 0) >=
+                                             game::HandsFade::kMostWait;
+                if (longest) hands_longest_after_ = ended_;
+            }
             refused_ = {};
             dropped_note_ = 0;
             const std::pair<int, int> key{static_cast<int>(s), level};

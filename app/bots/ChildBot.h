@@ -167,8 +167,9 @@ class ChildBot : public Bot {
     std::set<int> exhausted_;                    // shops with nothing left to play for now
     std::map<std::pair<int, int>, int> failed_;  // (shop, level) -> times
     int failures_ = 0, ended_ = 0;
-    double result_seen_ = -1;    // when the current result dialog appeared
-    double no_hand_since_ = -1;  // hands only: when the shops were last seen with no hand
+    int hands_longest_after_ = 0;  // levels ended when every hand first waited its longest
+    double result_seen_ = -1;      // when the current result dialog appeared
+    double no_hand_since_ = -1;    // hands only: when the shops were last seen with no hand
     bool result_counted_ = false;
     bool level_started_ = false;  // idle: the briefing's play was pressed
     int replay_next_ = 0;
