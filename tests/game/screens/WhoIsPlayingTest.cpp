@@ -57,6 +57,14 @@ class Children : public Front {
         tap(find("/ParentsCorner/Panel/Card/Children"));
         ASSERT_TRUE(page().is_open());
     }
+    // The corner's page of learning, from a first start.
+    LearningPage* open_learning() {
+        launch();
+        tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
+        pass_gate();
+        tap(find("/ParentsCorner/Panel/Card/Learning"));
+        return find("/LearningPage")->get_component<LearningPage>();
+    }
     tt::Object* tile(int slot, const std::string& part) {
         return find("/ChildrenPage/Page/Card/" + std::to_string(slot) + "/" + part);
     }
@@ -178,11 +186,7 @@ TEST_F(Children, ThePageRenamesByPictureAndResetsOrRemovesOneChildOnly) {
 }
 
 TEST_F(Children, TheLearningPageSwitchesTheHandsAndSavesTheReportAsCsv) {
-    launch();
-    tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
-    pass_gate();
-    tap(find("/ParentsCorner/Panel/Card/Learning"));
-    auto* page = find("/LearningPage")->get_component<LearningPage>();
+    auto* page = open_learning();
     ASSERT_TRUE(page->is_open());
     tap(find("/LearningPage/Page/Card/HandsRow/Switch"));
     EXPECT_EQ(e().store().get("HandsFade", 0), 1);
@@ -219,11 +223,7 @@ TEST_F(Children, TheLearningPageSwitchesTheHandsAndSavesTheReportAsCsv) {
 }
 
 TEST_F(Children, ThePacePageAdaptsAndPinsAShopAndTheLockShutsAWholeShop) {
-    launch();
-    tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
-    pass_gate();
-    tap(find("/ParentsCorner/Panel/Card/Learning"));
-    auto* page = find("/LearningPage")->get_component<LearningPage>();
+    auto* page = open_learning();
     tap(find("/LearningPage/Page/Card/Pace"));
     ASSERT_TRUE(page->pace_open());
     tt::ProgressStore& store = e().store();
