@@ -39,6 +39,7 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
         c.hands_only = o.hands_only;
         c.errors = o.errors;
         c.seed = o.seed_given ? o.seed : 1;
+        c.coin_games = o.coin_games;
         using Input = bots::ChildOptions::Input;
         c.input = o.input == "taps"     ? Input::Taps
                   : o.input == "keys"   ? Input::Keys
