@@ -199,13 +199,18 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
         out = std::move(img);
         return true;
     }
-    // The whole sheet, clear where a part has yet to come.
-    img.pixels.view = SDL_CreateRGBSurfaceWithFormat(0, img_w, img_h, 32, SDL_PIXELFORMAT_ARGB8888);
+    // The whole sheet. Left as it comes where a part has yet to come: no glyph there is drawn
+    // before its part is in, and clearing 7 MB took a browser's first frame 10 ms.
+    void* sheet = SDL_malloc(size_t(img_w) * size_t(img_h) * 4);
+    img.pixels.view = sheet ? SDL_CreateRGBSurfaceWithFormatFrom(sheet, img_w, img_h, 32, img_w * 4,
+                                                                 SDL_PIXELFORMAT_ARGB8888)
+                            : nullptr;
     if (!img.pixels.view) {
-        error = image_path + ": " + SDL_GetError();
+        SDL_free(sheet);
+        error = image_path + ": no memory for the atlas";
         return false;
     }
-    SDL_FillRect(img.pixels.view, nullptr, 0);
+    img.pixels.view->flags &= ~SDL_PREALLOC;  // freed with the surface
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0 && !regular_or_asset(parts[i].path)) {
             img.waiting.assign(parts.begin() + i, parts.end());
