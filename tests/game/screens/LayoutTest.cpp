@@ -14,6 +14,7 @@
 #include "engine/Physics.h"
 #include "game/checkout/ShopController.h"
 #include "game/presentation/ScreenHand.h"
+#include "game/screens/CoinGames.h"
 #include "game/screens/WhoIsPlaying.h"
 #include "platform/sdl/Letterbox.h"
 #include "tests/game/presentation/Fixture.h"
@@ -595,6 +596,13 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
         watch("the parental gate", 1.5f);
         pass_gate();
         watch(where, 1.5f);
+        tap(find("/ParentsCorner/Panel/Card/Learning"));
+        watch("the page of learning", 1.5f);
+        tap(find("/LearningPage/Page/Card/Pace"));
+        watch("the page of the pace", 1.5f);
+        back_key();
+        back_key();
+        watch(where, 1);
         tap(find("/ParentsCorner/Panel/Card/Reset"));
         watch("the reset question", 1.5f);
         tap(find("/ParentsCorner/Panel/ResetConfirm/Card/Keep"));
@@ -632,8 +640,8 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
             watch("the shops", 1.5f);
         }
         if (measure_) {
-            // The coin games, by following the hand: their targets (their layout is not looked
-            // at here yet: pieces of a row still overlap there while one travels).
+            // The coin games, by following the hand: their targets (their layout, task by task
+            // once it stands still, is TheCoinGamesFitInEveryLanguageAndMoney's).
             tap(shown_child(GameState::SelectionScene, "Coins"));
             layout_ = false;
             for (int i = 0; i < 90 && shown(GameState::CoinGames); ++i)
@@ -745,6 +753,30 @@ TEST_F(Layout, TheGateAndTheParentsCornerFit) {
     settle_and_check("the parents' corner");
     tap(find("/ParentsCorner/Panel/Card/Reset"));
     settle_and_check("the reset question");
+}
+
+// The coin games in every language and money, task after task as the hand leads: each task's
+// pieces, words and tray, and the end panel, looked at once they stand still.
+TEST_F(Layout, TheCoinGamesFitInEveryLanguageAndMoney) {
+    enter_main();
+    for (const std::string& lang : language_codes())
+        for (const Currency& money : Currencies()) {
+            const std::string where = lang + ", " + std::string(money.code);
+            ASSERT_TRUE(e().set_language(lang));
+            e().run_settings["Currency"] = static_cast<int32_t>(money.kind);
+            mm().PushMenu(GameState::CoinGames);
+            frames(2);
+            auto* games = shown(GameState::CoinGames)->get_component<CoinGames>();
+            std::string seen;
+            for (int step = 0; step < 60 && games->round() < 4; ++step) {
+                settle_and_check(where + ", " + std::string(skill_name(games->task()->skill)));
+                if (tt::Object* o = ScreenHand::ControlUnderHand(e())) tap(o);
+            }
+            ASSERT_EQ(games->round(), 4) << where;
+            settle_and_check(where + ", the end");
+            mm().PopMenuToState(GameState::MainMenuScene);
+            frames(2);
+        }
 }
 
 }  // namespace
