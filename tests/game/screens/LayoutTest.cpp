@@ -595,6 +595,7 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
         tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
         watch("the parental gate", 1.5f);
         pass_gate();
+        grown_ups_ = true;
         watch(where, 1.5f);
         tap(find("/ParentsCorner/Panel/Card/Learning"));
         watch("the page of learning", 1.5f);
@@ -608,6 +609,7 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
         tap(find("/ParentsCorner/Panel/ResetConfirm/Card/Keep"));
         watch(where, 1);
         tap(find("/ParentsCorner/Panel/Card/Close"));
+        grown_ups_ = false;
         watch("the main menu", 1);
     }
 
@@ -669,8 +671,8 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
     // The targets of the screen as it stands, before the child moves on. A dump is made only
     // when what may be touched, or what of it stands still, changed since the last one.
     void measure(const std::string& where) {
-        // The corner's pages are the grown-ups'; its gate's hold is what a child meets.
-        if (where.starts_with("the parents' corner") || where == "the reset question") return;
+        // Behind the gate the pages are the grown-ups'; the gate's hold is what a child meets.
+        if (grown_ups_) return;
         std::vector<std::pair<uint64_t, bool>> now;
         for (const auto& t : e().touchables())
             if (t.handler) now.push_back({t.handler->id(), entering(*t.handler)});
@@ -690,6 +692,7 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
     std::map<std::string, std::string> found_;
     bool measure_ = false, big_buttons_ = false;  // targets measured on the way
     bool layout_ = true;                          // the layout looked at on the way
+    bool grown_ups_ = false;                      // through the gate, in the corner
 };
 
 TEST_P(Tour, EveryScreenAChildAndAParentMeetFitsAndNoTwoButtonsOverlap) {
