@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/Strings.h"
 #include "engine/UI.h"
+#include "game/framework/CoinReport.h"
 #include "game/framework/Money.h"
 #include "game/framework/ProgressReport.h"
 #include "game/framework/ShopTable.h"
@@ -17,7 +18,7 @@ namespace game {
 
 namespace {
 
-constexpr float kBarsWidth = 840, kBarsHeight = 56, kSkillWidth = 260, kSkillHeight = 40;
+constexpr float kBarsWidth = 840, kBarsHeight = 56, kSkillWidth = 200, kSkillHeight = 40;
 constexpr size_t kTrendPlays = 12;
 constexpr float kListFontSize = 24;  // before the longest line is fitted
 constexpr tt::Color kMistakes{0.93f, 0.55f, 0.20f, 1}, kBeforeHand{0.27f, 0.71f, 0.28f, 1},
@@ -192,15 +193,20 @@ bool report_measure_named(std::string_view name, ReportMeasure& out) {
 }
 
 std::string trend_key(const std::vector<LevelRecord>& recent, Skill skill) {
+    std::vector<float> per_play;
+    for (const auto& r : recent) per_play.push_back(per_customer(r, skill));
+    return trend_key(per_play);
+}
+
+std::string trend_key(const std::vector<float>& recent) {
     if (recent.size() < 2) return recent.empty() ? "" : "report.trend.first";
     float all = 0;
-    for (const auto& r : recent) all += per_customer(r, skill);
+    for (float m : recent) all += m;
     if (all == 0) return "report.trend.none";
     const size_t half = recent.size() / 2;
     float older = 0, newer = 0;
-    for (size_t i = 0; i < half; ++i) older += per_customer(recent[i], skill);
-    for (size_t i = recent.size() - half; i < recent.size(); ++i)
-        newer += per_customer(recent[i], skill);
+    for (size_t i = 0; i < half; ++i) older += recent[i];
+    for (size_t i = recent.size() - half; i < recent.size(); ++i) newer += recent[i];
     older /= static_cast<float>(half);
     newer /= static_cast<float>(half);
     // A quarter of a mistake per customer either way is noise on a few plays.
@@ -274,25 +280,25 @@ void draw_report(tt::Engine& e, tt::Object& view, ReportMeasure measure) {
         }
     }
 
-    // Per skill: its mistakes per customer over the last plays, oldest on the left.
+    // Per skill: its mistakes per customer over the last plays, oldest on the left; the coin
+    // games' per task over their last rounds.
     std::vector<LevelRecord> recent(
         all.end() - static_cast<long>(std::min(all.size(), kTrendPlays)), all.end());
-    for (const SkillRow& k : kSkills) {
-        tt::Object* column = view.find(std::string("Trend/") + k.name);
-        if (!column) continue;
+    auto draw_skill = [&](const std::string& name, const std::vector<float>& per_play) {
+        tt::Object* column = view.find("Trend/" + name);
+        if (!column) return;
         if (tt::Object* bars = column->find("Bars")) {
             clear(e, *bars);
             const float step = kSkillWidth / static_cast<float>(kTrendPlays);
-            for (size_t i = 0; i < recent.size(); ++i) {
-                // Two mistakes per customer fill the bar: beyond that the child needs help anyway.
-                const float h =
-                    std::min(per_customer(recent[i], k.skill) / 2.f, 1.f) * kSkillHeight;
+            for (size_t i = 0; i < per_play.size(); ++i) {
+                // Two mistakes each fill the bar: beyond that the child needs help anyway.
+                const float h = std::min(per_play[i] / 2.f, 1.f) * kSkillHeight;
                 add_bar(e, *templ, *bars,
                         {-kSkillWidth / 2 + step * (static_cast<float>(i) + 0.5f), step * 0.6f, h,
                          kSkillHeight, kSkill, "", ""});
             }
         }
-        const std::string key = trend_key(recent, k.skill);
+        const std::string key = trend_key(per_play);
         if (tt::Text* t = label(column->find("Words"))) {
             t->key = key;
             t->text = key.empty() ? "" : words.text(key);
@@ -300,7 +306,18 @@ void draw_report(tt::Engine& e, tt::Object& view, ReportMeasure measure) {
                        : key == "report.trend.more" ? kWorse
                                                     : kSame;
         }
+    };
+    for (const SkillRow& k : kSkills) {
+        std::vector<float> per_play;
+        for (const auto& r : recent) per_play.push_back(per_customer(r, k.skill));
+        draw_skill(k.name, per_play);
     }
+    const std::vector<CoinRecord>& rounds = coin_records(e);
+    std::vector<float> per_task;
+    for (size_t i = rounds.size() - std::min(rounds.size(), kTrendPlays); i < rounds.size(); ++i)
+        per_task.push_back(static_cast<float>(rounds[i].mistakes) /
+                           static_cast<float>(std::max(rounds[i].tasks, 1)));
+    draw_skill("Coins", per_task);
 
     // The plain list, newest first, every line at the size the longest fits: lines of sizes
     // that differ read as a list that is not one.

@@ -4,13 +4,14 @@
 // the right moves made before the hand showed, or the seconds per customer) with its figure
 // above and the level's number below (red when that play failed); per skill (keying prices,
 // paying in notes, giving change) its mistakes per customer over the last plays and a word for
-// the trend; and a plain list of the newest plays. Every word comes from data/lang.
+// the trend, and the same per task for the coin games' rounds; and a plain list of the newest
+// plays. Every word comes from data/lang.
 //
 // The view object holds, by name: "Measures" (a button per measure, named as the measure),
-// "Legend", "Shop0" to "Shop2" (each with a child "Bars"), "Trend" with "Keys", "Notes" and
-// "Change" (each with "Bars" and a label "Words"), "List" (labels "Line0" ... ), "Empty" (shown
-// while nothing was played yet), and an inactive "BarTemplate" that the bars are copied from: a
-// "Bar" picture, a "Value" label above it and a "Level" label under it.
+// "Legend", "Shop0" to "Shop2" (each with a child "Bars"), "Trend" with "Keys", "Notes",
+// "Change" and "Coins" (each with "Bars" and a label "Words"), "List" (labels "Line0" ... ),
+// "Empty" (shown while nothing was played yet), and an inactive "BarTemplate" that the bars are
+// copied from: a "Bar" picture, a "Value" label above it and a "Level" label under it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ void draw_report(tt::Engine& e, tt::Object& view, ReportMeasure measure = Report
 // The trend of one skill as a data/lang key, from the plays given oldest first: the newer half
 // against the older; "" for no plays.
 std::string trend_key(const std::vector<LevelRecord>& recent, Skill skill);
+// The same from each play's mistakes per customer (or per task, for the coin games).
+std::string trend_key(const std::vector<float>& recent);
 // A list line of the report, in the language in use.
 std::string report_line(const tt::Strings& words, const LevelRecord& r);
 

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "FrontFixture.h"
+#include "game/framework/CoinReport.h"
 #include "game/framework/ProgressReport.h"
 #include "game/screens/ParentalGate.h"
 #include "game/screens/ParentsCorner.h"
@@ -256,11 +257,27 @@ TEST_F(Corner, TheReportIsDrawnPerLevelPerSkillAndAsAList) {
     EXPECT_EQ(bars("Trend/Keys/Bars").size(), 4u) << "a bar a play";
     EXPECT_EQ(trend("Keys"), "Fewer mistakes");
     EXPECT_EQ(trend("Notes"), "No mistakes");
+    EXPECT_EQ(trend("Coins"), "") << "no coin game played";
     auto line = [&] {
         return in_corner("Card/Report/List/Line0")->get_component<tt::Text>()->text;
     };
     EXPECT_NE(line().find("Bakery 1: not passed, 0/2 paid, 1 mistake, 75 s"), std::string::npos)
         << line();
+
+    // The coin games' rounds have their own trend, per task.
+    for (int mistakes : {4, 0}) {
+        CoinRecord round;
+        round.skill = "find";
+        round.tasks = 2;
+        round.mistakes = mistakes;
+        add_coin_record(e(), round);
+    }
+    tap(in_corner("Card/Close"));
+    open();
+    frames(1);
+    EXPECT_EQ(bars("Trend/Coins/Bars").size(), 2u);
+    EXPECT_EQ(trend("Coins"), "Fewer mistakes");
+    EXPECT_EQ(trend("Keys"), "Fewer mistakes") << "the levels' trend is the levels' alone";
 
     // Another language, chosen while the corner is open, redraws every word.
     ASSERT_TRUE(e().set_language("de"));
