@@ -35,6 +35,7 @@ bool has_screen() {
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "engine/FileStore.h"
 #include "game/framework/Profiles.h"
 #include "platform/sdl/Web.h"
 
@@ -93,6 +94,11 @@ int main(int argc, char** argv) {
         }
         opts->save_dir_is_default = true;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's folder in IndexedDB is shared by every tab of the game: one of them owns it.
+    if (opts->save_dir.rfind("/libsdl/", 0) == 0)
+        tt::FileStore::set_platform_claim([] { return tt::sdl::web::owns_saves(); });
+#endif
     // Takes its own copy of the options, save folder included. On the heap so that a browser's
     // frame loop can keep it after main has returned.
     auto session_owner = std::make_unique<app::Session>(*opts);
