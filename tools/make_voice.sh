@@ -21,6 +21,9 @@
 #                   the prompts of the screens around the till, said with their hand
 #   eur gbp usd     a currency after a number ("two euros"), and with _1 its "one" ("one euro",
 #                   "ein Euro", "une livre"), with _c and _c1 the same for cents and pence
+#   21_f h2_f 1_m.. a number's own form before a unit's name where it agrees with it: French
+#                   and Spanish feminine ("vingt et une livres", "doscientas libras"), Spanish
+#                   "un" ("veintiún euros"), German "ein" after a hundred ("hundertein Euro")
 #   and             what goes between the units and the cents where the language says it
 #                   (Spanish "con"; every language has one, so each has the same clips)
 set -euo pipefail
@@ -113,6 +116,23 @@ money() {  # the words an amount is said with (game/framework/Money.h puts them 
     esac
 }
 
+noun_forms() {  # the clips game/framework/Money.cpp asks for, named after the counting word
+    local t
+    case $1 in
+        de) printf '%s\t%s\n' 1_m ein ;;
+        fr) printf '%s\t%s\n' 1_f une 21_f "vingt et une" 31_f "trente et une" \
+                41_f "quarante et une" 51_f "cinquante et une" 61_f "soixante et une" \
+                81_f "quatre-vingt-une" ;;
+        es) printf '%s\t%s\n' 1_m un 21_m veintiún 1_f una 21_f veintiuna
+            for t in 3:treinta 4:cuarenta 5:cincuenta 6:sesenta 7:setenta 8:ochenta 9:noventa; do
+                printf '%s\t%s\n' "${t%%:*}1_m" "${t#*:} y un" "${t%%:*}1_f" "${t#*:} y una"
+            done
+            printf '%s\t%s\n' h2_f doscientas h3_f trescientas h4_f cuatrocientas \
+                h5_f quinientas h6_f seiscientas h7_f setecientas h8_f ochocientas \
+                h9_f novecientas ;;
+    esac
+}
+
 say() {  # LANG TEXT OUT.wav: raw speech, any rate
     case $1 in
         en) printf '%s\n' "$2" | text2wave -eval '(voice_cmu_us_slt_arctic_hts)' -o "$3" ;;
@@ -146,7 +166,7 @@ for lang in $(grep -o '"code": *"[a-z]*"' "$root/data/lang/languages.json" | sed
         opusenc --quiet --bitrate 12 --padding 0 --serial 1 --discard-comments --discard-pictures \
             "$tmp/clip.wav" "$dir/$name.opus"
         n=$((n + 1))
-    done < <(numbers; hundreds "$lang"; phrases "$lang"; screen_prompts "$lang"; money "$lang")
+    done < <(numbers; hundreds "$lang"; phrases "$lang"; screen_prompts "$lang"; money "$lang"; noun_forms "$lang")
     total=$((total + n))
     echo "make_voice: $lang: $n clips, $(du -sk "$dir" | cut -f1) KB on disk, $(cat "$dir"/*.opus | wc -c) bytes"
 done
