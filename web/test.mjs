@@ -276,11 +276,11 @@ test('two tabs: the second plays unsaved, says so, and takes the saves over when
   assert.deepEqual(second.errors, [], 'no console errors');
   await second.close();
 
-  // A third tab, alone now, owns the saves and finds both changes.
+  // A third tab owns the saves (at once, or once the browser has let the closed one's lock go)
+  // and finds both changes.
   const third = await openGame(both, server.url, ['--log', '/tmp/third.txt']);
   await waitForFile(third, '/tmp/third.txt', (t) => t.includes('first frame presented'), 90, 'the third tab');
-  const log = await readGameFile(third, '/tmp/third.txt');
-  assert.ok(!log.includes('another copy of the game'), 'the third tab saves');
+  await third.waitForFunction(() => Module.ttOwnsSaves === true, { timeout: 30000 });
   const kept = await readGameFile(third, await progressFile(third));
   assert.match(kept, /\nTermsShown\t1\n/);
   assert.match(kept, /\nGentleMode\t1\n/);
