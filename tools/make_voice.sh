@@ -19,6 +19,8 @@
 #                   phrases; "goal" N "coins" is the level's goal in the briefing
 #   play shop level next not_now stay
 #                   the prompts of the screens around the till, said with their hand
+#   find more make fewest
+#                   the coin games' tasks: "find" N, "more" alone, "make" N, "fewest" N
 #   eur gbp usd     a currency after a number ("two euros"), and with _1 its "one" ("one euro",
 #                   "ein Euro", "une livre"), with _c and _c1 the same for cents and pence
 #   21_f h2_f 1_m.. a number's own form before a unit's name where it agrees with it: French
@@ -99,6 +101,19 @@ screen_prompts() {
     esac
 }
 
+coin_prompts() {  # the coin games' tasks; an amount follows all but "more"
+    case $1 in
+        en) printf '%s\t%s\n' find "Find" more "Which one is worth more?" make "Make" \
+                fewest "Pay with the fewest coins:" ;;
+        de) printf '%s\t%s\n' find "Finde" more "Was ist mehr wert?" make "Lege" \
+                fewest "Bezahle mit möglichst wenigen Münzen:" ;;
+        fr) printf '%s\t%s\n' find "Trouve" more "Laquelle vaut plus ?" make "Fais" \
+                fewest "Paie avec le moins de pièces :" ;;
+        es) printf '%s\t%s\n' find "Busca" more "¿Cuál vale más?" make "Forma" \
+                fewest "Paga con las menos monedas:" ;;
+    esac
+}
+
 money() {  # the words an amount is said with (game/framework/Money.h puts them together)
     case $1 in
         en) printf '%s\t%s\n' eur euros eur_1 "one euro" eur_c cents eur_c1 "one cent" \
@@ -166,7 +181,8 @@ for lang in $(grep -o '"code": *"[a-z]*"' "$root/data/lang/languages.json" | sed
         opusenc --quiet --bitrate 12 --padding 0 --serial 1 --discard-comments --discard-pictures \
             "$tmp/clip.wav" "$dir/$name.opus"
         n=$((n + 1))
-    done < <(numbers; hundreds "$lang"; phrases "$lang"; screen_prompts "$lang"; money "$lang"; noun_forms "$lang")
+    done < <(numbers; hundreds "$lang"; phrases "$lang"; screen_prompts "$lang"; coin_prompts "$lang"
+             money "$lang"; noun_forms "$lang")
     total=$((total + n))
     echo "make_voice: $lang: $n clips, $(du -sk "$dir" | cut -f1) KB on disk, $(cat "$dir"/*.opus | wc -c) bytes"
 done
