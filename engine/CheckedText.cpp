@@ -43,8 +43,7 @@ std::optional<std::string_view> checked_lines(std::string_view bytes, std::strin
         return std::nullopt;
     };
     if (!bytes.starts_with(header))
-        return fail("line 1 is not \"" + std::string(header.substr(0, header.size() - 1)) +
-                    "\"");
+        return fail("line 1 is not \"" + std::string(header.substr(0, header.size() - 1)) + "\"");
     if (bytes.back() != '\n') return fail("the last line has no line end (truncated)");
     if (bytes.size() < header.size() + crc_line_size)
         return fail("there is no checksum line (truncated)");

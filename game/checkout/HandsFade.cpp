@@ -7,6 +7,7 @@
 #include "engine/UI.h"
 #include "game/checkout/ShopController.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -38,7 +39,7 @@ const char* HandsFade::skill_name(int skill) {
 }
 
 HandsFade* HandsFade::AttachIfOn(ShopController& shop) {
-    if (!GameManager::setting_on("HandsFade")) return nullptr;
+    if (!GameManager::setting_on(keys::kHandsFade)) return nullptr;
     if (auto* f = shop.object().get_component<HandsFade>()) return f;
     return shop.object().add_component<HandsFade>();
 }
