@@ -89,11 +89,15 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     for (const std::string& l : r.lines("save/progress.txt"))
         if (!l.starts_with("#") && !std::regex_match(l, setting)) seen += l + "\n";
     std::ifstream in(TT_SOURCE_DIR "/tests/bots/recorded/child_seed11.txt");
-    std::string recorded;
+    std::string recorded, comments;
     for (std::string l; std::getline(in, l);)
-        if (!l.starts_with("#")) recorded += l + "\n";
+        (l.starts_with("#") ? comments : recorded) += l + "\n";
     ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(seen, recorded);
+    // A change meant to alter the whole game (a level or a shop added) takes this game's record
+    // over, once its differences are only what it added (CONTRIBUTING).
+    const std::filesystem::path now = std::filesystem::absolute("child_seed11.now.txt");
+    if (seen != recorded) std::ofstream(now) << comments << seen;
+    EXPECT_EQ(seen, recorded) << "this game's record: " << now.string();
 
     // The parents' report: one line per level the child played, in order, with the same counts
     // of what was not taken as the child's own.
