@@ -13,6 +13,7 @@ inline constexpr const char* kVoiceOn = "VoiceOn";
 inline constexpr const char* kGentleMode = "GentleMode";
 inline constexpr const char* kRefusedSound = "RefusedSound";
 inline constexpr const char* kHandsFade = "HandsFade";
+inline constexpr const char* kAdapt = "Adapt";
 inline constexpr const char* kSwitchScan = "SwitchScan";
 inline constexpr const char* kCurrency = "Currency";
 inline constexpr const char* kCents = "Cents";
