@@ -40,8 +40,8 @@ inline std::string fixture_path() {
 #endif
 }
 
-// The fixture with every shop of the shop table: its screen (prefabs/shop/<name>.json), a menu
-// for its state (the table is in the states' order) and its level list under /LevelLists.
+// The fixture with every shop of the shop table: its screen (prefabs/shop/<name>.json) among the
+// menus, and its level list under /LevelLists.
 inline std::string fixture_with_every_shop() {
     std::ifstream in(fixture_path());
     auto scene = nlohmann::json::parse(in, nullptr, false);
