@@ -5,6 +5,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -19,7 +20,7 @@ void BigButtons::Place::describe(tt::Describer& d) {
 }
 
 bool BigButtons::On(tt::Engine& e) {
-    return GameManager::stored(e.store(), "BigButtons") == 1;
+    return GameManager::stored(e.store(), keys::kBigButtons) == 1;
 }
 
 void BigButtons::describe(tt::Describer& d) {
