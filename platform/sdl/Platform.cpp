@@ -542,6 +542,7 @@ bool Platform::present(const DrawList& list) {
     int w, h;
     m.output_size(w, h);
     const Letterbox lb = Letterbox::fit(float(w), float(h));
+    if (m.sprites.take_atlas_parts()) m.redraw = true;
     if (m.redraw) m.diff.forget();
     // Nothing new on the pixels: the display keeps showing the last frame and the processor
     // rests.
