@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -583,70 +581,6 @@ bool SceneLoader::build_scene_text(const std::string& name, const std::string& t
     files[name] = text;
     return build_scene(name, error);
 }
-
-std::string data_fingerprint(const std::string& data_dir) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::set<std::string> files;
-    for (auto it = fs::recursive_directory_iterator(data_dir, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string rel = fs::relative(it->path(), data_dir, ec).generic_string();
-        if (it.depth() == 0 && (rel == "voice" || rel == "atlas" || rel == "checked.json")) {
-            if (it->is_directory(ec)) it.disable_recursion_pending();
-            continue;
-        }
-        if (it.depth() > 8) return {};
-        if (!it->is_directory(ec)) files.insert(rel);
-    }
-    if (ec) return {};
-    // Each file's name, size and bytes, in name order, eight bytes at a time (MurmurHash3's
-    // mixing): a byte at a time took a browser's start 10 ms.
-    uint64_t h = 0x9368e53c2f6af274ull;
-    const auto word = [&h](uint64_t w) {
-        w *= 0x87c37b91114253d5ull;
-        w = (w << 31) | (w >> 33);
-        h ^= w * 0x4cf5ad432745937full;
-        h = ((h << 27) | (h >> 37)) * 5 + 0x52dce729;
-    };
-    const auto mix = [&word](std::string_view bytes) {
-        size_t i = 0;
-        for (; i + 8 <= bytes.size(); i += 8) {
-            uint64_t w;
-            std::memcpy(&w, bytes.data() + i, 8);
-            word(w);
-        }
-        uint64_t tail = 0;
-        if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-        word(tail);
-        word(bytes.size());
-    };
-    for (const std::string& rel : files) {
-        const auto text = read_regular(data_dir + "/" + rel);
-        if (!text) return {};
-        mix(rel);
-        mix(*text);
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    return hex;
-}
-
-namespace {
-
-// Whether the build's own check of this folder still holds.
-bool checked_before(const std::string& data_dir) {
-    const auto text = read_regular(data_dir + "/checked.json");
-    if (!text) return false;
-    JsonFault fault;
-    const auto doc = parse_json(*text, fault);
-    if (!doc || !doc->is_object() || !doc->contains("fingerprint") ||
-        !(*doc)["fingerprint"].is_string())
-        return false;
-    const std::string fingerprint = data_fingerprint(data_dir);
-    return !fingerprint.empty() && (*doc)["fingerprint"].get<std::string>() == fingerprint;
-}
-
-}  // namespace
 
 bool SceneLoader::load_data(const std::string& data_dir, std::string& error) {
     engine_.data_dir = data_dir;
