@@ -57,10 +57,7 @@ TEST_F(Corner, TheSmallButtonOpensTheCornerOnlyThroughTheGate) {
 
     tap(button());
     hold(find("/ParentalGate/Panel/Card/Hold"), 3.2f);
-    const auto& a = gate().answers();
-    const auto wrong =
-        std::find_if(a.begin(), a.end(), [&](int v) { return v != gate().right_answer(); });
-    tap(find("/ParentalGate/Panel/Card/Answers/Answer" + std::to_string(wrong - a.begin() + 1)));
+    key_in(wrong_answer());
     EXPECT_FALSE(corner().is_open()) << "a wrong answer lets nobody in";
     EXPECT_TRUE(browser().opened.empty());
 
