@@ -260,7 +260,17 @@ struct Platform::Impl {
 
     void start_art() {
         if (compositor) compositor->clear();
-        sprites.start(defs, data_dir, paint_first);
+        // The output's scale as asked for; once the window is there, its own (present).
+        float density = 1;
+        if (renderer) {
+            int w, h;
+            output_size(w, h);
+            density = SpriteCache::density_for(Letterbox::fit(float(w), float(h)).scale);
+        } else if (!options.fullscreen) {
+            density = SpriteCache::density_for(
+                Letterbox::fit(float(options.width), float(options.height)).scale);
+        }
+        sprites.start(defs, data_dir, paint_first, density);
     }
 
     // Once the renderer exists (after start_art): the sprites are made as they are first needed.
@@ -542,6 +552,11 @@ bool Platform::present(const DrawList& list) {
     int w, h;
     m.output_size(w, h);
     const Letterbox lb = Letterbox::fit(float(w), float(h));
+    // A window made bigger or smaller: sprites painted for its new scale.
+    if (m.sprites.repaint(SpriteCache::density_for(lb.scale))) {
+        if (m.compositor) m.compositor->clear();
+        m.redraw = true;
+    }
     if (m.redraw) m.diff.forget();
     // Nothing new on the pixels: the display keeps showing the last frame and the processor
     // rests.
