@@ -1,7 +1,10 @@
 #include "app/WindowLoop.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "app/PlatformStart.h"
+#include "app/Runs.h"
 #include "platform/sdl/FrameLog.h"
 
 #ifdef __EMSCRIPTEN__
@@ -84,6 +87,16 @@ double WindowLoop::until_next() const {
 
 void WindowLoop::run() {
     while (frame()) platform_.wait_for_event(until_next());
+}
+
+int run_in_window(const tt::Options& opts, const char* argv0) {
+    // Declared before the session so it outlives the engine, whose services forward to it.
+    std::unique_ptr<tt::sdl::Platform> platform;
+    Session session(opts);
+    if (const int status = prepare_with_platform(session, opts, argv0, platform)) return status;
+    if (!start_or_say(session)) return 2;
+    WindowLoop(session, *platform, step_of(opts)).run();
+    return session.finish();
 }
 
 }  // namespace app
