@@ -10,6 +10,19 @@ namespace {
 using tt::SpriteDef;
 using tt::sdl::SpriteCache;
 
+// A small surface and a software renderer drawing into it.
+struct SoftwareTarget {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SoftwareTarget() = default;
+    SoftwareTarget(const SoftwareTarget&) = delete;
+    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+    ~SoftwareTarget() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
 std::vector<SpriteDef> panels(int n) {
     std::vector<SpriteDef> defs(n);
     for (int i = 0; i < n; ++i) {
@@ -25,9 +38,8 @@ std::vector<SpriteDef> panels(int n) {
 // frame asks for sooner is made on the spot, and a cache dropped before any frame lets its
 // waiting workers go.
 TEST(SpriteCache, SpritesPastTheFirstScreenComeWhenAskedForBeforeTheFirstFrame) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    const SoftwareTarget target;
+    SDL_Renderer* renderer = target.renderer;
     ASSERT_NE(renderer, nullptr);
     tt::sdl::Fonts fonts;
     tt::sdl::EmojiAtlas atlas;
@@ -57,16 +69,13 @@ TEST(SpriteCache, SpritesPastTheFirstScreenComeWhenAskedForBeforeTheFirstFrame) 
         SpriteCache dropped(fonts, atlas, warn);
         dropped.start(panels(40), no_data, {0});
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 // With a GPU an emoji's texture is the atlas's, made when the emoji is first drawn: the sprite
 // is there before that (it was taken for missing, and every emoji went undrawn).
 TEST(SpriteCache, AnEmojiIsDrawnFromTheAtlasWithEitherRenderer) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    const SoftwareTarget target;
+    SDL_Renderer* renderer = target.renderer;
     ASSERT_NE(renderer, nullptr);
     std::vector<SpriteDef> defs(1);
     defs[0].name = "donut";
@@ -90,8 +99,6 @@ TEST(SpriteCache, AnEmojiIsDrawnFromTheAtlasWithEitherRenderer) {
         EXPECT_NE(st->texture, nullptr);
         EXPECT_TRUE(warnings.empty()) << warnings.front();
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 // For a small window the sprites are painted at its scale, their slices with them, and the
@@ -105,9 +112,8 @@ TEST(SpriteCache, SpritesArePaintedAtTheOutputsScaleAndAgainWhenItChanges) {
                          Case{0.01f, 1.f / 16}, Case{0.f, 1.f}})
         EXPECT_FLOAT_EQ(SpriteCache::density_for(c.scale), c.density) << c.scale;
 
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    const SoftwareTarget target;
+    SDL_Renderer* renderer = target.renderer;
     ASSERT_NE(renderer, nullptr);
     std::vector<SpriteDef> defs(2);
     defs[0].name = "card";
@@ -147,8 +153,6 @@ TEST(SpriteCache, SpritesArePaintedAtTheOutputsScaleAndAgainWhenItChanges) {
     EXPECT_EQ(cache.get(0)->tex_w, 200);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     cache.clear();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 }  // namespace
