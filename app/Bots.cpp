@@ -27,6 +27,7 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
         bots::ChildOptions c;
         c.idle = o.autoplay == "idle";
         c.hands_only = o.hands_only;
+        c.coin_games = o.coin_games;
         using Input = bots::ChildOptions::Input;
         c.input = o.input == "taps"     ? Input::Taps
                   : o.input == "keys"   ? Input::Keys

@@ -184,8 +184,8 @@ bool Session::wants_screenshots() const {
 bool Session::export_report(std::string& error) {
     tt::Engine& e = *engine_;
     const game::Profiles* profiles = game::profiles_of(e);
-    const std::string csv =
-        game::report_csv(game::report_of(e).records(), profiles ? profiles->current() : 1);
+    const std::string csv = game::report_csv(
+        game::report_of(e).records(), profiles ? profiles->current() : 1, game::coin_records(e));
     namespace fs = std::filesystem;
     const fs::path file = fs::absolute(opts_.export_report);
     std::string why;

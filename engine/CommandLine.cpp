@@ -20,6 +20,8 @@ const char* usage_text() {
            "  --autoplay MODE            child | idle | monkey | parent\n"
            "  --hands-only               with --autoplay child: in a level it follows the hands "
            "only\n"
+           "  --coin-games               with --autoplay child: it plays the coin games, then "
+           "stops\n"
            "  --input HOW                with --autoplay child: drag (the default), taps, keys or "
            "switch\n"
            "  --events-per-second N      the monkey's rate (default 8)\n"
@@ -130,6 +132,10 @@ bool complete(const Options& o, std::string& error) {
         error = "--hands-only goes with --autoplay child";
         return false;
     }
+    if (o.coin_games && o.autoplay != "child") {
+        error = "--coin-games goes with --autoplay child";
+        return false;
+    }
     for (auto& c : o.captures)
         if (c.at < 0) {
             error = (c.kind == Options::Capture::Kind::Dump ? "--dump " : "--screenshot ") +
@@ -215,6 +221,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.autoplay = v;
         } else if (a == "--hands-only") {
             o.hands_only = true;
+        } else if (a == "--coin-games") {
+            o.coin_games = true;
         } else if (a == "--input") {
             if (!value(i, v)) return std::nullopt;
             if (v != "drag" && v != "taps" && v != "keys" && v != "switch") {

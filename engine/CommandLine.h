@@ -22,6 +22,7 @@ struct Options {
     int level_number = 0;
     std::string autoplay;        // child | idle | monkey
     bool hands_only = false;     // the child plays a level by the pointing hands alone
+    bool coin_games = false;     // the child plays the coin games instead of the shops
     std::string input = "drag";  // how the child presses: drag | taps | keys | switch
     float events_per_second = 8;
     std::optional<float> max_seconds;

@@ -19,8 +19,13 @@
 #                   phrases; "goal" N "coins" is the level's goal in the briefing
 #   play shop level next not_now stay
 #                   the prompts of the screens around the till, said with their hand
+#   find more make fewest
+#                   the coin games' tasks: "find" N, "more" alone, "make" N, "fewest" N
 #   eur gbp usd     a currency after a number ("two euros"), and with _1 its "one" ("one euro",
 #                   "ein Euro", "une livre"), with _c and _c1 the same for cents and pence
+#   21_f h2_f 1_m.. a number's own form before a unit's name where it agrees with it: French
+#                   and Spanish feminine ("vingt et une livres", "doscientas libras"), Spanish
+#                   "un" ("veintiún euros"), German "ein" after a hundred ("hundertein Euro")
 #   and             what goes between the units and the cents where the language says it
 #                   (Spanish "con"; every language has one, so each has the same clips)
 set -euo pipefail
@@ -96,6 +101,19 @@ screen_prompts() {
     esac
 }
 
+coin_prompts() {  # the coin games' tasks; an amount follows all but "more"
+    case $1 in
+        en) printf '%s\t%s\n' find "Find" more "Which one is worth more?" make "Make" \
+                fewest "Pay with the fewest coins:" ;;
+        de) printf '%s\t%s\n' find "Finde" more "Was ist mehr wert?" make "Lege" \
+                fewest "Bezahle mit möglichst wenigen Münzen:" ;;
+        fr) printf '%s\t%s\n' find "Trouve" more "Laquelle vaut plus ?" make "Fais" \
+                fewest "Paie avec le moins de pièces :" ;;
+        es) printf '%s\t%s\n' find "Busca" more "¿Cuál vale más?" make "Forma" \
+                fewest "Paga con las menos monedas:" ;;
+    esac
+}
+
 money() {  # the words an amount is said with (game/framework/Money.h puts them together)
     case $1 in
         en) printf '%s\t%s\n' eur euros eur_1 "one euro" eur_c cents eur_c1 "one cent" \
@@ -110,6 +128,23 @@ money() {  # the words an amount is said with (game/framework/Money.h puts them 
         es) printf '%s\t%s\n' eur euros eur_1 "un euro" eur_c céntimos eur_c1 "un céntimo" \
                 gbp libras gbp_1 "una libra" gbp_c peniques gbp_c1 "un penique" \
                 usd dólares usd_1 "un dólar" usd_c centavos usd_c1 "un centavo" and con ;;
+    esac
+}
+
+noun_forms() {  # the clips game/framework/Money.cpp asks for, named after the counting word
+    local t
+    case $1 in
+        de) printf '%s\t%s\n' 1_m ein ;;
+        fr) printf '%s\t%s\n' 1_f une 21_f "vingt et une" 31_f "trente et une" \
+                41_f "quarante et une" 51_f "cinquante et une" 61_f "soixante et une" \
+                81_f "quatre-vingt-une" ;;
+        es) printf '%s\t%s\n' 1_m un 21_m veintiún 1_f una 21_f veintiuna
+            for t in 3:treinta 4:cuarenta 5:cincuenta 6:sesenta 7:setenta 8:ochenta 9:noventa; do
+                printf '%s\t%s\n' "${t%%:*}1_m" "${t#*:} y un" "${t%%:*}1_f" "${t#*:} y una"
+            done
+            printf '%s\t%s\n' h2_f doscientas h3_f trescientas h4_f cuatrocientas \
+                h5_f quinientas h6_f seiscientas h7_f setecientas h8_f ochocientas \
+                h9_f novecientas ;;
     esac
 }
 
@@ -146,7 +181,8 @@ for lang in $(grep -o '"code": *"[a-z]*"' "$root/data/lang/languages.json" | sed
         opusenc --quiet --bitrate 12 --padding 0 --serial 1 --discard-comments --discard-pictures \
             "$tmp/clip.wav" "$dir/$name.opus"
         n=$((n + 1))
-    done < <(numbers; hundreds "$lang"; phrases "$lang"; screen_prompts "$lang"; money "$lang")
+    done < <(numbers; hundreds "$lang"; phrases "$lang"; screen_prompts "$lang"; coin_prompts "$lang"
+             money "$lang"; noun_forms "$lang")
     total=$((total + n))
     echo "make_voice: $lang: $n clips, $(du -sk "$dir" | cut -f1) KB on disk, $(cat "$dir"/*.opus | wc -c) bytes"
 done

@@ -88,7 +88,7 @@ test('real clicks reach a running shop', async () => {
     const events = await readGameFile(tab, EVENTS);
     if (events.includes('Level_1_Started')) break;
     assert.ok(Date.now() < end, 'level 1 never started');
-    await tapStage(tab, 400, 580);
+    await tapStage(tab, 650, 580);
     await waitForFile(tab, EVENTS, (t) => t.includes('Level_1_Started'), 1, 'level 1').catch(() => {});
     await tapStage(tab, 400, 510);
     await waitForFile(tab, EVENTS, (t) => t.includes('Level_1_Started'), 2, 'level 1').catch(() => {});

@@ -161,7 +161,7 @@ void ChildBot::think(tt::Engine& e) {
         last_change_ = now;
     }
     std::erase_if(tapped_, [&](auto& kv) { return now - kv.second > 2 * kTapAgainAfter; });
-    if (!consent_and_menus(e) && !selection(e)) shop(e);
+    if (!consent_and_menus(e) && !selection(e) && !coin_games(e)) shop(e);
     last_boxes_.swap(boxes_);
 }
 
@@ -192,6 +192,11 @@ void ChildBot::finish(tt::Engine& e) {
     if (o_.idle)
         std::printf("tinytill: idle child saw the level end after %.1f s of game time\n",
                     e.time().unscaled_time);
+    else if (o_.coin_games)
+        std::printf(
+            "tinytill: child played the coin games in %s: %d of 4 rounds, %.1f s of game "
+            "time\n",
+            std::string(money_of(e).code).c_str(), coin_rounds_, e.time().unscaled_time);
     else
         std::printf("%s\n", summary(e).c_str());
     // Played by taps alone: no press carried anything.
@@ -399,6 +404,15 @@ bool ChildBot::consent_and_menus(tt::Engine& e) {
 bool ChildBot::selection(tt::Engine& e) {
     const Seen* sel = view_.find("Root/Selection(Clone)");
     if (!sel) return false;
+    if (o_.coin_games) {
+        // Back from the coin games' end: done. Before: their sign, the one with the coins.
+        if (coin_rounds_ >= 0) {
+            finish(e);
+        } else if (const Seen* sign = view_.child(*sel, "Coins"); on(sign) && still(*sign)) {
+            tap(*sign);
+        }
+        return true;
+    }
     if (o_.hands_only) {
         // No hand on the shops and their lists: every level is passed.
         if (follow_screen_hand())
@@ -504,6 +518,19 @@ bool ChildBot::selection(tt::Engine& e) {
     if (target_level >= 0) ++replay_next_;
     chosen_level_ = best_n;
     tap(*best);
+    return true;
+}
+
+// The coin games: the hand shows every move, so every child follows it there.
+bool ChildBot::coin_games(tt::Engine&) {
+    const Seen* screen = view_.find("Root/CoinGames(Clone)");
+    if (!screen) return false;
+    if (const Seen* end = shown(*screen, "Done/Card")) {
+        int won = 0;
+        for (int i = 1; i <= 4; ++i) won += shown(*end, "Star" + std::to_string(i)) != nullptr;
+        coin_rounds_ = won;
+    }
+    follow_screen_hand();
     return true;
 }
 

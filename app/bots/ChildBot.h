@@ -39,6 +39,9 @@ struct ChildOptions {
     // Inside a level: sees only where the hands are and what lies under them, never a label's
     // text or a note's or coin's value, and does only what the hands show.
     bool hands_only = false;
+    // Plays the coin games instead of the shops: presses their sign (the picture of coins), does
+    // what the hand there shows, and stops once back on the shop selection.
+    bool coin_games = false;
     // Stop after this many levels have ended (0: once every level of every shop is passed).
     int levels = 0;
     // Long runs: instead of the newest open level, levels 1 to this of every open shop in turn,
@@ -110,6 +113,7 @@ class ChildBot : public Bot {
     bool follow_screen_hand();
     bool steady(const Seen& s) const;
     bool selection(tt::Engine& e);
+    bool coin_games(tt::Engine& e);
     bool shop(tt::Engine& e);
     bool dialogs(tt::Engine& e, const Seen& screen, int shop);  // shop: its row in the table
     bool counter(tt::Engine& e, const Seen& screen);
@@ -160,7 +164,8 @@ class ChildBot : public Bot {
     bool result_counted_ = false;
     bool level_started_ = false;  // idle: the briefing's play was pressed
     int replay_next_ = 0;
-    int chosen_level_ = 0;                         // the number of the level button pressed last
+    int coin_rounds_ = -1;  // the rounds the coin games' end showed as won; -1: not seen yet
+    int chosen_level_ = 0;  // the number of the level button pressed last
     std::unordered_map<uint64_t, Path> paths_;     // hands already understood, by object
     std::unordered_map<uint64_t, double> tapped_;  // keys pressed recently, by object
     Watch watch_;

@@ -12,10 +12,12 @@ enum class GameState : int32_t {
     BeverageScene = 2,
     BakeryScene = 3,
     FastFoodScene = 4,
+    CoinGames = 5,  // the coin games before the shops; no shop
 };
 
 inline constexpr const char* kGameStateNames[] = {"MainMenuScene", "SelectionScene",
-                                                  "BeverageScene", "BakeryScene", "FastFoodScene"};
+                                                  "BeverageScene", "BakeryScene",
+                                                  "FastFoodScene", "CoinGames"};
 
 inline std::string to_string(GameState g) {
     const auto i = static_cast<int32_t>(g);

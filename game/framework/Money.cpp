@@ -202,6 +202,40 @@ std::string FormatAmount(int32_t minor, const Currency& c, std::string_view lang
     return s + std::string(c.sign);
 }
 
+namespace {
+
+// Before a noun some counting words take the noun's gender: "vingt et une livres", "veintiuna
+// libras", "doscientas libras", Spanish "veintiún euros", German "hundertein Euro". Such a word has
+// its own clip, the counting word's name with "_f" or "_m"; the others are said as counted.
+bool has_noun_form(std::string_view lang, bool feminine, std::string_view clip) {
+    const bool one = clip == "1";
+    const bool tens_and_one =
+        clip.size() == 2 && clip[0] >= '2' && clip[0] <= '9' && clip[1] == '1';
+    if (lang == "de") return one;
+    // French "soixante et onze", "quatre-vingt-onze" end in eleven, which does not change.
+    if (lang == "fr") return feminine && (one || (tens_and_one && clip != "71" && clip != "91"));
+    if (lang == "es") {
+        const bool hundreds = clip.size() == 2 && clip[0] == 'h' && clip[1] >= '2';
+        return one || tens_and_one || (feminine && hundreds);
+    }
+    return false;
+}
+
+std::vector<std::string> before_noun(std::vector<std::string> clips, std::string_view lang,
+                                     bool feminine) {
+    for (std::string& clip : clips)
+        if (has_noun_form(lang, feminine, clip)) clip += feminine ? "_f" : "_m";
+    return clips;
+}
+
+// Only the pound is feminine where gender shows (French "livre", Spanish "libra"); pence,
+// cents and every other unit are masculine (German "Pfund" is neuter, said as the masculine).
+bool feminine_unit(const Currency& c, std::string_view lang) {
+    return c.kind == CurrencyKind::Pound && (lang == "fr" || lang == "es");
+}
+
+}  // namespace
+
 std::vector<std::string> AmountClips(int32_t minor, const Currency& c, std::string_view lang) {
     if (!c.real()) return NumberClips(minor);
     std::vector<std::string> out;
@@ -210,14 +244,14 @@ std::vector<std::string> AmountClips(int32_t minor, const Currency& c, std::stri
     const int32_t whole = minor / c.unit, cents = minor % c.unit;
     if (whole == 0) {
         if (cents == 1) return {code + "_c1"};
-        out = NumberClips(cents);
+        out = before_noun(NumberClips(cents), lang, false);
         out.push_back(code + "_c");
         return out;
     }
     if (whole == 1) {
         out.push_back(code + "_1");
     } else {
-        out = NumberClips(whole);
+        out = before_noun(NumberClips(whole), lang, feminine_unit(c, lang));
         out.push_back(code);
     }
     if (cents) {

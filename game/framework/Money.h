@@ -78,7 +78,9 @@ std::string FormatAmount(int32_t minor, const Currency& c, std::string_view lang
 
 // The clips that say an amount in `lang`: the number alone in play money; "two euros fifty"
 // is {"2", "eur", "50"}, "one pound twenty" {"gbp_1", "20"}, "fifty cents" {"50", "eur_c"},
-// and Spanish says "dos euros con cincuenta", {"2", "eur", "and", "50"}. Nothing for 0.
+// and Spanish says "dos euros con cincuenta", {"2", "eur", "and", "50"}. A number before the
+// unit's name agrees with it: "vingt et une livres" {"21_f", "gbp"}, "veintiún euros"
+// {"21_m", "eur"}. Nothing for 0.
 std::vector<std::string> AmountClips(int32_t minor, const Currency& c, std::string_view lang);
 
 // What the calculator keys for an amount: the plain number in play money, whole units of a real

@@ -84,6 +84,8 @@ class ProgressReport {
     // kept in memory).
     bool add(LevelRecord r);
     const std::string& path() const { return path_; }
+    // Whether levels added are written to the file (a folder, and this game owns it).
+    bool writes() const { return !folder_.empty() && writable_; }
     // Whether a write has failed (the device full or read-only), for the note on screen.
     bool failed() const { return failed_; }
     // The store beside it has taken the folder over from another copy: the file is read again

@@ -10,13 +10,20 @@
 // level's right moves made before their hand showed (empty when the hands did not wait);
 // `seconds` the level's seconds played over its customers who paid, one decimal. The level's
 // figures are repeated on each of its customers' rows, so a sum over rows per level is not one.
+//
+// After the levels come the coin games' rounds (coins.txt), in the same columns: `shop` is
+// "coins." and the skill ("coins.find", "coins.more", "coins.make", "coins.fewest"), `level` 1,
+// `result` passed, `stars` 0, `customer` the task (1 up) and `customers` the round's tasks,
+// `mistakes` the round's moves refused, `before_hand` empty, `seconds` the round's over its tasks.
 #include <string>
 #include <vector>
 
+#include "game/framework/CoinReport.h"
 #include "game/framework/ProgressReport.h"
 
 namespace game {
 
-std::string report_csv(const std::vector<LevelRecord>& records, int child);
+std::string report_csv(const std::vector<LevelRecord>& records, int child,
+                       const std::vector<CoinRecord>& coins = {});
 
 }  // namespace game

@@ -54,8 +54,9 @@ bool LearningPage::SaveReport(tt::Engine& e, std::string& path, std::string& why
         return false;
     }
     path = (std::filesystem::path(file->folder()) / "report.csv").string();
-    return tt::write_file_durably(file->folder(), path,
-                                  report_csv(report_of(e).records(), p ? p->current() : 1), &why);
+    return tt::write_file_durably(
+        file->folder(), path,
+        report_csv(report_of(e).records(), p ? p->current() : 1, coin_records(e)), &why);
 }
 
 void LearningPage::OnExport() {

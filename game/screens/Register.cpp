@@ -1,6 +1,7 @@
 #include "engine/Registry.h"
 #include "game/Game.h"
 #include "game/screens/ChildrenPage.h"
+#include "game/screens/CoinGames.h"
 #include "game/screens/HrefManager.h"
 #include "game/screens/LanguageChoice.h"
 #include "game/screens/LearningPage.h"
@@ -26,6 +27,8 @@ void register_screens(tt::Registry& r) {
     r.add<ChildrenPage>();
     r.add<LearningPage>();
     r.add<MoneyChoice>();
+    r.add<CoinGames>();
+    r.add<CoinPiece>();
 }
 
 }  // namespace game

@@ -258,6 +258,11 @@ void SelectionScene::OnBackBtn() {
     if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(GameState::MainMenuScene);
 }
 
+void SelectionScene::OnCoinGames() {
+    ButtonClick();
+    if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(GameState::CoinGames);
+}
+
 void SelectionScene::OnBackBtnPress() {
     if (blackBG && blackBG->active_self()) return;
     if (MenuManager* mm = MenuManager::Instance()) mm->PopMenuToState(GameState::MainMenuScene);
@@ -324,6 +329,7 @@ void SelectionScene::operations(tt::Ops& ops) {
     }
     ops.add("OnCross", [this] { OnCross(); });
     ops.add("OnBackBtn", [this] { OnBackBtn(); });
+    ops.add("OnCoinGames", [this] { OnCoinGames(); });
     ops.add("OnBackBtnPress", [this] { OnBackBtnPress(); });
 }
 

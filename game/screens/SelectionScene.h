@@ -35,6 +35,8 @@ class SelectionScene : public BaseMenu {
     void play(Shop s, tt::Object* caller);
     void OnCross();
     void OnBackBtn();
+    // The fourth sign: the coin games, open from the start.
+    void OnCoinGames();
     void OnBackBtnPress() override;
 
     // The level list of a shop.

@@ -282,8 +282,9 @@ TEST(GameSounds, ClipsAreSmallAndTheTunesLoopWithoutAClick) {
     EXPECT_LT(bytes, 400u << 10);
 }
 
-// The spoken prompts: every language has every clip English has, each one decodes, its length
-// read from the file is what plays, and all of them together stay small.
+// The spoken prompts: every language has every clip English has (and may have more: a number's
+// own form before a feminine noun), each one decodes, its length read from the file is what
+// plays, and all of them together stay small.
 TEST(GameSounds, EveryLanguageSpeaksEveryPromptInLittleSpace) {
     namespace fs = std::filesystem;
     const fs::path voice = TT_SOURCE_DIR "/data/voice";
@@ -303,7 +304,7 @@ TEST(GameSounds, EveryLanguageSpeaksEveryPromptInLittleSpace) {
         SCOPED_TRACE(code);
         std::set<std::string> names;
         for (auto& f : fs::directory_iterator(voice / code)) names.insert(f.path().filename());
-        EXPECT_EQ(names, english);
+        for (const std::string& name : english) EXPECT_TRUE(names.count(name)) << name;
         for (const std::string& name : names) {
             SCOPED_TRACE(name);
             const std::string path = (voice / code / name).string();

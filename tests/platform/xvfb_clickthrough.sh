@@ -48,7 +48,7 @@ wait_for "$log" "In switch" 30                          # the level lists set up
 end=$(( SECONDS + 40 ))
 until seen "$events" "Level_1_Started"; do
   (( SECONDS < end )) || { echo "level 1 never started"; tail -5 "$events"; exit 1; }
-  tap 400 580
+  tap 650 580
   wait_for "$events" "Level_1_Started" 1 >/dev/null && break
   tap 400 510
   wait_for "$events" "Level_1_Started" 2 >/dev/null && break

@@ -62,6 +62,22 @@ TEST(Money, AmountsAreShownAndSaidAsInEachCountry) {
         {123400, &eur, "fr", "1" + nnb + "234" + nnb + "€", {"t1", "h2", "34", "eur"}},
         {123400, &eur, "es", "1234" + nb + "€", {"t1", "h2", "34", "eur"}},
         {0, &eur, "en", "€0", {}},
+        // A number before the unit's name agrees with it; after it, it is counted.
+        {2100, &gbp, "fr", "21" + nnb + "£", {"21_f", "gbp"}},
+        {8100, &gbp, "fr", "81" + nnb + "£", {"81_f", "gbp"}},
+        {7100, &gbp, "fr", "71" + nnb + "£", {"71", "gbp"}},
+        {10100, &gbp, "fr", "101" + nnb + "£", {"h1", "1_f", "gbp"}},
+        {2100, &eur, "fr", "21" + nnb + "€", {"21", "eur"}},
+        {2150, &gbp, "es", "21,50" + nb + "£", {"21_f", "gbp", "and", "50"}},
+        {25100, &gbp, "es", "251" + nb + "£", {"h2_f", "51_f", "gbp"}},
+        {20000, &gbp, "es", "200" + nb + "£", {"h2_f", "gbp"}},
+        {20000, &eur, "es", "200" + nb + "€", {"h2", "eur"}},
+        {3100, &usd, "es", "31" + nb + "$", {"31_m", "usd"}},
+        {21, &eur, "es", "0,21" + nb + "€", {"21_m", "eur_c"}},
+        {221, &gbp, "es", "2,21" + nb + "£", {"2", "gbp", "and", "21"}},
+        {10100, &eur, "de", "101" + nb + "€", {"h1", "1_m", "eur"}},
+        {2100, &eur, "de", "21" + nb + "€", {"21", "eur"}},
+        {2100, &gbp, "en", "£21", {"21", "gbp"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.minor) + " " + std::string(k.c->code) + " " + k.lang);
@@ -266,13 +282,17 @@ TEST(Money, EveryAmountsClipsAreInTheVoice) {
     std::set<std::pair<std::string, std::string>> said, missing;
     for (const char* lang : {"en", "de", "fr", "es"})
         for (const Currency& c : Currencies())
-            // Every clip of a whole part up to 100 and every one of the cents; above 100 the
-            // numbers' own clips.
-            for (int32_t whole : {0, 1, 2, 21, 100, 101, 999, 1234})
-                for (int32_t part = 0; part < std::max(c.unit, 101); ++part)
-                    for (const std::string& clip : AmountClips(
-                             c.real() ? whole * c.unit + part % c.unit : whole + part, c, lang))
+            // Every whole part past a thousand with a few cents, and every cents part.
+            for (int32_t whole = 0; whole <= 1234; ++whole) {
+                std::vector<int32_t> parts{0};
+                if (c.real() && whole < 3)
+                    for (int32_t cent = 1; cent < c.unit; ++cent) parts.push_back(cent);
+                else if (c.real())
+                    parts = {0, 1, 21, 50};
+                for (int32_t part : parts)
+                    for (const std::string& clip : AmountClips(whole * c.unit + part, c, lang))
                         said.insert({lang, clip});
+            }
     for (const auto& [lang, clip] : said)
         if (!std::filesystem::exists(std::string(TT_DATA_DIR) + "/voice/" + lang + "/" + clip +
                                      ".opus"))
