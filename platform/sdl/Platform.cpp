@@ -39,10 +39,13 @@ namespace {
 constexpr uint64_t kLabelIdleFrames = 600;
 
 // Pixel buffers of a megabyte or more come and go at start-up and on every resize; glibc would
-// otherwise keep what they leave in its heaps for good.
+// otherwise keep what they leave in its heaps for good. The art workers and the atlas reader
+// would each get a heap of their own too, whose leftovers stay for the session: two heaps take
+// some 2.5 MB less at the peak, and the workers allocate little outside their big buffers.
 void keep_big_buffers_apart() {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 
