@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "app/Bot.h"
 #include "app/bots/ChildBot.h"
@@ -20,13 +21,24 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
         return std::make_unique<bots::MonkeyBot>(m);
     }
     // With a money named for the run, the grown-up opens the corner's money page to look at it.
-    if (o.autoplay == "parent")
-        return std::make_unique<bots::ParentBot>(
-            o.currency.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Money"});
+    if (o.autoplay == "parent") {
+        std::vector<std::string> presses;
+        if (!o.currency.empty()) presses.push_back("Money");
+        // What else to press in the corner, for its screenshots: "Learning,LearningPage/...".
+        if (const char* more = std::getenv("TINYTILL_PARENT_PRESSES"))
+            for (std::string_view rest = more; !rest.empty();) {
+                const size_t comma = rest.find(',');
+                presses.emplace_back(rest.substr(0, comma));
+                rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+            }
+        return std::make_unique<bots::ParentBot>(presses);
+    }
     if (o.autoplay == "child" || o.autoplay == "idle") {
         bots::ChildOptions c;
         c.idle = o.autoplay == "idle";
         c.hands_only = o.hands_only;
+        c.errors = o.errors;
+        c.seed = o.seed_given ? o.seed : 1;
         c.coin_games = o.coin_games;
         using Input = bots::ChildOptions::Input;
         c.input = o.input == "taps"     ? Input::Taps

@@ -24,6 +24,8 @@ const char* usage_text() {
            "stops\n"
            "  --input HOW                with --autoplay child: drag (the default), taps, keys or "
            "switch\n"
+           "  --errors P                 with --autoplay child: a wrong move with probability P, "
+           "0 to 1\n"
            "  --events-per-second N      the monkey's rate (default 8)\n"
            "  --max-seconds S            stop after S seconds of unscaled game time\n"
            "  --window WxH               the window's size in pixels (default 1280x720)\n"
@@ -148,7 +150,7 @@ bool complete(const Options& o, std::string& error) {
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error,
                              const std::string& level_forms) {
     Options o;
-    bool input_given = false;
+    bool input_given = false, errors_given = false;
     auto value = [&](size_t& i, std::string& out) {
         if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
             error = args[i] + " needs a value";
@@ -231,6 +233,9 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             }
             o.input = v;
             input_given = true;
+        } else if (a == "--errors") {
+            if (!number(i, 0, false, 1, "a probability from 0 to 1", o.errors)) return std::nullopt;
+            errors_given = true;
         } else if (a == "--events-per-second") {
             if (!number(i, 0, true, 10000, "a rate above 0", o.events_per_second))
                 return std::nullopt;
@@ -300,6 +305,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
     }
     if (input_given && o.autoplay != "child") {
         error = "--input goes with --autoplay child";
+        return std::nullopt;
+    }
+    if (errors_given && o.autoplay != "child") {
+        error = "--errors goes with --autoplay child";
         return std::nullopt;
     }
     if (!complete(o, error)) return std::nullopt;

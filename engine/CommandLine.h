@@ -24,6 +24,7 @@ struct Options {
     bool hands_only = false;     // the child plays a level by the pointing hands alone
     bool coin_games = false;     // the child plays the coin games instead of the shops
     std::string input = "drag";  // how the child presses: drag | taps | keys | switch
+    float errors = 0;            // the child's chance of a wrong move before each move
     float events_per_second = 8;
     std::optional<float> max_seconds;
     int window_w = 1280, window_h = 720;  // the window's first size, in pixels

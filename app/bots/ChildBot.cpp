@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "engine/UI.h"
+#include "game/checkout/HandsFade.h"
+#include "game/checkout/Pace.h"
 #include "game/framework/Money.h"
 #include "game/framework/ShopTable.h"
 #include "game/presentation/FocusRing.h"
@@ -206,6 +208,22 @@ void ChildBot::finish(tt::Engine& e) {
         std::printf("tinytill: child played %s %d, %s; not taken: %d keys, %d notes, %d coins\n",
                     p.shop.c_str(), p.level, p.passed ? "passed" : "failed", p.refused.keys,
                     p.refused.notes, p.refused.coins);
+    // What the parents' corner would show of the learning switches at the end.
+    const tt::ProgressStore& store = e.store();
+    if (store.get("HandsFade", 0) == 1)
+        std::printf(
+            "tinytill: the hands waited 6 s in every skill %s\n",
+            hands_longest_after_ > 0 && hands_longest_after_ <= 3
+                ? "by level 3"
+                : ("not by level 3 (" + std::to_string(hands_longest_after_) + ")").c_str());
+    if (store.get("Adapt", 0) == 1) {
+        std::string line = "tinytill: the pace ended at";
+        for (const game::ShopRow& row : game::shop_table())
+            line += std::string(" ") + row.name + " " +
+                    std::to_string(store.get(game::Pace::key("Pace", row.traits), 0)) + ",";
+        line.back() = '\n';
+        std::fputs(line.c_str(), stdout);
+    }
     std::fflush(stdout);
 }
 
@@ -238,6 +256,22 @@ std::vector<const Seen*> ChildBot::coins(const Seen& screen, int value) const {
             out.push_back(&s);
     }
     return out;
+}
+
+bool ChildBot::slip() {
+    if (o_.errors <= 0) return false;
+    return static_cast<double>(slips_() >> 11) * 0x1.0p-53 < o_.errors;
+}
+
+const Seen* ChildBot::greyed_key(const Seen& right) {
+    const Seen* calc = view_.parent_of(right);
+    if (!calc) return nullptr;
+    std::vector<const Seen*> greyed;
+    for (const Seen* k : view_.children(*calc)) {
+        const auto* b = k->object->get_component<tt::Button>();
+        if (k != &right && on(k) && b && !b->interactable) greyed.push_back(k);
+    }
+    return greyed.empty() ? nullptr : greyed[slips_() % greyed.size()];
 }
 
 void ChildBot::tap(const Seen& s) {
@@ -583,6 +617,13 @@ bool ChildBot::dialogs(tt::Engine& e, const Seen& screen, int s) {
             result_counted_ = true;
             ++ended_;
             played_.push_back({shop_name(s), level, complete != nullptr, refused_});
+            if (!hands_longest_after_) {
+                bool longest = true;
+                for (int k = 0; k < game::HandsFade::kSkills; ++k)
+                    longest = longest && e.store().get(game::HandsFade::wait_key(k), 0) >=
+                                             game::HandsFade::kMostWait;
+                if (longest) hands_longest_after_ = ended_;
+            }
             refused_ = {};
             dropped_note_ = 0;
             const std::pair<int, int> key{static_cast<int>(s), level};
@@ -688,6 +729,12 @@ bool ChildBot::counter(tt::Engine& e, const Seen& screen) {
     for (const Seen* hand : keys)
         if (const Seen* key = view_.parent_of(*hand)) {
             if (still(*key)) {
+                // A slip of the finger: a greyed key beside the one the hand shows.
+                if (const Seen* wrong = finger_input() && slip() ? greyed_key(*key) : nullptr) {
+                    note("slip: press " + wrong->path);
+                    if (tap_at(wrong->centre(), wrong->object->id())) ++refused_.keys;
+                    return true;
+                }
                 // A greyed key takes no press: the child pressed it all the same.
                 const auto* b = key->object->get_component<tt::Button>();
                 const bool greyed = b && !b->interactable;
@@ -861,6 +908,14 @@ bool ChildBot::place_notes(const Seen& screen) {
         const std::string value = n->name().substr(0, n->name().find("Note"));
         const Seen* slot = shown(screen, "MoneyTray/" + value);
         if (!slot || !still(*slot)) return true;
+        // A slip: the note dragged onto a slot of another value, which does not take it.
+        if (o_.input == ChildOptions::Input::Drag && slip())
+            for (const char* other : {"10", "20", "50"})
+                if (const Seen* wrong = shown(screen, std::string("MoneyTray/") + other);
+                    other != value && wrong && still(*wrong)) {
+                    slot = wrong;
+                    break;
+                }
         carry(n->centre(), slot->centre());
         dropped_note_ = n->object->id();
         note("put " + n->name() + " on slot " + value);
@@ -882,6 +937,20 @@ bool ChildBot::give_change(const Seen& screen) {
     }
     const int need = change_.owed - change_.given;
     if (need <= 0) return false;
+    // A slip: a coin worth more than is still owed, which the game gives back.
+    if (slip())
+        for (int v : change_values(money_of(*e_)))
+            if (const auto list = coins(screen, v); v > need && !list.empty()) {
+                if (!still(*list.back())) return true;
+                carry(list.back()->centre(), change_.drop);
+                note("slip: give a coin of " + std::to_string(v) + " when " + std::to_string(need) +
+                     " is owed");
+                change_.pending_value = v;
+                change_.pending_before = static_cast<int>(list.size());
+                change_.given += v;
+                rest_ = after_carry(2);
+                return true;
+            }
     bool any = false;
     for (int v : change_values(money_of(*e_))) {
         const auto list = coins(screen, v);

@@ -20,6 +20,7 @@
 // that is a place where the game does not show a child what to do.
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,11 @@ struct ChildOptions {
     // Inside a level: sees only where the hands are and what lies under them, never a label's
     // text or a note's or coin's value, and does only what the hands show.
     bool hands_only = false;
+    // A child who makes mistakes: before each move, with this chance, a wrong move the game
+    // refuses (a greyed key, a note on another slot, a coin worth more than is owed), drawn from
+    // `seed`. 0: never, and no draw is made.
+    double errors = 0;
+    uint64_t seed = 1;
     // Plays the coin games instead of the shops: presses their sign (the picture of coins), does
     // what the hand there shows, and stops once back on the shop selection.
     bool coin_games = false;
@@ -62,7 +68,7 @@ struct ChildOptions {
 
 class ChildBot : public Bot {
   public:
-    explicit ChildBot(ChildOptions o = {}) : o_(std::move(o)) {}
+    explicit ChildBot(ChildOptions o = {}) : o_(std::move(o)), slips_(o_.seed) {}
 
     void before_frame(tt::Engine& e) override;
     void after_frame(tt::Engine& e) override;
@@ -141,8 +147,14 @@ class ChildBot : public Bot {
     const Seen* shown(const Seen& root, std::string_view suffix) const;
     std::vector<const Seen*> coins(const Seen& screen, int value) const;
     static const char* shop_name(int shop);
+    bool slip();                                // this move goes wrong (ChildOptions::errors)
+    const Seen* greyed_key(const Seen& right);  // a key beside it that takes no press now
+    bool finger_input() const {
+        return o_.input == ChildOptions::Input::Drag || o_.input == ChildOptions::Input::Taps;
+    }
 
     ChildOptions o_;
+    std::mt19937_64 slips_;
     View view_;
     Finger finger_;
     std::unordered_map<uint64_t, Box> last_boxes_, boxes_;
@@ -159,8 +171,9 @@ class ChildBot : public Bot {
     std::set<int> exhausted_;                    // shops with nothing left to play for now
     std::map<std::pair<int, int>, int> failed_;  // (shop, level) -> times
     int failures_ = 0, ended_ = 0;
-    double result_seen_ = -1;    // when the current result dialog appeared
-    double no_hand_since_ = -1;  // hands only: when the shops were last seen with no hand
+    int hands_longest_after_ = 0;  // levels ended when every hand first waited its longest
+    double result_seen_ = -1;      // when the current result dialog appeared
+    double no_hand_since_ = -1;    // hands only: when the shops were last seen with no hand
     bool result_counted_ = false;
     bool level_started_ = false;  // idle: the briefing's play was pressed
     int replay_next_ = 0;

@@ -73,7 +73,10 @@ void ParentBot::think(tt::Engine& e) {
         if (switches_.empty()) return;
         const std::string row = switches_.front();
         rest_ = 30;
-        if (const Seen* b = seen("ParentsCorner/Panel/Card/Money"); b && row == "Money") {
+        // A page of the corner ("Money", "Learning"), or any button by its path.
+        const Seen* b = seen("ParentsCorner/Panel/Card/" + row);
+        if (!b && row.find('/') != std::string::npos) b = seen(row);
+        if (b && (row == "Money" || row == "Learning" || row.find('/') != std::string::npos)) {
             switches_.erase(switches_.begin());
             finger_.tap(b->centre());
             return;

@@ -38,9 +38,12 @@ const char* HandsFade::skill_name(int skill) {
 }
 
 HandsFade* HandsFade::AttachIfOn(ShopController& shop) {
-    if (!GameManager::setting_on("HandsFade")) return nullptr;
-    if (auto* f = shop.object().get_component<HandsFade>()) return f;
-    return shop.object().add_component<HandsFade>();
+    const bool fading = GameManager::setting_on("HandsFade");
+    if (!fading && !GameManager::setting_on("Adapt")) return nullptr;
+    auto* f = shop.object().get_component<HandsFade>();
+    if (!f) f = shop.object().add_component<HandsFade>();
+    f->fading_ = fading;
+    return f;
 }
 
 ShopController* HandsFade::shop() const {
@@ -48,6 +51,7 @@ ShopController* HandsFade::shop() const {
 }
 
 int32_t HandsFade::wait(int skill) const {
+    if (!fading_) return 0;
     return std::clamp(engine().store().get(wait_key(skill), 0), 0, kMostWait);
 }
 
@@ -96,7 +100,8 @@ void HandsFade::update() {
         const int32_t w = wait(skill);
         // Read before this frame's moves (presses come before the updates, drops after): a
         // press moves the hand on to the next key before it is counted.
-        seen_[static_cast<size_t>(skill)] = false;
+        double& shown = shown_[static_cast<size_t>(skill)];
+        shown = -1;
         each_hand(skill, [&](Object& h) {
             // Kept undrawn while put away too, so a hand put up later in this frame does not
             // flash for one frame before its wait.
@@ -107,7 +112,7 @@ void HandsFade::update() {
                 auto [at, fresh] = since_.try_emplace(h.id(), Put{now, aim});
                 if (!fresh && at->second.aim != aim) at->second = {now, aim};
                 drawn = now - at->second.since >= w;
-                if (now - at->second.since >= w + kGrace) seen_[static_cast<size_t>(skill)] = true;
+                shown = std::max(shown, now - at->second.since - w);
             } else {
                 since_.erase(h.id());
             }
@@ -118,21 +123,25 @@ void HandsFade::update() {
     }
 }
 
-void HandsFade::Move(Object& thing, bool taken) {
+double HandsFade::Move(Object& thing, bool taken) {
     const int skill = skill_of(thing);
-    if (skill < 0) return;
+    if (skill < 0) return -1;
+    const double shown = taken ? shown_[static_cast<size_t>(skill)] : -1;
     tt::ProgressStore& store = engine().store();
     if (!taken) {
-        store.set(wait_key(skill), 0);
-        store.set(right_key(skill), 0);
-        return;
+        if (fading_) {
+            store.set(wait_key(skill), 0);
+            store.set(right_key(skill), 0);
+        }
+        return shown;
     }
-    if (seen_[static_cast<size_t>(skill)]) return;
+    if (shown >= kGrace) return shown;
     ++beforeHand_;
+    if (!fading_) return shown;
     const int32_t right = store.get(right_key(skill), 0) + 1;
     if (right < kRightForStep) {
         store.set(right_key(skill), right);
-        return;
+        return shown;
     }
     store.set(right_key(skill), 0);
     const int32_t w = std::min(wait(skill) + kStep, kMostWait);
@@ -140,6 +149,7 @@ void HandsFade::Move(Object& thing, bool taken) {
         engine().log().info(std::string("Hands wait: ") + skill_name(skill) + " " +
                             std::to_string(w) + " s");
     store.set(wait_key(skill), w);
+    return shown;
 }
 
 void HandsFade::describe(tt::Describer& d) {

@@ -31,11 +31,15 @@ class HandsFade : public tt::Component {
     static std::string wait_key(int skill) { return std::string("HandWait") + skill_name(skill); }
     static std::string right_key(int skill) { return std::string("HandRight") + skill_name(skill); }
 
-    // On the shop when the child's switch is on; none otherwise.
+    // On the shop when the child's switch is on, or when the pace follows the child ("Adapt"),
+    // which asks whether a hand was needed: then it only watches, and every hand shows at once.
     static HandsFade* AttachIfOn(ShopController& shop);
+    bool fading() const { return fading_; }
 
-    // A move the shop took or refused; `thing` is what was pressed, dragged or dropped.
-    void Move(tt::Object& thing, bool taken);
+    // A move the shop took or refused; `thing` is what was pressed, dragged or dropped. Returns
+    // how long the skill's hand had been in sight when a right move was made (negative: not
+    // drawn yet, or not a right move of a skill).
+    double Move(tt::Object& thing, bool taken);
     // Right moves made this level before their hand showed.
     int32_t before_hand() const { return beforeHand_; }
     int32_t wait(int skill) const;
@@ -53,10 +57,12 @@ class HandsFade : public tt::Component {
         double since = 0;          // scaled time it was put up
         std::array<float, 6> aim;  // the ends of its path then
     };
-    std::map<uint64_t, Put> since_;     // by hand object
-    std::map<uint64_t, bool> drawn_;    // hand object -> drawn now
-    std::array<bool, kSkills> seen_{};  // a hand of the skill in sight long enough to follow
+    std::map<uint64_t, Put> since_;   // by hand object
+    std::map<uint64_t, bool> drawn_;  // hand object -> drawn now
+    // How long a hand of the skill had been drawn at this frame's start (negative: none drawn).
+    std::array<double, kSkills> shown_{-1, -1, -1, -1};
     int32_t beforeHand_ = 0;
+    bool fading_ = true;
 };
 
 }  // namespace game

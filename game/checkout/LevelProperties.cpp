@@ -42,6 +42,10 @@ void LevelProperties::pulse_if_newest(bool newest) {
     }
 }
 
+std::string LevelProperties::shut_key(const ShopTraits& t) {
+    return std::string("Shut") + (t.starPrefix + 4);
+}
+
 std::string LevelProperties::lock_key(const ShopTraits& t) {
     // "StarB" -> "LockB"
     return std::string("Lock") + (t.starPrefix + 4);

@@ -3,6 +3,7 @@
 #include "game/checkout/HandsFade.h"
 #include "game/checkout/ItemPrice.h"
 #include "game/checkout/LevelProperties.h"
+#include "game/checkout/Pace.h"
 #include "game/checkout/Shops.h"
 #include "game/checkout/Triggers.h"
 
@@ -29,6 +30,7 @@ void register_checkout(tt::Registry& r) {
     r.add<LevelPropertiesFastFood>();
     r.add<ItemPrice>();
     r.add<HandsFade>();
+    r.add<Pace>();
 }
 
 }  // namespace game

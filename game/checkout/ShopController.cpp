@@ -4,6 +4,7 @@
 #include "game/checkout/ShopController.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/Engine.h"
 #include "engine/Physics.h"
@@ -12,6 +13,7 @@
 #include "game/checkout/HandsFade.h"
 #include "game/checkout/ItemPrice.h"
 #include "game/checkout/LevelProperties.h"
+#include "game/checkout/Pace.h"
 #include "game/checkout/Shops.h"
 #include "game/checkout/Triggers.h"
 #include "game/framework/GameManager.h"
@@ -180,6 +182,12 @@ void ShopController::start() {
     // The loader refuses such levels; a level made in code is held to the same bounds.
     minNo_ofItems = std::clamp(minNo_ofItems, 1, LevelProperties::kMaxBasket);
     maxNo_ofItems = std::clamp(maxNo_ofItems, minNo_ofItems, LevelProperties::kMaxBasket);
+    if (const Pace* pace = Pace::AttachIfOn(*this)) {
+        std::tie(minNo_ofItems, maxNo_ofItems) =
+            Pace::Baskets(pace->step(), minNo_ofItems, maxNo_ofItems);
+        e.log().info("Pace of the level: " + std::to_string(pace->step()) + ", baskets " +
+                     std::to_string(minNo_ofItems) + " to " + std::to_string(maxNo_ofItems));
+    }
     customerCount = std::max(customers, 1);
     write(totalCustomers, std::to_string(customerCount));
 
@@ -211,14 +219,27 @@ void ShopController::CustomerWiseItems() {
 }
 
 void ShopController::RandomItemsGenerator() {
+    const Pace* pace = object().get_component<Pace>();
+    const int32_t step = pace ? pace->step() : 0;
     for (size_t i = 0; i < customerNo_OfItems.size() && i < recipeItemsNumbers.size(); ++i) {
         auto& row = recipeItemsNumbers[i];
-        for (int32_t j = 0; j < customerNo_OfItems[i] && static_cast<size_t>(j) < row.size(); ++j) {
-            const int32_t k = engine().random().range(1, traits_.itemKinds + 1);
-            row[static_cast<size_t>(j)] = k;
-            levelObjective += price_of(k);
-            engine().log().info("random items are : " + std::to_string(k));
+        // A pace away from the level's own draws the basket again until its change fits; a few
+        // tries, since the rack's prices may not give every change.
+        constexpr int kTries = 24;
+        int32_t sum = 0;
+        for (int tries = 0; tries < kTries; ++tries) {
+            sum = 0;
+            for (int32_t j = 0; j < customerNo_OfItems[i] && static_cast<size_t>(j) < row.size();
+                 ++j) {
+                const int32_t k = engine().random().range(1, traits_.itemKinds + 1);
+                row[static_cast<size_t>(j)] = k;
+                sum += price_of(k);
+                engine().log().info("random items are : " + std::to_string(k));
+            }
+            if (step == 0 || Pace::ChangeFits(step, RaisedBill(sum, *money_) - sum, money_->unit))
+                break;
         }
+        levelObjective += sum;
     }
     engine().log().info("Objective is : " + std::to_string(levelObjective));
 }
@@ -384,7 +405,8 @@ void ShopController::report_level(bool passed, int32_t stars) {
     r.refusedCoins = refusedCoins_;
     r.leftUnpaid = leftUnpaid_;
     r.seconds = static_cast<int32_t>(std::max(engine().time().time - playedAt_, 0.0) + 0.5);
-    if (const auto* fade = object().get_component<HandsFade>()) r.beforeHand = fade->before_hand();
+    if (const auto* fade = object().get_component<HandsFade>(); fade && fade->fading())
+        r.beforeHand = fade->before_hand();
     r.money = std::string(money_->code) + (step_ < money_->unit ? "+cents" : "");
     report_of(engine()).add(std::move(r));
 }

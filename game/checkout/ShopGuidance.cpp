@@ -4,6 +4,7 @@
 #include "engine/Tween.h"
 #include "engine/UI.h"
 #include "game/checkout/HandsFade.h"
+#include "game/checkout/Pace.h"
 #include "game/checkout/ShopController.h"
 #include "game/presentation/HandPulse.h"
 #include "game/presentation/TouchCues.h"
@@ -144,7 +145,9 @@ void ShopController::OnKeyTouched(Object* key) {
 }
 
 void ShopController::answer_touch(Object& thing, bool taken) {
-    if (auto* fade = object().get_component<HandsFade>()) fade->Move(thing, taken);
+    auto* fade = object().get_component<HandsFade>();
+    const double shown = fade ? fade->Move(thing, taken) : -1;
+    if (auto* pace = object().get_component<Pace>()) pace->Move(taken, shown);
     if (taken) {
         TouchCues::Right();
         return;

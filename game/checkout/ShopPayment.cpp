@@ -6,6 +6,7 @@
 #include "engine/FloatChars.h"
 #include "engine/Physics.h"
 #include "engine/Tween.h"
+#include "game/checkout/Pace.h"
 #include "game/checkout/ShopController.h"
 #include "game/checkout/Triggers.h"
 #include "game/framework/GameManager.h"
@@ -399,6 +400,7 @@ void ShopController::start_hand_over() {
     // One per customer: a payment finished just after the patience ran out starts no second one.
     if (handOverRunning_) return;
     handOverRunning_ = true;
+    if (auto* pace = object().get_component<Pace>()) pace->CustomerGone();
     start_sequence(ResetThingsForCustomer());
 }
 

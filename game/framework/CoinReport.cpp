@@ -10,6 +10,7 @@
 #include "engine/FileStore.h"
 #include "engine/Files.h"
 #include "game/framework/Money.h"
+#include "game/framework/Profiles.h"
 #include "game/framework/ProgressReport.h"
 
 namespace game {
@@ -98,7 +99,8 @@ namespace {
 
 struct CoinSlot {
     bool loaded = false;
-    std::string path;  // the file of the child the records are for
+    std::string whose;  // the file and the child the records are for
+    std::string path;
     bool writable = false;
     std::vector<CoinRecord> records;
 };
@@ -111,8 +113,11 @@ CoinSlot& slot_of(tt::Engine& e) {
         report.path().empty()
             ? ""
             : (std::filesystem::path(report.path()).parent_path() / "coins.txt").string();
-    if (slot.loaded && path == slot.path) return slot;
-    slot = {true, path, report.writes(), {}};
+    // A child removed and another made in their place has the same file, and none of the rounds.
+    const Profiles* profiles = profiles_of(e);
+    const std::string whose = path + "\n" + std::to_string(profiles ? profiles->current() : 1);
+    if (slot.loaded && whose == slot.whose) return slot;
+    slot = {true, whose, path, report.writes(), {}};
     if (path.empty()) return slot;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return slot;

@@ -24,6 +24,7 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {"GentleMode", 0, true},
         {"RefusedSound", 0, true},
         {"HandsFade", 0},
+        {"Adapt", 0},
         // 0: off; 1 to 5: one-switch play, the focus moving on every that many seconds.
         {"SwitchScan", 0},
         {"Currency", 0},  // play money, euro, pound, dollar (Money.h)
@@ -49,11 +50,17 @@ void GameManager::ResetProgress(tt::ProgressStore& store) {
     // children's list) and the child's own settings are not progress: a parent who resets the
     // stars keeps the voice off, and is asked neither the consent question nor, once they said
     // yes, to rate the game again.
-    static const char* const kept[] = {"VoiceOn",  "GentleMode", "RefusedSound", "HandsFade",
-                                       "LockB",    "LockS",      "LockF",        "SwitchScan",
-                                       "Currency", "Cents"};
+    static const char* const kept[] = {
+        "VoiceOn",  "GentleMode", "RefusedSound", "HandsFade", "Adapt", "LockB",
+        "LockS",    "LockF",      "ShutB",        "ShutS",     "ShutF", "PacePinB",
+        "PacePinS", "PacePinF",   "SwitchScan",   "Currency",  "Cents"};
+    // A pace a grown-up pinned stays where they put it.
+    auto pinned = [&store](const std::string& key) {
+        return key.size() == 5 && key.starts_with("Pace") &&
+               store.get("PacePin" + key.substr(4), 0) == 1;
+    };
     for (const auto& [key, value] : store.snapshot())
-        if (!Profiles::device_key(key) &&
+        if (!Profiles::device_key(key) && !pinned(key) &&
             std::find(std::begin(kept), std::end(kept), key) == std::end(kept))
             store.erase(key);
     WriteDefaults(store, true);

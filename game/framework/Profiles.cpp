@@ -164,8 +164,10 @@ bool Profiles::remove(int slot) {
     if (slot == 1) {
         for (const auto& [key, value] : root_->snapshot())
             if (!device_key(key)) root_->erase(key);
-        if (saving && !folder_.empty())
+        if (saving && !folder_.empty()) {
             set_aside(folder_of(1) + "/report.txt", folder_of(1) + "/report.txt.removed");
+            set_aside(folder_of(1) + "/coins.txt", folder_of(1) + "/coins.txt.removed");
+        }
     } else {
         own_[slot]->flush();
         own_[slot]->release_flushes();  // a write held for the frame's end happens now

@@ -9,6 +9,7 @@
 #include "engine/UI.h"
 #include "game/checkout/HandsFade.h"
 #include "game/checkout/LevelProperties.h"
+#include "game/checkout/Pace.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/Profiles.h"
 #include "game/framework/ProgressReport.h"
@@ -32,11 +33,47 @@ void LearningPage::Open() {
 void LearningPage::OnClose() {
     if (!is_open()) return;
     ButtonClick();
+    if (pacePage) pacePage->set_active(false);
     page->set_active(false);
 }
 
+void LearningPage::OpenPace() {
+    if (!is_open() || !pacePage) return;
+    ButtonClick();
+    pacePage->set_active(true);
+    refresh();
+}
+
+void LearningPage::ClosePace() {
+    if (!pace_open()) return;
+    ButtonClick();
+    pacePage->set_active(false);
+}
+
+void LearningPage::OnPace(const std::string& shop) {
+    const ShopRow* row = shop_row(shop);
+    if (!pace_open() || !row) return;
+    tt::ProgressStore& store = engine().store();
+    const std::string pin = Pace::key("PacePin", row->traits), at = Pace::key("Pace", row->traits);
+    const int32_t step = Pace::Load(store, row->traits).step;
+    if (!Pace::Pinned(store, row->traits)) {
+        store.set(pin, 1);
+        store.set(at, Pace::kLowest);
+    } else if (step >= Pace::kHighest) {
+        store.erase(pin);
+    } else {
+        store.set(at, step + 1);
+    }
+    store.flush();
+    ButtonClick();
+    engine().log().info("Parents' corner: " + at + " " +
+                        std::to_string(Pace::Load(store, row->traits).step) +
+                        (Pace::Pinned(store, row->traits) ? ", pinned" : ", follows"));
+    refresh();
+}
+
 void LearningPage::OnSwitch(const std::string& key) {
-    if (!is_open() || key != "HandsFade") return;
+    if (!is_open() || (key != "HandsFade" && key != "Adapt")) return;
     tt::ProgressStore& store = engine().store();
     const int32_t now = GameManager::stored(store, key) != 0 ? 0 : 1;
     store.set(key, now);
@@ -80,15 +117,21 @@ void LearningPage::OnLock(const std::string& shop) {
     if (!is_open() || !row) return;
     tt::ProgressStore& store = engine().store();
     const std::string key = LevelProperties::lock_key(row->traits);
+    const std::string shut = LevelProperties::shut_key(row->traits);
     const int32_t now = std::clamp(store.get(key, 0), 0, kMostLock);
-    const int32_t next = now >= kMostLock ? 0 : now + 1;
-    if (next == 0)
-        store.erase(key);
+    const bool was_shut = store.get(shut, 0) == 1;
+    // Past "levels 1 to 10" the whole shop; after that every level again.
+    const int32_t next = was_shut ? 0 : now >= kMostLock ? -1 : now + 1;
+    if (next <= 0) store.erase(key);
+    if (next > 0) store.set(key, next);
+    if (next < 0)
+        store.set(shut, 1);
     else
-        store.set(key, next);
+        store.erase(shut);
     store.flush();
     ButtonClick();
-    engine().log().info("Parents' corner: " + key + " " + std::to_string(next));
+    engine().log().info("Parents' corner: " +
+                        (next < 0 ? shut + " 1" : key + " " + std::to_string(next)));
     refresh();
 }
 
@@ -102,19 +145,26 @@ void LearningPage::refresh() {
         const int32_t cap =
             std::clamp(e.store().get(LevelProperties::lock_key(row.traits), 0), 0, kMostLock);
         const std::string words = e.strings().text(row.wordsKey);
-        t->text = cap == 0 ? e.strings().format("learning.lock_all", {{"a", words}})
-                           : e.strings().format("learning.lock_upto",
-                                                {{"a", words}, {"b", std::to_string(cap)}});
+        t->text = e.store().get(LevelProperties::shut_key(row.traits), 0) == 1
+                      ? e.strings().format("learning.lock_shut", {{"a", words}})
+                  : cap == 0 ? e.strings().format("learning.lock_all", {{"a", words}})
+                             : e.strings().format("learning.lock_upto",
+                                                  {{"a", words}, {"b", std::to_string(cap)}});
     }
-    const bool on = GameManager::stored(e.store(), "HandsFade") != 0;
-    if (tt::Object* s = handsSwitch.get()) {
-        if (auto* im = s->get_component<tt::Image>()) im->sprite = on ? onSprite : offSprite;
-        if (tt::Object* l = s->find("Label"))
-            if (auto* t = l->get_component<tt::Text>()) {
-                t->key = on ? "corner.on" : "corner.off";
-                t->read_words(e.strings());
-            }
+    for (const ShopRow& row : shop_table()) {
+        tt::Object* b = pacePage ? pacePage->find(std::string("Card/Paces/") + row.name) : nullptr;
+        tt::Object* l = b ? b->find("Label") : nullptr;
+        auto* t = l ? l->get_component<tt::Text>() : nullptr;
+        if (!t) continue;
+        // Shown from 1 to 5: a grown-up reads "3 of 5" as the middle, where every level starts.
+        const std::string at =
+            std::to_string(Pace::Load(e.store(), row.traits).step - Pace::kLowest + 1);
+        t->text =
+            e.strings().format(Pace::Pinned(e.store(), row.traits) ? "pace.pinned" : "pace.follows",
+                               {{"a", e.strings().text(row.wordsKey)}, {"b", at}});
     }
+    show_switch(handsSwitch.get(), GameManager::stored(e.store(), "HandsFade") != 0);
+    show_switch(adaptSwitch.get(), GameManager::stored(e.store(), "Adapt") != 0);
     if (waits) {
         auto secs = [&](int skill) {
             return std::to_string(
@@ -127,6 +177,16 @@ void LearningPage::refresh() {
     }
 }
 
+void LearningPage::show_switch(tt::Object* s, bool on) {
+    if (!s) return;
+    if (auto* im = s->get_component<tt::Image>()) im->sprite = on ? onSprite : offSprite;
+    if (tt::Object* l = s->find("Label"))
+        if (auto* t = l->get_component<tt::Text>()) {
+            t->key = on ? "corner.on" : "corner.off";
+            t->read_words(engine().strings());
+        }
+}
+
 bool LearningPage::holds_back_key() const {
     return is_open() || closed_by_back_ == engine().time().frame;
 }
@@ -134,13 +194,18 @@ bool LearningPage::holds_back_key() const {
 void LearningPage::update() {
     if (!is_open() || !engine().input().back_key_down() || page_gate_holds_back_key(engine()))
         return;
-    OnClose();
+    // The page of the pace first, then the page under it.
+    if (pace_open())
+        ClosePace();
+    else
+        OnClose();
     closed_by_back_ = engine().time().frame;
 }
 
 void LearningPage::describe(tt::Describer& d) {
     d("page", page)("handsSwitch", handsSwitch)("waits", waits)("saved", saved);
     d("onSprite", onSprite)("offSprite", offSprite);
+    d("pacePage", pacePage)("adaptSwitch", adaptSwitch);
 }
 
 void LearningPage::operations(tt::Ops& ops) {
@@ -149,6 +214,9 @@ void LearningPage::operations(tt::Ops& ops) {
     ops.add_string("OnSwitch", [this](const std::string& k) { OnSwitch(k); });
     ops.add("OnExport", [this] { OnExport(); });
     ops.add_string("OnLock", [this](const std::string& s) { OnLock(s); });
+    ops.add("OpenPace", [this] { OpenPace(); });
+    ops.add("ClosePace", [this] { ClosePace(); });
+    ops.add_string("OnPace", [this](const std::string& s) { OnPace(s); });
 }
 
 void LearningPage::validate(tt::Validation& v) const {
@@ -160,6 +228,11 @@ void LearningPage::validate(tt::Validation& v) const {
     if (!waits) v.error("waits", "expected the label of the hands' waits, found none");
     if (!saved) v.error("saved", "expected the label that says where the report went, found none");
     if (!onSprite || !offSprite) v.error("onSprite", "expected both pictures of a switch");
+    if (!pacePage)
+        v.error("pacePage", "expected the page of the pace, found none");
+    else if (pacePage->active_self())
+        v.error("pacePage", "expected the page of the pace hidden until a grown-up opens it");
+    if (!adaptSwitch) v.error("adaptSwitch", "expected the pace's switch, found none");
 }
 
 }  // namespace game

@@ -170,10 +170,14 @@ void SelectionScene::awake() {
     }
 }
 
+bool SelectionScene::shut(Shop s) const {
+    return engine().store().get(LevelProperties::shut_key(shop_row(s).traits), 0) == 1;
+}
+
 void SelectionScene::start() {
     if (GameManager* gm = GameManager::Instance())
         for (const ShopRow& row : shop_table())
-            if (gm->*row.listFlag) open_list(row.shop);
+            if (gm->*row.listFlag && !shut(row.shop)) open_list(row.shop);
     tt::ProgressStore& store = engine().store();
     // A shop opened shows its board; the newest open shop's button is the one that pulses.
     const auto rows = shop_table();
@@ -189,6 +193,16 @@ void SelectionScene::start() {
             if (auto* t = pulse(p.button)) t->PlayForward();
             store.set(first, 2);
         }
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        tt::Object* b = places[i].button.get();
+        if (!b || !shut(rows[i].shop)) continue;
+        if (tt::Object* board = b->find("Board"))
+            if (auto* im = board->get_component<tt::Image>(); im && shutBoard)
+                im->sprite = shutBoard;
+        if (auto* button = b->get_component<tt::Button>()) button->set_enabled(false);
+        if (auto* im = b->get_component<tt::Image>()) im->color = {0.79f, 0.79f, 0.79f, 1};
+        if (auto* t = pulse(places[i].button)) t->set_enabled(false);
     }
     store.flush();
 }
@@ -210,13 +224,14 @@ tt::Object* SelectionScene::guided_button() const {
     for (size_t i = rows.size(); i-- > 0;) {
         tt::Object* list = level_list(rows[i].shop);
         tt::TweenPosition* t = list ? list->get_component<tt::TweenPosition>() : nullptr;
-        if (!t || !t->forward() || t->factor() <= 0) continue;
+        if (!t || !t->forward() || t->factor() <= 0 || shut(rows[i].shop)) continue;
         if (tt::Object* b = newest_level(*this, rows[i].shop, store)) return b;
         return list->find("Close");
     }
     // The newest open shop with a level left to pass.
     for (size_t i = rows.size(); i-- > 0;)
-        if (newest_level(*this, rows[i].shop, store)) return places[i].button.get();
+        if (!shut(rows[i].shop) && newest_level(*this, rows[i].shop, store))
+            return places[i].button.get();
     return nullptr;
 }
 
@@ -241,6 +256,7 @@ void SelectionScene::update() {
 }
 
 void SelectionScene::open_list(Shop s) {
+    if (shut(s)) return;
     ButtonClick();
     if (blackBG) blackBG->set_active(true);
     if (auto* t = slide(place(s).list)) t->PlayForward();
@@ -319,6 +335,7 @@ void SelectionScene::describe(tt::Describer& d) {
     for (size_t i = 0; i < rows.size(); ++i) d(rows[i].buttonField, places[i].button);
     d("blackBG", blackBG);
     d("guide", guide);
+    d("shutBoard", shutBoard);
 }
 
 void SelectionScene::operations(tt::Ops& ops) {

@@ -28,6 +28,11 @@ class SelectionScene : public BaseMenu {
     // The screen's pointing hand (a ScreenHand): on the shop to play next, then on its newest
     // level, or on the list's cross when that shop has nothing left to pass.
     tt::Ref<tt::Object> guide;
+    // The sign of a shop a grown-up shut (the corner's lock): every shop's button has a "Board".
+    tt::SpriteRef shutBoard;
+
+    // A grown-up shut this shop to the child: it shows shut and opens no list.
+    bool shut(Shop s) const;
 
     // A shop button: its level list slides in.
     void open_list(Shop s);

@@ -60,7 +60,8 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     for (const std::string& l : r.lines("events.txt")) seen += l.substr(l.find(' ') + 1) + "\n";
     // The parents' settings are keys of their own, written with their defaults, and left out.
     const std::regex setting(
-        "(MusicOn|SoundOn|VoiceOn|GentleMode|Language|RefusedSound|HandsFade|SwitchScan|Currency|"
+        "(MusicOn|SoundOn|VoiceOn|GentleMode|Language|RefusedSound|HandsFade|Adapt|SwitchScan|"
+        "Currency|"
         "Cents)\t.*");
     seen += "[store]\n";
     for (const std::string& l : r.lines("save/progress.txt"))

@@ -11,14 +11,15 @@ namespace {
 
 TEST(CommandLine, ParsesTheDocumentedOptions) {
     std::string error;
-    auto o = parse_command_line(
-        {"--headless", "--fixed-step",  "0.02",         "--seed",       "7",
-         "--level",    "bakery:3",      "--dump",       "d.json",       "--at",
-         "12.5",       "--max-seconds", "30",           "--autoplay",   "child",
-         "--window",   "1920x1080",     "--hands-only", "--mute-voice", "--lang",
-         "de",         "--renderer",    "software",     "--profile",    "6",
-         "--input",    "switch",        "--currency",   "gbp",          "--cents"},
-        error);
+    auto o = parse_command_line({"--headless", "--fixed-step", "0.02",         "--seed",
+                                 "7",          "--level",      "bakery:3",     "--dump",
+                                 "d.json",     "--at",         "12.5",         "--max-seconds",
+                                 "30",         "--autoplay",   "child",        "--window",
+                                 "1920x1080",  "--hands-only", "--mute-voice", "--lang",
+                                 "de",         "--renderer",   "software",     "--profile",
+                                 "6",          "--input",      "switch",       "--currency",
+                                 "gbp",        "--cents",      "--errors",     "0.5"},
+                                error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_FLOAT_EQ(*o->fixed_step, 0.02f);
@@ -37,6 +38,7 @@ TEST(CommandLine, ParsesTheDocumentedOptions) {
     EXPECT_EQ(o->currency, "gbp");
     EXPECT_TRUE(o->cents);
     EXPECT_EQ(o->profile, 6);
+    EXPECT_FLOAT_EQ(o->errors, 0.5f);
 }
 
 TEST(CommandLine, RefusesBadOptionsAndValues) {
@@ -62,6 +64,9 @@ TEST(CommandLine, RefusesBadOptionsAndValues) {
         {"--autoplay", "monkey", "--hands-only"},
         {"--autoplay", "child", "--input", "mouse"},
         {"--autoplay", "monkey", "--input", "taps"},
+        {"--autoplay", "child", "--errors", "1.5"},
+        {"--autoplay", "child", "--errors", "-0.1"},
+        {"--autoplay", "monkey", "--errors", "0.5"},
         {"--lang"},
         {"--lang", "DE"},
         {"--profile", "0"},

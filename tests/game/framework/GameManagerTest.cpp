@@ -44,6 +44,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                              {"GentleMode", 0},
                              {"RefusedSound", 0},
                              {"HandsFade", 0},
+                             {"Adapt", 0},
                              {"SwitchScan", 0},
                              {"Currency", 0},
                              {"Cents", 0}};
@@ -63,6 +64,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"GentleMode", 1},
                      {"RefusedSound", 1},
                      {"HandsFade", 1},
+                     {"Adapt", 1},
                      {"SwitchScan", 3},
                      {"Currency", 2},
                      {"Cents", 1}};

@@ -107,9 +107,13 @@ TEST_F(ProfilesOnDisk, ResettingOrRemovingOneChildLeavesTheOthersFilesByteForByt
     EXPECT_EQ(bytes(dir / "profiles/2.removed/report.txt"), "two's report")
         << "set aside, not deleted";
 
-    // Playing child 3 and removing child 1: play moves to 3, 3's keys stay.
+    // Playing child 3 and removing child 1: play moves to 3, 3's keys stay; 1's coin games go
+    // aside with their report, so a child made in 1's place starts without them.
+    std::ofstream(dir / "coins.txt") << "one's coin games";
     p.use(1);
     EXPECT_TRUE(p.remove(1));
+    EXPECT_FALSE(fs::exists(dir / "coins.txt"));
+    EXPECT_EQ(bytes(dir / "coins.txt.removed"), "one's coin games");
     EXPECT_EQ(p.current(), 3);
     EXPECT_EQ(p.get("StarB1", 0), 3);
     EXPECT_FALSE(p.remove(3)) << "the last child stays";

@@ -13,6 +13,8 @@
 #include "FrontFixture.h"
 #include "engine/Physics.h"
 #include "game/checkout/ShopController.h"
+#include "game/presentation/ScreenHand.h"
+#include "game/screens/CoinGames.h"
 
 namespace game::test {
 namespace {
@@ -448,6 +450,30 @@ TEST_F(Layout, TheGateAndTheParentsCornerFit) {
     settle_and_check("the parents' corner");
     tap(find("/ParentsCorner/Panel/Card/Reset"));
     settle_and_check("the reset question");
+}
+
+// The coin games in every language and money, task after task as the hand leads: each task's
+// pieces, words and tray, and the end panel, looked at once they stand still.
+TEST_F(Layout, TheCoinGamesFitInEveryLanguageAndMoney) {
+    enter_main();
+    for (const std::string& lang : language_codes())
+        for (const Currency& money : Currencies()) {
+            const std::string where = lang + ", " + std::string(money.code);
+            ASSERT_TRUE(e().set_language(lang));
+            e().run_settings["Currency"] = static_cast<int32_t>(money.kind);
+            mm().PushMenu(GameState::CoinGames);
+            frames(2);
+            auto* games = shown(GameState::CoinGames)->get_component<CoinGames>();
+            std::string seen;
+            for (int step = 0; step < 60 && games->round() < 4; ++step) {
+                settle_and_check(where + ", " + std::string(skill_name(games->task()->skill)));
+                if (tt::Object* o = ScreenHand::ControlUnderHand(e())) tap(o);
+            }
+            ASSERT_EQ(games->round(), 4) << where;
+            settle_and_check(where + ", the end");
+            mm().PopMenuToState(GameState::MainMenuScene);
+            frames(2);
+        }
 }
 
 }  // namespace

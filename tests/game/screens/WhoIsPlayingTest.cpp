@@ -57,6 +57,14 @@ class Children : public Front {
         tap(find("/ParentsCorner/Panel/Card/Children"));
         ASSERT_TRUE(page().is_open());
     }
+    // The corner's page of learning, from a first start.
+    LearningPage* open_learning() {
+        launch();
+        tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
+        pass_gate();
+        tap(find("/ParentsCorner/Panel/Card/Learning"));
+        return find("/LearningPage")->get_component<LearningPage>();
+    }
     tt::Object* tile(int slot, const std::string& part) {
         return find("/ChildrenPage/Page/Card/" + std::to_string(slot) + "/" + part);
     }
@@ -178,11 +186,7 @@ TEST_F(Children, ThePageRenamesByPictureAndResetsOrRemovesOneChildOnly) {
 }
 
 TEST_F(Children, TheLearningPageSwitchesTheHandsAndSavesTheReportAsCsv) {
-    launch();
-    tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
-    pass_gate();
-    tap(find("/ParentsCorner/Panel/Card/Learning"));
-    auto* page = find("/LearningPage")->get_component<LearningPage>();
+    auto* page = open_learning();
     ASSERT_TRUE(page->is_open());
     tap(find("/LearningPage/Page/Card/HandsRow/Switch"));
     EXPECT_EQ(e().store().get("HandsFade", 0), 1);
@@ -216,6 +220,57 @@ TEST_F(Children, TheLearningPageSwitchesTheHandsAndSavesTheReportAsCsv) {
         EXPECT_EQ(sel->level_button(Shop::Beverage, n)->get_component<tt::Button>()->interactable,
                   n <= 3)
             << n;
+}
+
+TEST_F(Children, ThePacePageAdaptsAndPinsAShopAndTheLockShutsAWholeShop) {
+    auto* page = open_learning();
+    tap(find("/LearningPage/Page/Card/Pace"));
+    ASSERT_TRUE(page->pace_open());
+    tt::ProgressStore& store = e().store();
+    tap(find("/LearningPage/PacePage/Card/AdaptRow/Switch"));
+    EXPECT_EQ(store.get("Adapt", 0), 1);
+    // The bakery pinned: the first tap at 1 of 5, two more at 3, the level as it is set.
+    auto label = [&](const std::string& path) {
+        return find(path + "/Label")->get_component<tt::Text>()->text;
+    };
+    const std::string bakery_pace = "/LearningPage/PacePage/Card/Paces/bakery";
+    tap(find(bakery_pace));
+    EXPECT_EQ(label(bakery_pace), "Bakery: 1 of 5, pinned");
+    tap(find(bakery_pace));
+    tap(find(bakery_pace));
+    EXPECT_EQ(store.get("PacePinS", 0), 1);
+    EXPECT_EQ(store.get("PaceS", 9), 0);
+    EXPECT_EQ(label("/LearningPage/PacePage/Card/Paces/beverage"),
+              "Drinks: 3 of 5, follows your child");
+    back_key();
+    EXPECT_FALSE(page->pace_open()) << "the back key closes the page of the pace first";
+    ASSERT_TRUE(page->is_open());
+
+    // The bakery's lock past "levels 1 to 10": the whole shop shut.
+    const std::string bakery_lock = "/LearningPage/Page/Card/Locks/bakery";
+    for (int i = 0; i < 11; ++i) tap(find(bakery_lock));
+    EXPECT_EQ(store.get("ShutS", 0), 1);
+    EXPECT_FALSE(store.has("LockS"));
+    EXPECT_EQ(label(bakery_lock), "Bakery: shut");
+    GameManager::ResetProgress(store);
+    for (const char* kept : {"Adapt", "PacePinS", "PaceS", "ShutS"})
+        EXPECT_TRUE(store.has(kept)) << kept << " outlives a reset";
+
+    // On the selection screen the bakery, opened by the child, shows shut and opens no list.
+    back_key();
+    find("/ParentsCorner")->get_component<ParentsCorner>()->OnClose();
+    store.set("UNLOCKED_LEVELS_SWEETS", 1);
+    tap(shown_child(GameState::MainMenuScene, "PlayButton"));
+    seconds(4.05f);
+    ASSERT_NE(shown(GameState::SelectionScene), nullptr);
+    frames(1);
+    auto* sel = shown(GameState::SelectionScene)->get_component<SelectionScene>();
+    tt::Object* shop = sel->places[static_cast<size_t>(Shop::Bakery)].button.get();
+    EXPECT_EQ(shop->find("Board")->get_component<tt::Image>()->sprite, sel->shutBoard);
+    EXPECT_NE(sel->guided_button(), shop) << "the screen's hand leads elsewhere";
+    tap(shop);
+    seconds(1);
+    EXPECT_FALSE(sel->blackBG->active_self()) << "no level list slid in";
 }
 
 }  // namespace
