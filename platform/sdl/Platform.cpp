@@ -261,18 +261,21 @@ struct Platform::Impl {
             warn(error);
     }
 
-    void start_art() {
+    // Sprites for the output's scale as asked for, before the window is made (present
+    // repaints them for the window's own).
+    float asked_density() const {
+        if (options.fullscreen) return 1;
+        return SpriteCache::density_for(
+            Letterbox::fit(float(options.width), float(options.height)).scale);
+    }
+    float output_density() const {
+        int w, h;
+        output_size(w, h);
+        return SpriteCache::density_for(Letterbox::fit(float(w), float(h)).scale);
+    }
+
+    void start_art(float density) {
         if (compositor) compositor->clear();
-        // The output's scale as asked for; once the window is there, its own (present).
-        float density = 1;
-        if (renderer) {
-            int w, h;
-            output_size(w, h);
-            density = SpriteCache::density_for(Letterbox::fit(float(w), float(h)).scale);
-        } else if (!options.fullscreen) {
-            density = SpriteCache::density_for(
-                Letterbox::fit(float(options.width), float(options.height)).scale);
-        }
         sprites.start(defs, data_dir, paint_first, density);
     }
 
@@ -447,7 +450,8 @@ void Platform::start_art(const std::string& data_dir, const SpriteTable& sprite_
         m.frame_log.set_sprite_names(std::move(names));
     }
     m.find_fonts();
-    m.start_art();
+    // On the loading thread while the window is being made: its renderer is not to be touched.
+    m.start_art(m.asked_density());
 }
 
 bool Platform::check_letters(const Strings& words, const std::string& data_dir,
@@ -537,7 +541,7 @@ bool Platform::poll(Input& input, bool& went_to_background) {
                 // Every texture is gone with the device: make them again.
                 m.text.clear();
                 m.shots.drop_target();
-                m.start_art();
+                m.start_art(m.output_density());
                 m.use_renderer();
                 m.redraw = true;
                 break;

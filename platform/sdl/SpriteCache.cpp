@@ -64,6 +64,8 @@ float shrink(Image& img, float density) {
     for (int i = 0; i < 4; ++i)
         out.slice[i] = static_cast<int>(std::lround(img.slice[i] * density));
     // Rounded up, two slices could overlap.
+    out.slice[0] = std::min(out.slice[0], out.w);
+    out.slice[1] = std::min(out.slice[1], out.h);
     out.slice[2] = std::min(out.slice[2], out.w - out.slice[0]);
     out.slice[3] = std::min(out.slice[3], out.h - out.slice[1]);
     img = std::move(out);
@@ -181,7 +183,7 @@ class ArtJob {
     // On the main thread: returns once task `t` is made, making it here if no worker has
     // begun it.
     void wait_for(size_t t) {
-        if (claim(t)) return make(t);
+        if (claim(t)) return make(t, false);
         for (uint8_t s; (s = state_[t].load()) != kMade;) state_[t].wait(s);
     }
     bool made(size_t t) const { return state_[t].load() == kMade; }
@@ -201,15 +203,17 @@ class ArtJob {
                 going_.wait(false);
                 if (stopping_) return;
             }
-            if (claim(order_[k])) make(order_[k]);
+            if (claim(order_[k])) make(order_[k], true);
         }
     }
-    void make(size_t t) {
-        make_sprite(t);
+    // `in_turn`: on a worker, which waits its turn for canvas memory; the main thread never
+    // waits for the workers' budget (on a busy machine they get little time).
+    void make(size_t t, bool in_turn) {
+        make_sprite(t, in_turn);
         state_[t].store(kMade);
         state_[t].notify_all();
     }
-    void make_sprite(size_t i) {
+    void make_sprite(size_t i, bool in_turn) {
         const SpriteDef& def = defs_[i];
         const int w = std::max(2, static_cast<int>(std::lround(def.size.x)));
         const int h = std::max(2, static_cast<int>(std::lround(def.size.y)));
@@ -219,9 +223,10 @@ class ArtJob {
             const size_t canvas = size_t(w) * h * 16;
             {
                 std::unique_lock<std::mutex> hold(canvas_lock_);
-                canvas_free_.wait(hold, [&] {
-                    return canvas_bytes_ == 0 || canvas_bytes_ + canvas <= kCanvasBudget;
-                });
+                if (in_turn)
+                    canvas_free_.wait(hold, [&] {
+                        return canvas_bytes_ == 0 || canvas_bytes_ + canvas <= kCanvasBudget;
+                    });
                 canvas_bytes_ += canvas;
             }
             art.shapes[i] =
