@@ -79,4 +79,12 @@ class SceneLoader {
     std::string data_dir_;
 };
 
+// A build that has checked a data folder whole may leave its fingerprint beside it, in
+// checked.json ({"fingerprint": "..."}): while the folder still matches, load_data reads what
+// the game needs and skips the rest of the check (each scene is then built when it loads), as a
+// browser must start quickly. Any file changed, added or removed, and the folder is checked
+// whole again. Covers every file but voice/ and atlas/ (their readers check them as they read)
+// and checked.json itself; empty when a file cannot be read.
+std::string data_fingerprint(const std::string& data_dir);
+
 }  // namespace tt

@@ -1,13 +1,18 @@
 // Renders every emoji the game's data names, once, into one PNG atlas and a JSON index, so the
 // packaged game needs no emoji font.
 //
-//   glyph_atlas --font NotoColorEmoji.ttf --out DIR [--size 109] [--cell PX] JSON...
+//   glyph_atlas --font NotoColorEmoji.ttf --out DIR [--size 109] [--cell PX]
+//               [--first DATA_DIR] JSON...
 //
 // From every file with a "sprites" object it takes each sprite's "emoji", the pointing hand of
 // "hand" shapes, and the "extra_emoji" list; from every file the emoji inside any string, so
 // emoji in texts (scenes, labels) are drawn from the atlas too. Writes DIR/emoji.png and
 // DIR/emoji.json
 // ({"size": px, "glyphs": {glyph: [x, y, w, h]}}). The same input gives the same bytes.
+// With --first the sheet comes in two bands, for a page that downloads the first screen first:
+// DIR/emoji.png holds the emoji that DATA_DIR's first scene (in its build.json) and the prefabs
+// it takes in name, and any emoji written inside a text; DIR/emoji_2.png the rest; the index lists
+// both as "parts".
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <png.h>
@@ -148,14 +153,44 @@ bool render(TTF_Font* font, const std::string& text, int cell, Glyph& g) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: glyph_atlas --font FONT --out DIR [--size PX] [--cell PX] JSON...\n");
+                 "usage: glyph_atlas --font FONT --out DIR [--size PX] [--cell PX] "
+                 "[--first DATA_DIR] JSON...\n");
     return 2;
+}
+
+// Every string of a scene file and of the prefabs it takes in, by their paths under `data_dir`.
+bool strings_of_scene(const std::string& data_dir, const std::string& file,
+                      std::set<std::string>& seen_files, std::set<std::string>& out);
+
+bool strings_of_value(const std::string& data_dir, const json& v, std::set<std::string>& seen_files,
+                      std::set<std::string>& out) {
+    bool ok = true;
+    if (v.is_string()) {
+        out.insert(v.get<std::string>());
+    } else if (v.is_object()) {
+        for (auto& [key, item] : v.items())
+            ok = (key == "prefab" && item.is_string()
+                      ? strings_of_scene(data_dir, item.get<std::string>(), seen_files, out)
+                      : strings_of_value(data_dir, item, seen_files, out)) &&
+                 ok;
+    } else if (v.is_array()) {
+        for (const auto& item : v) ok = strings_of_value(data_dir, item, seen_files, out) && ok;
+    }
+    return ok;
+}
+
+bool strings_of_scene(const std::string& data_dir, const std::string& file,
+                      std::set<std::string>& seen_files, std::set<std::string>& out) {
+    if (!seen_files.insert(file).second) return true;
+    json doc;
+    return read_json(data_dir + "/" + file, doc) &&
+           strings_of_value(data_dir, doc, seen_files, out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string font_path, out_dir;
+    std::string font_path, out_dir, first_dir;
     int size = 109, cell = 0;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -169,6 +204,8 @@ int main(int argc, char** argv) {
             size = std::atoi(argv[++i]);
         else if (a == "--cell" && has_value)
             cell = std::atoi(argv[++i]);
+        else if (a == "--first" && has_value)
+            first_dir = argv[++i];
         else if (!a.empty() && a[0] == '-')
             return usage();
         else
@@ -179,6 +216,8 @@ int main(int argc, char** argv) {
 
     // key -> text as the data writes it; std::map keeps the atlas the same from run to run.
     std::map<std::string, std::string> wanted;
+    std::map<std::string, std::string> sprite_emoji;  // sprite name -> key
+    std::set<std::string> first;                      // keys of the first band
     for (size_t f = 0; f < inputs.size(); ++f) {
         json doc;
         if (!read_json(inputs[f], doc)) return 1;
@@ -189,8 +228,10 @@ int main(int argc, char** argv) {
                     if (s.contains("emoji") && s["emoji"].is_string()) {
                         const std::string e = s["emoji"].get<std::string>();
                         if (!e.empty()) wanted.emplace(tt::sdl::emoji_key(e), e);
+                        if (!e.empty()) sprite_emoji[name] = tt::sdl::emoji_key(e);
                     } else if (s.value("shape", "") == "hand") {
                         wanted.emplace(tt::sdl::emoji_key("\U0001F446"), "\U0001F446");
+                        sprite_emoji[name] = tt::sdl::emoji_key("\U0001F446");
                     }
                 }
             if (doc.contains("extra_emoji") && doc["extra_emoji"].is_array())
@@ -200,6 +241,33 @@ int main(int argc, char** argv) {
                                        e.get<std::string>());
         }
         collect_strings(doc, wanted);
+        // Texts may be on any screen, the first one too.
+        json texts = doc;
+        if (texts.is_object()) {
+            texts.erase("sprites");
+            texts.erase("extra_emoji");
+        }
+        std::map<std::string, std::string> in_texts;
+        collect_strings(texts, in_texts);
+        for (const auto& [key, text] : in_texts) first.insert(key);
+    }
+    if (first_dir.empty()) {
+        first.clear();
+    } else {
+        json build;
+        if (!read_json(first_dir + "/build.json", build)) return 1;
+        if (!build.contains("scenes") || !build["scenes"].is_array() || build["scenes"].empty() ||
+            !build["scenes"][0].is_string()) {
+            std::fprintf(stderr, "glyph_atlas: %s/build.json names no first scene\n",
+                         first_dir.c_str());
+            return 1;
+        }
+        std::set<std::string> files, strings;
+        if (!strings_of_scene(first_dir, build["scenes"][0].get<std::string>(), files, strings))
+            return 1;
+        for (const std::string& str : strings)
+            if (auto it = sprite_emoji.find(str); it != sprite_emoji.end())
+                first.insert(it->second);
     }
 
     if (SDL_Init(0) != 0 || TTF_Init() != 0) {
@@ -237,15 +305,30 @@ int main(int argc, char** argv) {
         static_cast<int>(std::ceil(std::sqrt(double(area)) * 1.05 / 64)) * 64, widest + kPad, 4096);
     std::vector<size_t> order(glyphs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return glyphs[a].h > glyphs[b].h; });
-    int x = kPad, y = kPad, shelf = 0;
-    for (size_t i : order) {
-        Glyph& g = glyphs[i];
-        if (x + g.w + kPad > sheet_w) {
+    const auto in_first = [&](size_t i) {
+        return first.count(tt::sdl::emoji_key(glyphs[i].text)) > 0;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (in_first(a) != in_first(b)) return in_first(a);
+        return glyphs[a].h > glyphs[b].h;
+    });
+    const size_t first_count =
+        static_cast<size_t>(std::count_if(order.begin(), order.end(), in_first));
+    const bool banded = first_count > 0 && first_count < order.size();
+    int x = kPad, y = kPad, shelf = 0, band = 0;  // band: the first row of the second part
+    for (size_t k = 0; k < order.size(); ++k) {
+        Glyph& g = glyphs[order[k]];
+        // The second band starts a shelf of its own, a padding further down, so that neither
+        // band's bleeding edges reach into the other.
+        const bool next_band = banded && k == first_count;
+        if (x + g.w + kPad > sheet_w || next_band) {
             x = kPad;
             y += shelf + kPad;
             shelf = 0;
+        }
+        if (next_band) {
+            band = y;
+            y += kPad;
         }
         g.x = x;
         g.y = y;
@@ -264,10 +347,24 @@ int main(int argc, char** argv) {
     }
     tt::sdl::bleed_edges(sheet, sheet_w, sheet_h, 2);
 
-    const std::string png = out_dir + "/emoji.png", js = out_dir + "/emoji.json";
-    if (!write_png(png, sheet, sheet_w, sheet_h)) {
-        std::fprintf(stderr, "glyph_atlas: cannot write %s\n", png.c_str());
-        return 1;
+    const std::string js = out_dir + "/emoji.json";
+    std::vector<std::pair<std::string, int>> parts{{"emoji.png", banded ? band : sheet_h}};
+    if (banded) {
+        parts.push_back({"emoji_2.png", sheet_h - band});
+        index["parts"] = json::array();
+        for (const auto& [file, rows] : parts) index["parts"].push_back({file, rows});
+    }
+    int top = 0;
+    for (const auto& [file, rows] : parts) {
+        const std::vector<uint32_t> rows_of(
+            sheet.begin() + static_cast<ptrdiff_t>(top) * sheet_w,
+            sheet.begin() + static_cast<ptrdiff_t>(top + rows) * sheet_w);
+        if (!write_png(out_dir + "/" + file, rows_of, sheet_w, rows)) {
+            std::fprintf(stderr, "glyph_atlas: cannot write %s/%s\n", out_dir.c_str(),
+                         file.c_str());
+            return 1;
+        }
+        top += rows;
     }
     std::ofstream o(js);
     o << index.dump(1) << "\n";
@@ -275,7 +372,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "glyph_atlas: cannot write %s\n", js.c_str());
         return 1;
     }
-    std::printf("glyph_atlas: %zu emoji in a %d x %d atlas%s\n", glyphs.size(), sheet_w, sheet_h,
+    std::printf("glyph_atlas: %zu emoji in a %d x %d atlas%s%s\n", glyphs.size(), sheet_w, sheet_h,
+                banded ? (", the first " + std::to_string(first_count) + " in a band of " +
+                          std::to_string(band) + " rows")
+                             .c_str()
+                       : "",
                 missing ? " (some had no glyph)" : "");
     TTF_Quit();
     SDL_Quit();

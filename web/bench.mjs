@@ -20,7 +20,7 @@ console.log('file                    raw        gzip');
 const totals = {};
 // What each page needs before its first frame, then what the game loads while the child plays.
 for (const [page, files] of [['game', ['tinytill.wasm', 'tinytill.data', 'tinytill.js', 'index.html']],
-                             ['later', ['voice.data', 'voice.js']],
+                             ['later', ['art.data', 'art.js', 'voice.data', 'voice.js']],
                              ['empty', ['empty_page.wasm', 'empty_page.js', 'empty.html']]]) {
   let raw = 0, gz = 0;
   for (const f of files) {

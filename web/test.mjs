@@ -3,7 +3,8 @@
 // running shop; a reload keeps the progress and skips the consent; a phone's screen is filled
 // edge to edge and, held upright, asks to be turned; after one visit the game plays with no
 // server; and the child bot run inside the page writes the same analytics events as the native
-// game for the same seed. Every step
+// game for the same seed; a data file changed after the build (when the page skips the check the
+// build made) is refused as the native game refuses it. Every step
 // waits for what the game writes (its log, events and dumps inside the page), never a fixed time.
 //
 //   node --test web/test.mjs        (after scripts/web; web/test.sh does both and installs)
@@ -213,4 +214,45 @@ test('the child bot in the page writes the events the native game writes', async
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
+});
+
+test('a data file changed since the build is refused as the native game refuses it', async () => {
+  const broken = '{"objects": [';
+  const work = mkdtempSync(join(tmpdir(), 'tt-web-broken-'));
+  let nativeError;
+  try {
+    execFileSync('cp', ['-r', join(dirname(native), '..', 'data'), join(work, 'data')]);
+    writeFileSync(join(work, 'data/prefabs/shop/pause.json'), broken);
+    try {
+      execFileSync(native, ['--headless', '--data', join(work, 'data'), '--save-dir', join(work, 'save'),
+                            '--max-seconds', '1'], { stdio: 'pipe', timeout: 60000 });
+    } catch (e) {
+      nativeError = e.stderr.toString().trim().split(join(work, 'data')).join('/data');
+    }
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+  assert.match(nativeError || '', /pause\.json:1:14: not valid JSON/);
+  // The same file broken in the page's own copy of the data, before the game starts.
+  const page = await (await browser.createBrowserContext()).newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  await page.evaluateOnNewDocument((text) => {
+    let m;
+    Object.defineProperty(window, 'Module', { configurable: true, get() { return m; }, set(v) {
+      if (v && v.preRun && !v.__broken) {
+        v.__broken = true;
+        v.preRun.push(() => FS.writeFile('/data/prefabs/shop/pause.json', text));
+      }
+      m = v;
+    } });
+  }, broken);
+  await page.goto(`${server.url}index.html`);
+  await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: 60000 });
+  const deadline = Date.now() + 30000;
+  while (!lines.some((l) => l.startsWith('tinytill: ')) && Date.now() < deadline)
+    await new Promise((ok) => setTimeout(ok, 100));
+  assert.equal(lines.find((l) => l.startsWith('tinytill: ')), nativeError);
+  assert.equal(await page.evaluate(() => Module.firstFrameMs), undefined, 'no frame was drawn');
+  await page.close();
 });

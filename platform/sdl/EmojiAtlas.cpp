@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 #include "EmojiText.h"
@@ -22,6 +24,8 @@ void EmojiAtlas::clear() {
     surface_.reset();
     upload_.reset();
     glyphs_.clear();
+    waiting_.clear();
+    rows_in_ = 0;
 }
 
 bool png_size(const std::string& path, int& w, int& h, std::string& error) {
@@ -78,6 +82,42 @@ bool load_argb_png(const std::string& path, ArgbSurface& out) {
     return true;
 }
 
+namespace {
+
+// One band of the sheet, decoded and checked against the size the index gives it.
+bool read_part(const std::string& path, int w, int h, ArgbSurface& out, std::string& error) {
+    int pw = 0, ph = 0;
+    std::string why;
+    if (!png_size(path, pw, ph, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    if (pw != w || ph != h) {
+        error = path + ": expected " + std::to_string(w) + " x " + std::to_string(h) +
+                " pixels as emoji.json says, found " + std::to_string(pw) + " x " +
+                std::to_string(ph);
+        return false;
+    }
+    if (!load_argb_png(path, out)) {
+        error = path + ": " + IMG_GetError();
+        return false;
+    }
+    if (out.view->w != w || out.view->h != h) {
+        error = path + ": decoded to another size than its header says";
+        return false;
+    }
+    return true;
+}
+
+void copy_rows(const SDL_Surface* from, SDL_Surface* to, int y) {
+    for (int row = 0; row < from->h; ++row)
+        std::memcpy(static_cast<uint8_t*>(to->pixels) + (y + row) * to->pitch,
+                    static_cast<const uint8_t*>(from->pixels) + row * from->pitch,
+                    static_cast<size_t>(from->w) * 4);
+}
+
+}  // namespace
+
 bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& error) {
     const std::string index_path = dir + "/emoji.json", image_path = dir + "/emoji.png";
     std::string text;
@@ -104,6 +144,36 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
         error = image_path + ": " + why;
         return false;
     }
+    // A sheet in bands: [["emoji.png", rows], ["emoji_2.png", rows], ...], the first one read.
+    std::vector<AtlasPart> parts;
+    if (doc.contains("parts")) {
+        const nlohmann::json& list = doc["parts"];
+        const auto bad = [&](const std::string& where) {
+            error = index_path + ": /parts" + where +
+                    ": expected [[\"emoji.png\", rows], [\"another.png\", rows], ...]";
+            return false;
+        };
+        if (!list.is_array() || list.empty() || list.size() > 8) return bad("");
+        int y = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const nlohmann::json& p = list[i];
+            const std::string where = "/" + std::to_string(i);
+            if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_number_integer())
+                return bad(where);
+            const std::string file = p[0].get<std::string>();
+            const int64_t rows = p[1].get<int64_t>();
+            // Beside the index and nowhere else.
+            if (file.empty() || file.find('/') != std::string::npos || file[0] == '.' ||
+                (i == 0) != (file == "emoji.png") || rows <= 0 || rows > int64_t(kMaxImageSide) ||
+                (i == 0 && rows != img_h))
+                return bad(where);
+            parts.push_back({dir + "/" + file, y, int(rows)});
+            y += int(rows);
+            if (uint64_t(y) > kMaxImageSide || uint64_t(y) * uint64_t(img_w) > kMaxImagePixels)
+                return bad(where);
+        }
+        img_h = y;
+    }
     AtlasImage img;
     for (auto& [key, r] : doc["glyphs"].items()) {
         // In 64 bits and each against the image: [2147483647, 2, 2, 128] once wrapped past the
@@ -124,17 +194,66 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
         }
         img.glyphs[emoji_key(key)] = SDL_Rect{int(x), int(y), int(w), int(h)};
     }
-    if (!load_argb_png(image_path, img.pixels)) {
-        error = image_path + ": " + IMG_GetError();
+    if (parts.size() <= 1) {
+        if (!read_part(image_path, img_w, img_h, img.pixels, error)) return false;
+        out = std::move(img);
+        return true;
+    }
+    // The whole sheet. Left as it comes where a part has yet to come: no glyph there is drawn
+    // before its part is in, and clearing 7 MB took a browser's first frame 10 ms.
+    void* sheet = SDL_malloc(size_t(img_w) * size_t(img_h) * 4);
+    img.pixels.view = sheet ? SDL_CreateRGBSurfaceWithFormatFrom(sheet, img_w, img_h, 32, img_w * 4,
+                                                                 SDL_PIXELFORMAT_ARGB8888)
+                            : nullptr;
+    if (!img.pixels.view) {
+        SDL_free(sheet);
+        error = image_path + ": no memory for the atlas";
         return false;
     }
-    const SDL_Surface* px = img.pixels.view;
-    if (px->w != img_w || px->h != img_h) {
-        error = image_path + ": decoded to another size than its header says";
-        return false;
+    img.pixels.view->flags &= ~SDL_PREALLOC;  // freed with the surface
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0 && !regular_or_asset(parts[i].path)) {
+            img.waiting.assign(parts.begin() + i, parts.end());
+            break;
+        }
+        ArgbSurface band;
+        if (!read_part(parts[i].path, img_w, parts[i].h, band, error)) return false;
+        copy_rows(band.view, img.pixels.view, parts[i].y);
     }
     out = std::move(img);
     return true;
+}
+
+bool EmojiAtlas::take_arrived(std::string& error) {
+    bool any = false;
+    while (!waiting_.empty() && regular_or_asset(waiting_.front().path)) {
+        const AtlasPart part = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        int w = 0, h = 0;
+        image_size(w, h);
+        ArgbSurface band;
+        SDL_Surface* sheet = surface_.view ? surface_.view : upload_.view;
+        if (!read_part(part.path, w, part.h, band, error)) {
+            // What was to come from here on is drawn as circles.
+            std::erase_if(glyphs_, [&](auto& g) { return g.second.y + g.second.h > rows_in_; });
+            waiting_.clear();
+            return true;
+        }
+        if (sheet) copy_rows(band.view, sheet, part.y);
+        if (texture_) {
+            Uint32 format = 0;
+            SDL_QueryTexture(texture_, &format, nullptr, nullptr, nullptr);
+            SDL_Surface* as = format == SDL_PIXELFORMAT_ARGB8888
+                                  ? band.view
+                                  : SDL_ConvertSurfaceFormat(band.view, format, 0);
+            const SDL_Rect rows{0, part.y, w, part.h};
+            if (as) SDL_UpdateTexture(texture_, &rows, as->pixels, as->pitch);
+            if (as && as != band.view) SDL_FreeSurface(as);
+        }
+        rows_in_ = part.y + part.h;
+        any = true;
+    }
+    return any;
 }
 
 bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pixels,
@@ -160,6 +279,8 @@ bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pix
     // emoji drawn, so a first screen without any does not pay for it.
     (keep_pixels ? surface_ : upload_).swap(image.pixels);
     glyphs_ = std::move(image.glyphs);
+    waiting_ = std::move(image.waiting);
+    rows_in_ = waiting_.empty() ? img->h : waiting_.front().y;
     return true;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // The emoji glyphs the data names, rendered at build time by tools/glyph_atlas into one PNG and
 // a JSON index (data/atlas/emoji.png, emoji.json): {"size": px, "glyphs": {key: [x, y, w, h]}},
-// keys as emoji_key() makes them.
+// keys as emoji_key() makes them. The sheet may come in bands stacked top to bottom,
+// "parts": ["emoji.png", "emoji_2.png"], of which only the first need be there at the start: a
+// page downloads the first screen's emoji first and the rest while the child plays.
 #include <SDL.h>
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tt::sdl {
 
@@ -44,14 +47,22 @@ bool png_size(const std::string& path, int& w, int& h, std::string& error);
 // been checked; false with the reason in SDL's error.
 bool load_argb_png(const std::string& path, ArgbSurface& out);
 
+// A band of the sheet not read yet: its file, and the rows it fills.
+struct AtlasPart {
+    std::string path;
+    int y = 0, h = 0;
+};
+
 struct AtlasImage {
     ArgbSurface pixels;
     std::unordered_map<std::string, SDL_Rect> glyphs;
+    std::vector<AtlasPart> waiting;  // top to bottom
 };
 
 class EmojiAtlas {
   public:
-    // Reads `dir`/emoji.png and `dir`/emoji.json and checks them against each other.
+    // Reads `dir`/emoji.png and `dir`/emoji.json and checks them against each other. Of a sheet
+    // in parts, those whose file is not there yet are left waiting.
     static bool read(const std::string& dir, AtlasImage& out, std::string& error);
     // Takes the image; the texture is made only when first asked for (with `keep_pixels` the
     // image also stays in memory, for pre-scaling). False when the renderer cannot hold it.
@@ -74,6 +85,13 @@ class EmojiAtlas {
     // The atlas image's size in pixels, texture made or not.
     void image_size(int& w, int& h) const;
     size_t size() const { return glyphs_.size(); }
+    // Whether a glyph's pixels are in: false while its part is still on its way.
+    bool arrived(const SDL_Rect& r) const { return r.y + r.h <= rows_in_; }
+    bool waiting() const { return !waiting_.empty(); }
+    // Reads the waiting parts whose file has come, in order; true when any has. A part that
+    // cannot be read takes its glyphs and those of the parts after it away (they are drawn as
+    // circles) and says why in `error`.
+    bool take_arrived(std::string& error);
 
   private:
     SDL_Renderer* renderer_ = nullptr;
@@ -81,6 +99,8 @@ class EmojiAtlas {
     ArgbSurface surface_;
     ArgbSurface upload_;  // GPU: the image until its texture is made, then let go
     std::unordered_map<std::string, SDL_Rect> glyphs_;
+    std::vector<AtlasPart> waiting_;
+    int rows_in_ = 0;  // the sheet's rows read so far
 };
 
 }  // namespace tt::sdl

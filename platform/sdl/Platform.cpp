@@ -564,6 +564,7 @@ bool Platform::present(const DrawList& list) {
         if (m.compositor) m.compositor->clear();
         m.redraw = true;
     }
+    if (m.sprites.take_atlas_parts()) m.redraw = true;
     if (m.redraw) m.diff.forget();
     // Nothing new on the pixels: the display keeps showing the last frame and the processor
     // rests.

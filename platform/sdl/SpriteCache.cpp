@@ -394,6 +394,11 @@ void SpriteCache::take_sprite(size_t i) {
                    (art_job_ && !emoji_of(def) && !art_job_->made(i) ? " (not painted yet)" : ""));
     if (auto emoji = emoji_of(def)) {
         take_atlas();
+        // Its part of the atlas is still on its way: asked for again next frame.
+        if (const SDL_Rect* r = atlas_.find(*emoji); r && !atlas_.arrived(*r)) {
+            st.made = false;
+            return;
+        }
         emoji_sprite(st, *emoji, def.size);
         return;
     }
@@ -422,6 +427,14 @@ void SpriteCache::take_sprite(size_t i) {
         SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
     }
+}
+
+bool SpriteCache::take_atlas_parts() {
+    if (!atlas_taken_ || !atlas_.waiting()) return false;
+    std::string error;
+    const bool came = atlas_.take_arrived(error);
+    if (!error.empty()) warn_(error + "; the emoji it holds are drawn as circles");
+    return came;
 }
 
 void SpriteCache::take_made() {

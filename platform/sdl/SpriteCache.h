@@ -90,6 +90,9 @@ class SpriteCache {
     // those they have made are taken (a texture upload each, with a GPU); once all are, the
     // workers are let go.
     void take_made();
+    // Each frame while a part of the atlas is on its way: true once one has come, when the
+    // emoji that waited for it can be drawn.
+    bool take_atlas_parts();
     // Stops the workers and frees every sprite (before the fonts they paint with close).
     void clear();
     size_t bytes() const;  // of the sprites' pixels and textures, the atlas's left out

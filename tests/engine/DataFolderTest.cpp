@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Recorder.h"
 #include "engine/SceneLoader.h"
@@ -179,6 +180,68 @@ TEST_F(DataFolder, TheGamesOwnChecksRunLast) {
     std::string error;
     EXPECT_FALSE(loader.load_data(dir.string(), error));
     EXPECT_EQ(error, "lang/de.json:3:5: /keys/play: expected every key of English, found none");
+}
+
+// A folder the build has checked whole starts without the check while every file is as it was
+// then (a browser's start); voice/ and atlas/ are their readers' to check. Any file changed,
+// added or removed since, and the folder is checked whole again, with the error it always gave.
+TEST_F(DataFolder, AFolderTheBuildCheckedSkipsTheCheckUntilAFileChanges) {
+    fs::remove(dir / "sounds/huge.wav");  // 40 MB to read for every fingerprint
+    int checks = 0;
+    engine.data_checks.push_back([&checks](Engine&, std::string&) { return ++checks > 0; });
+    const auto stamp = [&] {
+        write("checked.json", "{\"fingerprint\": \"" + data_fingerprint(dir.string()) + "\"}");
+    };
+    stamp();
+    write("voice/en/1.opus", "not yet");
+    write("atlas/emoji_2.png", "on its way");
+    {
+        SceneLoader loader(engine);
+        std::string error;
+        ASSERT_TRUE(loader.load_data(dir.string(), error)) << error;
+        EXPECT_EQ(checks, 0);
+        ASSERT_TRUE(engine.load_scene_now(1, error)) << error;
+        ASSERT_NE(engine.find_path("/b"), nullptr) << "built as it loads";
+        EXPECT_EQ(engine.scene_name(), "Second");
+    }
+    const auto error_of = [&] {
+        SceneLoader loader(engine);
+        std::string error;
+        EXPECT_FALSE(loader.load_data(dir.string(), error));
+        return error;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change, undo;
+    };
+    const Case cases[] = {
+        {"a scene changed",
+         [&] { write("scenes/second.json", R"({"name": "Second", "objects": [)"); },
+         [&] { write("scenes/second.json", R"({"name": "Second", "objects": []})"); }},
+        {"a file added", [&] { write("prefabs/new.json", "{"); },
+         [&] { fs::remove(dir / "prefabs/new.json"); }},
+        {"a file removed", [&] { fs::remove(dir / "sounds/click.wav"); },
+         [&] {
+             fs::copy_file(fs::path(TT_SOURCE_DIR) / "data/sounds/click.wav",
+                           dir / "sounds/click.wav");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stamp();
+        c.change();
+        const std::string stale = error_of();
+        EXPECT_NE(stale, "");
+        fs::remove(dir / "checked.json");
+        EXPECT_EQ(stale, error_of()) << "the same error as with no word from the build";
+        c.undo();
+    }
+    checks = 0;
+    write("checked.json", R"({"fingerprint": "0123456789abcdef"})");
+    SceneLoader loader(engine);
+    std::string error;
+    ASSERT_TRUE(loader.load_data(dir.string(), error)) << error;
+    EXPECT_EQ(checks, 1) << "checked whole";
 }
 
 // A FIFO where a file should be would hold the start forever on its open or its first read.

@@ -121,6 +121,98 @@ TEST_F(AssetFiles, AHostileAtlasIsRefusedWithAReason) {
     }
 }
 
+// A sheet in two bands, the second still on its way as in a browser: the first band's emoji
+// draw at once, the second's once their file has come (into the pixels kept for software and
+// into a texture already made for a GPU); a second band that came broken costs only its emoji.
+TEST_F(AssetFiles, AnAtlasInBandsTakesItsSecondBandWhenItComes) {
+    const auto png = [&](const std::string& name, int h, Uint32 argb) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, argb);
+        IMG_SavePNG(s, (dir / "atlas" / name).string().c_str());
+        SDL_FreeSurface(s);
+    };
+    png("emoji.png", 32, 0xff336699u);
+    write("atlas/emoji.json", R"({"size": 32, "parts": [["emoji.png", 32], ["emoji_2.png", 16]],
+        "glyphs": {"🍩": [0, 0, 32, 32], "🥤": [32, 32, 32, 16]}})");
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    for (const bool software : {true, false}) {
+        SCOPED_TRACE(software ? "software" : "GPU");
+        fs::remove(dir / "atlas/emoji_2.png");
+        AtlasImage img;
+        std::string error;
+        ASSERT_TRUE(EmojiAtlas::read((dir / "atlas").string(), img, error)) << error;
+        EmojiAtlas atlas;
+        ASSERT_TRUE(atlas.adopt(renderer, std::move(img), software, error)) << error;
+        int w = 0, h = 0;
+        atlas.image_size(w, h);
+        EXPECT_EQ(h, 48);
+        ASSERT_NE(atlas.find("🥤"), nullptr);
+        EXPECT_TRUE(atlas.arrived(*atlas.find("🍩")));
+        EXPECT_FALSE(atlas.arrived(*atlas.find("🥤")));
+        if (!software) {
+            ASSERT_NE(atlas.texture(), nullptr);  // made before the band comes
+        }
+        EXPECT_FALSE(atlas.take_arrived(error));
+        EXPECT_TRUE(atlas.waiting());
+
+        png("emoji_2.png", 16, 0xffcc2200u);
+        EXPECT_TRUE(atlas.take_arrived(error));
+        EXPECT_EQ(error, "");
+        EXPECT_FALSE(atlas.waiting());
+        EXPECT_TRUE(atlas.arrived(*atlas.find("🥤")));
+        if (software) {
+            const SDL_Surface* px = atlas.pixels();
+            const auto at = [px](int x, int y) {
+                return static_cast<const uint32_t*>(px->pixels)[y * px->pitch / 4 + x];
+            };
+            EXPECT_EQ(at(40, 40), 0xffcc2200u);
+            EXPECT_EQ(at(10, 10), 0xff336699u);
+        } else {
+            // The texture's copy of the second band's rows.
+            SDL_Texture* t = atlas.texture();
+            SDL_SetRenderTarget(renderer, nullptr);
+            SDL_RenderClear(renderer);
+            const SDL_Rect from{40, 40, 16, 16};
+            SDL_RenderCopy(renderer, t, &from, nullptr);
+            uint32_t pixel = 0;
+            SDL_Rect one{8, 8, 1, 1};
+            SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+            EXPECT_EQ(pixel, 0xffcc2200u);
+        }
+    }
+    {
+        fs::remove(dir / "atlas/emoji_2.png");
+        AtlasImage img;
+        std::string error;
+        ASSERT_TRUE(EmojiAtlas::read((dir / "atlas").string(), img, error)) << error;
+        EmojiAtlas atlas;
+        ASSERT_TRUE(atlas.adopt(renderer, std::move(img), true, error)) << error;
+        png("emoji_2.png", 20, 0xffcc2200u);
+        EXPECT_TRUE(atlas.take_arrived(error));
+        EXPECT_NE(
+            error.find("emoji_2.png: expected 64 x 16 pixels as emoji.json says, found 64 x 20"),
+            std::string::npos)
+            << error;
+        EXPECT_EQ(atlas.find("🥤"), nullptr) << "drawn as a circle";
+        EXPECT_NE(atlas.find("🍩"), nullptr);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+
+    // Bands the index gets wrong are refused before anything is decoded.
+    const std::string glyph = R"(, "glyphs": {"🍩": [0, 0, 32, 32]}})";
+    for (const char* parts : {R"([["emoji.png", 32], ["../elsewhere.png", 16]])",
+                              R"([["emoji_2.png", 16], ["emoji.png", 32]])",
+                              R"([["emoji.png", 30], ["emoji_2.png", 16]])",
+                              R"([["emoji.png", 32], ["emoji_2.png", -4]])", R"([])"}) {
+        SCOPED_TRACE(parts);
+        write("atlas/emoji.json", std::string(R"({"parts": )") + parts + glyph);
+        EXPECT_NE(read_atlas().find("emoji.json: /parts"), std::string::npos);
+    }
+}
+
 // Both packaged Andika files replaced by random bytes once gave a game with every number blank
 // and nothing in the log.
 TEST_F(AssetFiles, ADamagedPackagedFontSaysSoAndTheSystemsAndikaServes) {

@@ -1,7 +1,11 @@
 #include "platform/sdl/SpriteCache.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -153,6 +157,59 @@ TEST(SpriteCache, SpritesArePaintedAtTheOutputsScaleAndAgainWhenItChanges) {
     EXPECT_EQ(cache.get(0)->tex_w, 200);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     cache.clear();
+}
+
+// An emoji of the atlas's second band, still on its way, is not drawn at all, neither as a
+// circle nor as clear pixels, until the band comes; then the frame is drawn again with it.
+TEST(SpriteCache, AnEmojiWaitsForItsBandOfTheAtlas) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("tinytill-bands-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "atlas");
+    const auto png = [&](const std::string& name, int h) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, 0xff336699u);
+        IMG_SavePNG(s, (dir / "atlas" / name).string().c_str());
+        SDL_FreeSurface(s);
+    };
+    png("emoji.png", 32);
+    std::ofstream(dir / "atlas/emoji.json")
+        << R"({"parts": [["emoji.png", 32], ["emoji_2.png", 32]],
+              "glyphs": {"🍩": [0, 0, 32, 32], "🥤": [0, 32, 32, 32]}})";
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    std::vector<SpriteDef> defs(2);
+    for (int i = 0; i < 2; ++i) {
+        defs[i].name = i ? "drink" : "donut";
+        defs[i].kind = SpriteDef::Kind::Emoji;
+        defs[i].emoji = i ? "🥤" : "🍩";
+        defs[i].size = {64, 64};
+    }
+    {
+        tt::sdl::Fonts fonts;
+        tt::sdl::EmojiAtlas atlas;
+        std::vector<std::string> warnings;
+        SpriteCache cache(fonts, atlas, [&](const std::string& w) { warnings.push_back(w); });
+        cache.start(defs, dir.string());
+        cache.use_renderer(renderer, true);
+        ASSERT_NE(cache.get(0), nullptr);
+        EXPECT_TRUE(cache.get(0)->in_atlas);
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_FALSE(cache.take_atlas_parts());
+            EXPECT_EQ(cache.get(1), nullptr);
+        }
+        png("emoji_2.png", 32);
+        EXPECT_TRUE(cache.take_atlas_parts()) << "the frame is drawn again";
+        ASSERT_NE(cache.get(1), nullptr);
+        EXPECT_TRUE(cache.get(1)->in_atlas);
+        EXPECT_EQ(cache.get(1)->src.y, 32);
+        EXPECT_FALSE(cache.take_atlas_parts());
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+    fs::remove_all(dir);
 }
 
 }  // namespace

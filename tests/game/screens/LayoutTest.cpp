@@ -364,6 +364,13 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
         watch("the parental gate", 1.5f);
         pass_gate();
         watch(where, 1.5f);
+        tap(find("/ParentsCorner/Panel/Card/Learning"));
+        watch("the page of learning", 1.5f);
+        tap(find("/LearningPage/Page/Card/Pace"));
+        watch("the page of the pace", 1.5f);
+        back_key();
+        back_key();
+        watch(where, 1);
         tap(find("/ParentsCorner/Panel/Card/Reset"));
         watch("the reset question", 1.5f);
         tap(find("/ParentsCorner/Panel/ResetConfirm/Card/Keep"));
