@@ -6,6 +6,7 @@
 #include "app/bots/ChildBot.h"
 #include "app/bots/MonkeyBot.h"
 #include "app/bots/ParentBot.h"
+#include "app/bots/ToddlerBot.h"
 
 namespace app {
 
@@ -20,6 +21,8 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
             m.stop_after = std::strtoull(n, nullptr, 10);
         return std::make_unique<bots::MonkeyBot>(m);
     }
+    if (o.autoplay == "toddler")
+        return std::make_unique<bots::ToddlerBot>(o.seed_given ? o.seed : 1);
     // With a money named for the run, the grown-up opens the corner's money page to look at it.
     if (o.autoplay == "parent") {
         std::vector<std::string> presses;

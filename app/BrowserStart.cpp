@@ -8,6 +8,7 @@
 #include "app/PlatformStart.h"
 #include "app/Runs.h"
 #include "app/WindowLoop.h"
+#include "engine/FileStore.h"
 #include "game/framework/Profiles.h"
 #include "platform/sdl/Web.h"
 
@@ -35,6 +36,9 @@ namespace app {
 int start_in_browser(const tt::Options& opts, const char* argv0) {
     // Declared before the session so it outlives the engine, whose services forward to it.
     std::unique_ptr<tt::sdl::Platform> platform;
+    // The page's folder in IndexedDB is shared by every tab of the game: one of them owns it.
+    if (opts.save_dir.rfind("/libsdl/", 0) == 0)
+        tt::FileStore::set_platform_claim([] { return tt::sdl::web::owns_saves(); });
     auto session = std::make_unique<Session>(opts);
     if (const int status = prepare_with_platform(*session, opts, argv0, platform)) return status;
     if (!start_or_say(*session)) return 2;

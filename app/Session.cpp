@@ -244,7 +244,8 @@ void Session::frame(float dt) {
         file && file->take_overs() > 0 && !saved_again_shown_) {
         saved_again_shown_ = true;
         notice_shown_ = true;  // its old note is gone for good
-        game::SaveNotice::Show(e, e.strings().text_in(0, "save.again"), "save.again");
+        const std::string key = file->saved_again_key();
+        game::SaveNotice::Show(e, e.strings().text_in(0, key), key);
     }
 }
 

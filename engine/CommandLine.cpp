@@ -17,7 +17,7 @@ const char* usage_text() {
            "  --events FILE              every analytics event and advertising request\n"
            "  --audio-log FILE           every clip played\n"
            "  --level SHOP:N             start level N of a shop (a wrong SHOP lists them)\n"
-           "  --autoplay MODE            child | idle | monkey | parent\n"
+           "  --autoplay MODE            child | idle | monkey | parent | toddler\n"
            "  --hands-only               with --autoplay child: in a level it follows the hands "
            "only\n"
            "  --coin-games               with --autoplay child: it plays the coin games, then "
@@ -216,8 +216,9 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             if (!value(i, v) || !take_level(v, o, error, level_forms)) return std::nullopt;
         } else if (a == "--autoplay") {
             if (!value(i, v)) return std::nullopt;
-            if (v != "child" && v != "idle" && v != "monkey" && v != "parent") {
-                error = "--autoplay takes child, idle, monkey or parent, not \"" + v + "\"";
+            if (v != "child" && v != "idle" && v != "monkey" && v != "parent" && v != "toddler") {
+                error =
+                    "--autoplay takes child, idle, monkey, parent or toddler, not \"" + v + "\"";
                 return std::nullopt;
             }
             o.autoplay = v;

@@ -262,8 +262,9 @@ void FileStore::take_folder() {
         ::open(lock_path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (lock_fd_ < 0)
         return unwritable("cannot write in the folder " + folder_ + ": " + errno_text(errno));
-    if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    const bool claimed = !platform_claim() || platform_claim()();
+    if (!claimed || ::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int err = claimed ? errno : EWOULDBLOCK;
         if (err == EWOULDBLOCK) {
             saving_ = Saving::OtherCopy;
             problem_ = "another copy of the game is using the save folder " + folder_;
@@ -392,8 +393,9 @@ void FileStore::set_aside_damaged(const std::string& why) {
 std::string FileStore::not_saving() const {
     switch (saving_) {
         case Saving::OtherCopy:
-            return "Tiny Till is open in another window too. What is played here will not be "
-                   "saved.";
+            return std::string("Tiny Till is open in another ") +
+                   (platform_claim() ? "tab" : "window") +
+                   " too. What is played here will not be saved.";
         case Saving::Unreadable:
         case Saving::Unwritable:
             return "Progress cannot be saved on this device, so what is played now will not be "
@@ -409,7 +411,7 @@ std::string FileStore::not_saving() const {
 std::string FileStore::not_saving_key() const {
     switch (saving_) {
         case Saving::OtherCopy:
-            return "save.other_window";
+            return platform_claim() ? "save.other_tab" : "save.other_window";
         case Saving::Unreadable:
         case Saving::Unwritable:
             return "save.unable";
@@ -441,17 +443,38 @@ bool FileStore::same_file(int fd, const std::string& path) {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+std::function<bool()>& FileStore::platform_claim() {
+    static std::function<bool()> held;
+    return held;
+}
+
+void FileStore::set_platform_claim(std::function<bool()> held) {
+    platform_claim() = std::move(held);
+}
+
+std::string FileStore::saved_again_key() const {
+    return platform_claim() ? "save.again_tab" : "save.again";
+}
+
 void FileStore::keep_lock() {
     if (saving_ != Saving::Yes && saving_ != Saving::OtherCopy) return;
+    // The platform's claim comes first: the folder's lock may mean nothing there.
+    if (saving_ == Saving::OtherCopy && platform_claim() && !platform_claim()()) return;
     // The lock guards only while it is the file at the path: removed (the folder emptied to
     // start again) or replaced, another copy would lock the new one and both would save.
     if (!same_file(lock_fd_, lock_path_)) {
+        // A copy waiting on a lock file that was removed: its owner may still run, holding the
+        // old file. The new one is left alone until the old one is free, or both would save.
+        if (saving_ == Saving::OtherCopy && lock_fd_ >= 0 &&
+            ::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            return;
         const int fd = ::open(lock_path_.c_str(),
                               O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (fd < 0) return;  // said by the write that follows, if it fails too
+        // The new file locked before the old one is let go: never a moment with neither held.
+        const bool ours = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (lock_fd_ >= 0) ::close(lock_fd_);
         lock_fd_ = fd;
-        const bool ours = ::flock(lock_fd_, LOCK_EX | LOCK_NB) == 0;
         if (saving_ == Saving::Yes && ours) {
             log_.warning("progress store: " + lock_path_ + " was removed; took it again");
         } else if (saving_ == Saving::Yes) {

@@ -113,12 +113,21 @@ class FileStore : public ProgressStore {
     std::function<void()> on_take_over;
     // How many times that happened.
     int take_overs() const { return take_overs_; }
+    // The language key of the note saying so.
+    std::string saved_again_key() const;
+
+    // Where copies of the game share a folder with no lock between them (a browser's tabs, whose
+    // flock always succeeds): whether this copy holds the platform's own claim on the saves.
+    // Asked with the folder's lock when a store opens and at each flush of one that is not
+    // saving; set before any store opens. The player is told of another tab, not a window.
+    static void set_platform_claim(std::function<bool()> held);
 
   private:
     void take_folder();
     void keep_lock();
     void take_over();
     static bool same_file(int fd, const std::string& path);
+    static std::function<bool()>& platform_claim();
     void load();
     void cannot_read(int err);
     void set_aside_damaged(const std::string& why);

@@ -4,8 +4,10 @@
 // edge to edge and, held upright, asks to be turned; after one visit the game plays with no
 // server; and the child bot run inside the page writes the same analytics events as the native
 // game for the same seed; a data file changed after the build (when the page skips the check the
-// build made) is refused as the native game refuses it. Every step
-// waits for what the game writes (its log, events and dumps inside the page), never a fixed time.
+// build made) is refused as the native game refuses it; two tabs never save over each other: the
+// second says it is not saving and takes the saves over, merged, once the first has closed. Every
+// step waits for what the game writes (its log, events and dumps inside the page), never a fixed
+// time.
 //
 //   node --test web/test.mjs        (after scripts/web; web/test.sh does both and installs)
 // Environment: TT_WEB_DIR (default build/web), TT_NATIVE (default build/release/app/tinytill),
@@ -58,12 +60,12 @@ function findObject(dump, name) {
 
 // Taps every 2 s until `text` is written: a tap that came before its screen was ready is
 // tried again, as a child would.
-async function tapUntil(x, y, file, text, seconds) {
+async function tapUntil(x, y, file, text, seconds, on = tab) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
-    await tapStage(tab, x, y);
+    await tapStage(on, x, y);
     try {
-      return await waitForFile(tab, file, (t) => t.includes(text), 2, text);
+      return await waitForFile(on, file, (t) => t.includes(text), 2, text);
     } catch (e) {
       if (Date.now() > end) throw e;
     }
@@ -255,4 +257,78 @@ test('a data file changed since the build is refused as the native game refuses 
   assert.equal(lines.find((l) => l.startsWith('tinytill: ')), nativeError);
   assert.equal(await page.evaluate(() => Module.firstFrameMs), undefined, 'no frame was drawn');
   await page.close();
+});
+
+// The lines the browser writes when two copies of the folder to IndexedDB overlap.
+const overlapping = (tab) => tab.consoleLines.filter((l) => /syncfs operations in flight/.test(l));
+
+// Where SDL's save folder lies in the page, found by its progress file.
+async function progressFile(tab) {
+  return tab.evaluate(() => {
+    const walk = (dir) => {
+      for (const name of Module.FS.readdir(dir)) {
+        if (name === '.' || name === '..') continue;
+        const path = dir + '/' + name;
+        if (name === 'progress.txt') return path;
+        if (Module.FS.isDir(Module.FS.stat(path).mode)) {
+          const hit = walk(path);
+          if (hit) return hit;
+        }
+      }
+      return null;
+    };
+    return walk('/libsdl');
+  });
+}
+
+test('two tabs: the second plays unsaved, says so, and takes the saves over when the first closes', async () => {
+  const both = await browser.createBrowserContext();  // one profile: one IndexedDB, one lock
+  const saved = (tab) => tab.waitForFunction(() => Module.ttSavesDone >= 1 && Module.ttSavesPending === 0,
+                                             { timeout: 60000 });
+  const first = await openGame(both, server.url, ['--log', '/tmp/first.txt', '--events', '/tmp/first_events.txt']);
+  await waitForFile(first, '/tmp/first.txt', (t) => t.includes('first frame presented'), 90, 'the first tab');
+  assert.equal(await first.evaluate(() => Module.ttOwnsSaves), true, 'the first tab owns the saves');
+
+  // The second tab reads what the first saved, then plays on its own: gentle mode is its change.
+  const second = await openGame(both, server.url, ['--log', '/tmp/second.txt', '--setting', 'GentleMode=1']);
+  await waitForFile(second, '/tmp/second.txt', (t) => t.includes('first frame presented'), 90, 'the second tab');
+  const said = await waitForFile(second, '/tmp/second.txt', (t) => t.includes('another copy of the game is using'),
+                                 10, 'the second tab not saving');
+  assert.ok(said.includes('Tiny Till is open in another tab too'), 'the note speaks of a tab');
+  await second.screenshot({ path: join(shots, 'web_second_tab.png') });
+
+  // The first tab's consent is its change, made after the second read the saves.
+  await first.bringToFront();
+  const before = await first.evaluate(() => Module.ttSavesDone || 0);
+  await tapUntil(646, 857, '/tmp/first_events.txt', 'ads init', 30, first);
+  await first.waitForFunction((n) => Module.ttSavesDone > n && Module.ttSavesPending === 0,
+                              { timeout: 30000 }, before);
+  const firstFile = await progressFile(first);
+  assert.match(await readGameFile(first, firstFile), /\nTermsShown\t1\n/);
+  assert.equal(await second.evaluate(() => Module.ttSavesDone), undefined, 'the second tab copied nothing out');
+
+  const overlaps = [...overlapping(first)];
+  await first.close();
+  await second.bringToFront();
+  await waitForFile(second, '/tmp/second.txt', (t) => t.includes('the other copy has closed'), 30, 'the take-over');
+  await saved(second);
+  const merged = await readGameFile(second, await progressFile(second));
+  assert.match(merged, /\nTermsShown\t1\n/, "the first tab's consent is kept");
+  assert.match(merged, /\nGentleMode\t1\n/, "the second tab's gentle mode is saved");
+  overlaps.push(...overlapping(second));
+  assert.deepEqual(second.errors, [], 'no console errors');
+  await second.close();
+
+  // A third tab owns the saves (at once, or once the browser has let the closed one's lock go)
+  // and finds both changes.
+  const third = await openGame(both, server.url, ['--log', '/tmp/third.txt']);
+  await waitForFile(third, '/tmp/third.txt', (t) => t.includes('first frame presented'), 90, 'the third tab');
+  await third.waitForFunction(() => Module.ttOwnsSaves === true, { timeout: 30000 });
+  const kept = await readGameFile(third, await progressFile(third));
+  assert.match(kept, /\nTermsShown\t1\n/);
+  assert.match(kept, /\nGentleMode\t1\n/);
+  overlaps.push(...overlapping(third));
+  assert.deepEqual(overlaps, [], 'one copy to IndexedDB at a time');
+  await third.close();
+  await both.close();
 });

@@ -54,16 +54,24 @@ void ParentBot::think(tt::Engine& e) {
         rest_ = 10;
         return;
     }
-    if (const Seen* q = seen("ParentalGate/Panel/Card/Question"); q && seen("Panel/Card/Answers")) {
+    if (const Seen* q = seen("ParentalGate/Panel/Card/Question");
+        q && seen("ParentalGate/Panel/Card/Keypad")) {
+        // The digits keyed so far stand in the boxes; the next one is keyed.
         const int want = gate_product(q->text);
-        for (const Seen* l : view_.find_all("Panel/Card/Answers"))
-            for (const Seen* b : view_.children(*l))
-                if (const Seen* label = view_.child(*b, "Label");
-                    label && want >= 0 && label->text == std::to_string(want)) {
-                    finger_.tap(b->centre());
-                    rest_ = 20;
-                    return;
-                }
+        const std::string answer = want >= 0 ? std::to_string(want) : "";
+        size_t keyed = 0;
+        for (const char* box : {"Digit1", "Digit2"})
+            if (const Seen* l =
+                    seen(std::string("ParentalGate/Panel/Card/Entry/") + box + "/Label");
+                l && !l->text.empty())
+                ++keyed;
+        if (keyed >= answer.size()) return;
+        const char d = answer[keyed];
+        const std::string row = d >= '1' && d <= '5' ? "Row1" : "Row2";
+        if (const Seen* k = seen("ParentalGate/Panel/Card/Keypad/" + row + "/Key" + d)) {
+            finger_.tap(k->centre());
+            rest_ = 20;
+        }
         return;
     }
     // The card, not the panel: a panel without a size of its own is never seen on the stage, so

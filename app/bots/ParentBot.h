@@ -1,7 +1,7 @@
 #pragma once
 // A grown-up who opens the parents' corner: answers the consent panel, presses the small button
 // of the main menu, holds the gate's button, reads each question (numbers written in words) and
-// presses its answer, then leaves the corner open. With `switches` it then flips the named
+// keys its answer, then leaves the corner open. With `switches` it then flips the named
 // settings one by one ("Money" and "Learning" open their pages, a path presses that button). For
 // screenshots of the gate and the corner, and for the gate's tests.
 #include <string>

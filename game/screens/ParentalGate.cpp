@@ -8,8 +8,6 @@
 
 namespace game {
 
-namespace {}  // namespace
-
 void ParentalGate::Ask(const std::string& url) {
     url_ = url;
     on_pass_ = nullptr;
@@ -37,29 +35,24 @@ void ParentalGate::open(const std::string& what) {
 void ParentalGate::show_hold() {
     held_ = 0;
     pressing_ = false;
-    shown_.clear();
+    asking_ = false;
+    keyed_.clear();
     if (question) question->text = engine().strings().text("gate.hold");
     if (holdRing) holdRing->set_fillAmount(0);
     if (holdButton) holdButton->set_active(true);
-    if (answerRow) answerRow->set_active(false);
+    if (entry) entry->set_active(false);
+    if (keypad) keypad->set_active(false);
 }
 
 void ParentalGate::next_question() {
-    a_ = rng_.range(3, 10);
-    b_ = rng_.range(3, 10);
-    const int32_t right = a_ * b_;
-    // Near misses, so that the size of a number gives nothing away.
-    std::vector<int32_t> wrong;
-    for (int32_t w : {right + a_, right - a_, right + b_, right - b_, right + 10, right - 10,
-                      right + 1, right - 1})
-        if (w > 0 && w != right && std::find(wrong.begin(), wrong.end(), w) == wrong.end())
-            wrong.push_back(w);
-    for (size_t i = wrong.size(); i > 1; --i)
-        std::swap(wrong[i - 1], wrong[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(i)))]);
-    shown_ = {right, wrong[0], wrong[1], wrong[2]};
-    for (size_t i = shown_.size(); i > 1; --i)
-        std::swap(shown_[i - 1],
-                  shown_[static_cast<size_t>(rng_.range(0, static_cast<int32_t>(i)))]);
+    // Two digits in every answer, so the number of digits keyed gives nothing away and a guess
+    // is one in a hundred: 3 times 3 is the only product under ten.
+    do {
+        a_ = rng_.range(3, 10);
+        b_ = rng_.range(3, 10);
+    } while (a_ * b_ < 10);
+    asking_ = true;
+    keyed_.clear();
     if (question) {
         // Spelt out in the words of the language in use, so a child who reads digits is no nearer.
         const tt::Strings& words = engine().strings();
@@ -73,10 +66,15 @@ void ParentalGate::next_question() {
                 {{"n", word(asked_in_row_ + 1)}, {"m", word(questions)}, {"question", q}});
         question->text = q;
     }
-    for (size_t i = 0; i < answerLabels.size() && i < shown_.size(); ++i)
-        if (answerLabels[i]) answerLabels[i]->text = std::to_string(shown_[i]);
+    show_keyed();
     if (holdButton) holdButton->set_active(false);
-    if (answerRow) answerRow->set_active(true);
+    if (entry) entry->set_active(true);
+    if (keypad) keypad->set_active(true);
+}
+
+void ParentalGate::show_keyed() {
+    for (size_t i = 0; i < entryLabels.size(); ++i)
+        if (entryLabels[i]) entryLabels[i]->text = i < keyed_.size() ? keyed_.substr(i, 1) : "";
 }
 
 bool ParentalGate::holds_back_key() const {
@@ -96,18 +94,25 @@ void ParentalGate::OnHoldUp() {
     if (holdRing) holdRing->set_fillAmount(0);
 }
 
-void ParentalGate::OnAnswer(const std::string& which) {
-    if (!open_ || shown_.empty()) return;
+void ParentalGate::OnKey(const std::string& which) {
+    if (!open_ || !asking_) return;
     ButtonClick();
-    size_t i = which.size() == 1 && which[0] >= '1' && which[0] <= '4'
-                   ? static_cast<size_t>(which[0] - '1')
-                   : SIZE_MAX;
-    const bool right = i < shown_.size() && shown_[i] == a_ * b_;
-    if (!right) {
+    if (which == "erase") {
+        if (!keyed_.empty()) keyed_.pop_back();
+        show_keyed();
+        return;
+    }
+    if (which.size() != 1 || which[0] < '0' || which[0] > '9') return;
+    keyed_ += which;
+    show_keyed();
+    if (keyed_.size() < 2) return;
+    if (keyed_ != std::to_string(a_ * b_)) {
         close();
         engine().log().info("Parental gate: wrong answer, nothing opened");
         return;
     }
+    engine().log().info("Parental gate: question " + std::to_string(asked_in_row_ + 1) +
+                        " answered");
     if (++asked_in_row_ < questions) {
         next_question();
         return;
@@ -143,7 +148,8 @@ void ParentalGate::close() {
     held_ = 0;
     url_.clear();
     on_pass_ = nullptr;
-    shown_.clear();
+    asking_ = false;
+    keyed_.clear();
     if (panel) panel->set_active(false);
 }
 
@@ -171,16 +177,17 @@ void ParentalGate::update() {
 }
 
 void ParentalGate::describe(tt::Describer& d) {
-    d("panel", panel)("question", question)("answerLabels", answerLabels)("answerRow", answerRow);
+    d("panel", panel)("question", question)("entryLabels", entryLabels)("entry", entry);
+    d("keypad", keypad);
     d("holdButton", holdButton)("holdRing", holdRing)("holdSeconds", holdSeconds)("questions",
                                                                                   questions);
     d.state("open", open_);
     d.state("held", held_);
-    d.state("answers", shown_);
+    d.state("keyed", keyed_);
 }
 
 void ParentalGate::operations(tt::Ops& ops) {
-    ops.add_string("OnAnswer", [this](const std::string& w) { OnAnswer(w); });
+    ops.add_string("OnKey", [this](const std::string& w) { OnKey(w); });
     ops.add("OnCancel", [this] { OnCancel(); });
     ops.add("OnHoldDown", [this] { OnHoldDown(); });
     ops.add("OnHoldUp", [this] { OnHoldUp(); });
@@ -192,10 +199,11 @@ void ParentalGate::validate(tt::Validation& v) const {
     else if (panel->active_self())
         v.error("panel", "expected the gate's panel hidden until a page is asked for");
     if (!question) v.error("question", "expected the question's label, found none");
-    if (answerLabels.size() != 4)
-        v.error("answerLabels",
-                "expected 4 answer labels, found " + std::to_string(answerLabels.size()));
-    if (!answerRow) v.error("answerRow", "expected the row of answer buttons, found none");
+    if (entryLabels.size() != 2)
+        v.error("entryLabels", "expected 2 labels for the keyed digits, found " +
+                                   std::to_string(entryLabels.size()));
+    if (!entry) v.error("entry", "expected the boxes of the keyed digits, found none");
+    if (!keypad) v.error("keypad", "expected the keypad, found none");
     if (!holdButton) v.error("holdButton", "expected the button to hold, found none");
     if (!(holdSeconds >= 1 && holdSeconds <= 10))
         v.error("holdSeconds", "expected 1 to 10 seconds, found " + std::to_string(holdSeconds));

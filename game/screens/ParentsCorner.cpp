@@ -11,7 +11,6 @@
 #include "game/screens/ChildrenPage.h"
 #include "game/screens/LearningPage.h"
 #include "game/screens/MoneyChoice.h"
-#include "game/screens/ReportPicture.h"
 #include "game/screens/WhoIsPlaying.h"
 
 namespace game {
@@ -40,6 +39,7 @@ void ParentsCorner::show() {
     panel->set_active(true);
     if (resetConfirm) resetConfirm->set_active(false);
     show_page(0);
+    measure_ = ReportMeasure::Mistakes;
     Refresh();
     engine().log().info("Parents' corner: opened");
 }
@@ -102,6 +102,12 @@ void ParentsCorner::OnScanSpeed() {
     refresh_switches();
 }
 
+void ParentsCorner::OnReportMeasure(const std::string& name) {
+    if (!is_open() || !report_measure_named(name, measure_)) return;
+    ButtonClick();
+    refresh_report();
+}
+
 void ParentsCorner::OnReset() {
     if (!is_open()) return;
     ButtonClick();
@@ -139,6 +145,7 @@ bool ParentsCorner::any_holds_back_key(tt::Engine& e) {
 }
 
 void ParentsCorner::update() {
+    if (is_open() && engine().language != report_language_) refresh_report();
     if (!is_open() || !engine().input().back_key_down() || page_gate_holds_back_key(engine()))
         return;
     if (const auto* page = engine().find_first<ChildrenPage>(); page && page->holds_back_key())
@@ -180,7 +187,8 @@ void ParentsCorner::refresh_switches() {
 }
 
 void ParentsCorner::refresh_report() {
-    if (reportView) draw_report(engine(), *reportView.get());
+    report_language_ = engine().language;
+    if (reportView) draw_report(engine(), *reportView.get(), measure_);
 }
 
 void ParentsCorner::describe(tt::Describer& d) {
@@ -197,6 +205,7 @@ void ParentsCorner::operations(tt::Ops& ops) {
     ops.add_string("OnPage", [this](const std::string& n) { OnPage(n); });
     ops.add("OnReset", [this] { OnReset(); });
     ops.add("OnScanSpeed", [this] { OnScanSpeed(); });
+    ops.add_string("OnReportMeasure", [this](const std::string& n) { OnReportMeasure(n); });
     ops.add("OnResetYes", [this] { OnResetYes(); });
     ops.add("OnResetNo", [this] { OnResetNo(); });
     ops.add("OnClose", [this] { OnClose(); });

@@ -16,6 +16,7 @@
 #include "engine/Fields.h"
 #include "engine/Object.h"
 #include "engine/UI.h"
+#include "game/screens/ReportPicture.h"
 
 namespace tt {
 class Engine;
@@ -41,11 +42,12 @@ class ParentsCorner : public tt::Component {
     tt::SpriteRef onSprite, offSprite;
     tt::SpriteRef tabOnSprite, tabOffSprite;
 
-    void Open();                            // asks the gate first
-    void OnSwitch(const std::string& key);  // flips one setting
-    void OnPage(const std::string& name);   // shows the page of that name
-    void OnScanSpeed();                     // the one-switch scan's next speed
-    void OnReset();                         // asks again
+    void Open();                                    // asks the gate first
+    void OnSwitch(const std::string& key);          // flips one setting
+    void OnPage(const std::string& name);           // shows the page of that name
+    void OnScanSpeed();                             // the one-switch scan's next speed
+    void OnReportMeasure(const std::string& name);  // the report's bars show this measure
+    void OnReset();                                 // asks again
     void OnResetYes();
     void OnResetNo();
     void OnClose();
@@ -70,6 +72,8 @@ class ParentsCorner : public tt::Component {
     void show_page(size_t index);
     void refresh_report();
     uint64_t closed_by_back_ = 0;
+    ReportMeasure measure_ = ReportMeasure::Mistakes;
+    std::string report_language_;  // the list is drawn in words, read again when it changes
 };
 
 }  // namespace game

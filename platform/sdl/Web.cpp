@@ -17,15 +17,12 @@ std::function<void()>& hidden_flush() {
 // clang-format off
 void sync_saves() {
     EM_ASM({
-        if (typeof IDBFS === 'undefined' || !Module.ttSavesMounted) return;
-        // Counted, so a test (or the page) can tell when the progress has reached IndexedDB.
-        Module.ttSavesPending = (Module.ttSavesPending || 0) + 1;
-        FS.syncfs(false, function(err) {
-            Module.ttSavesPending--;
-            if (err) console.warn('Tiny Till: saving to IndexedDB failed', err);
-            else Module.ttSavesDone = (Module.ttSavesDone || 0) + 1;
-        });
+        if (Module.ttSyncSaves) Module.ttSyncSaves();
     });
+}
+
+bool owns_saves() {
+    return EM_ASM_INT({ return Module.ttOwnsSaves === false ? 0 : 1; }) != 0;
 }
 
 void on_page_hidden(std::function<void()> flush) {
@@ -44,6 +41,11 @@ void finished(int status) {
 // clang-format on
 
 }  // namespace tt::sdl::web
+
+// Called by the page once the tab before it has closed and what it saved has been read.
+extern "C" EMSCRIPTEN_KEEPALIVE void tt_saves_claimed() {
+    if (auto& f = tt::sdl::web::hidden_flush()) f();
+}
 
 // Called by the page on visibilitychange (hidden) and pagehide.
 extern "C" EMSCRIPTEN_KEEPALIVE void tt_page_hidden() {

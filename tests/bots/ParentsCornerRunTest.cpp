@@ -54,5 +54,27 @@ TEST(ParentsSettings, InGentleModeNobodyLeavesUnpaid) {
     }
 }
 
+// The gate as the two bots meet it in a whole run: the grown-up reads both questions and keys
+// the answers; the toddler completes holds and keys digits, but no answer of its gets through
+// (bench/gate.sh measures the rate over thousands of holds).
+TEST(ParentsGate, AGrownUpKeysTheAnswersInAndAToddlerDoesNotGetThrough) {
+    const GameRun parent = run_game("gate_parent", "--autoplay parent --max-seconds 25");
+    ASSERT_EQ(parent.status, 0) << parent.err.substr(0, 2000);
+    const auto said = parent.lines("log.txt");
+    EXPECT_EQ(count_containing(said, "Parental gate: question 2 answered"), 1);
+    EXPECT_EQ(count_containing(said, "Parental gate: right answers, let through"), 1);
+    clean_up(parent);
+
+    const GameRun toddler = run_game(
+        "gate_toddler", "--autoplay toddler --seed 3 --fixed-step 0.05 --max-seconds 3000");
+    ASSERT_EQ(toddler.status, 0) << toddler.err.substr(0, 2000);
+    const auto pressed = toddler.lines("log.txt");
+    EXPECT_GE(count_containing(pressed, "Parental gate: held long enough"), 5);
+    EXPECT_GE(count_containing(pressed, "Parental gate: wrong answer"), 3) << "digits were keyed";
+    EXPECT_EQ(count_containing(pressed, "Parental gate: right answers"), 0);
+    EXPECT_EQ(count_containing(pressed, "In switch"), 0) << "it stays before the gate";
+    clean_up(toddler);
+}
+
 }  // namespace
 }  // namespace bots_test

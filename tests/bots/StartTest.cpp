@@ -125,7 +125,8 @@ TEST(Start, TheFoundRunsEndWell) {
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
         const auto log = r.lines("log.txt");
         EXPECT_EQ(count_containing(log, "An instance of SoundManager is needed"), 0);
-        EXPECT_EQ(count_containing(r.lines("audio.txt"), "clip played: menu_music"), 1);
+        // Once at least: it starts again each time the monkey comes back to the menu.
+        EXPECT_GE(count_containing(r.lines("audio.txt"), "clip played: menu_music"), 1);
         clean_up(r);
     }
 }

@@ -612,6 +612,28 @@ TEST_F(FileStoreTest, ALockFileRemovedWhileOwnedIsTakenAgainAtTheNextFlush) {
     EXPECT_EQ(tt::parse_progress(*read_bytes(main_file())), (Values{{"StarB1", 3}}));
 }
 
+// The other copy meets the removed lock file first, while the owner still runs on the old one:
+// it waits for the owner instead of locking the new file, so the two never both save.
+TEST_F(FileStoreTest, AWaitingCopyLeavesARemovedLockFileToItsOwnerWhileThatRuns) {
+    auto owner = std::make_unique<tt::FileStore>(dir_, log_);
+    tt::Log second_log;
+    tt::FileStore second(dir_, second_log);
+    ASSERT_EQ(second.saving(), Saving::OtherCopy);
+    fs::remove(at("progress.lock"));
+    second.set("StarB2", 2);
+    EXPECT_FALSE(second.flush()) << "the owner still runs";
+    EXPECT_EQ(second.saving(), Saving::OtherCopy);
+    owner->set("StarB1", 3);
+    ASSERT_TRUE(owner->flush());
+    EXPECT_TRUE(log_.contains("was removed; took it again", tt::LogKind::Warning));
+    EXPECT_FALSE(second.flush());
+    EXPECT_EQ(second.take_overs(), 0);
+    owner.reset();
+    EXPECT_TRUE(second.flush()) << "once the owner has gone the second saves";
+    EXPECT_EQ(second.take_overs(), 1);
+    EXPECT_EQ(tt::parse_progress(*read_bytes(main_file())), (Values{{"StarB1", 3}, {"StarB2", 2}}));
+}
+
 TEST_F(FileStoreTest, FlushesAskedForInOneFrameMakeOneWriteAtItsEnd) {
     tt::Engine e;
     auto owned = std::make_unique<tt::FileStore>(dir_, log_);

@@ -123,6 +123,10 @@ class Front : public ::testing::Test {
     }
     // The open parental gate answered as a grown-up would: the hold, then every question right.
     void pass_gate();
+    // Taps the gate's keys for `digits`, and its erase key for each '<'.
+    void key_in(const std::string& digits);
+    // A two-digit answer other than the one the gate asks for now.
+    std::string wrong_answer();
     void back_key() {
         e().input().push_back_key();
         frames(1);
@@ -144,12 +148,23 @@ inline void Front::pass_gate() {
     ASSERT_TRUE(gate->is_open());
     hold(find("/ParentalGate/Panel/Card/Hold"), gate->holdSeconds + 0.1f);
     ASSERT_TRUE(gate->holding_done());
-    for (int32_t q = 0; q < gate->questions; ++q) {
-        const auto& a = gate->answers();
-        const auto right = std::find(a.begin(), a.end(), gate->right_answer()) - a.begin();
-        tap(find("/ParentalGate/Panel/Card/Answers/Answer" + std::to_string(right + 1)));
-    }
+    for (int32_t q = 0; q < gate->questions; ++q) key_in(std::to_string(gate->right_answer()));
     EXPECT_FALSE(gate->is_open());
+}
+
+inline void Front::key_in(const std::string& digits) {
+    for (char d : digits) {
+        const std::string key = d == '<' ? "Entry/Erase"
+                                : std::string("12345").find(d) != std::string::npos
+                                    ? std::string("Keypad/Row1/Key") + d
+                                    : std::string("Keypad/Row2/Key") + d;
+        ASSERT_NE(tap(find("/ParentalGate/Panel/Card/" + key)), nullptr) << key;
+    }
+}
+
+inline std::string Front::wrong_answer() {
+    const int32_t right = find("/ParentalGate")->get_component<ParentalGate>()->right_answer();
+    return std::to_string(right == 99 ? 98 : right + 1);
 }
 
 }  // namespace game::test

@@ -200,6 +200,17 @@ class Layout : public Front {
         return ink;
     }
 
+    // The gate passed as pass_gate() does, with `look` once a first digit stands in its box.
+    void answer_gate(const std::function<void()>& look) {
+        auto* gate = find("/ParentalGate")->get_component<ParentalGate>();
+        hold(find("/ParentalGate/Panel/Card/Hold"), gate->holdSeconds + 0.1f);
+        const std::string first = std::to_string(gate->right_answer());
+        key_in(first.substr(0, 1));
+        look();
+        key_in(first.substr(1));
+        for (int32_t q = 1; q < gate->questions; ++q) key_in(std::to_string(gate->right_answer()));
+        EXPECT_FALSE(gate->is_open());
+    }
     // Lets the entrances finish, then looks.
     void settle_and_check(const std::string& where) {
         seconds(1.5f);
@@ -362,7 +373,7 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
     void corner(const std::string& where) {
         tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
         watch("the parental gate", 1.5f);
-        pass_gate();
+        answer_gate([&] { watch("the gate's keypad, a digit keyed", 1.5f); });
         watch(where, 1.5f);
         tap(find("/ParentsCorner/Panel/Card/Learning"));
         watch("the page of learning", 1.5f);
@@ -453,7 +464,7 @@ TEST_F(Layout, TheGateAndTheParentsCornerFit) {
     seconds(1.2f);
     tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
     settle_and_check("the parental gate");
-    pass_gate();
+    answer_gate([&] { settle_and_check("the gate's keypad, a digit keyed"); });
     settle_and_check("the parents' corner");
     tap(find("/ParentsCorner/Panel/Card/Reset"));
     settle_and_check("the reset question");

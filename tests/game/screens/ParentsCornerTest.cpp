@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "FrontFixture.h"
+#include "game/framework/CoinReport.h"
 #include "game/framework/ProgressReport.h"
 #include "game/screens/ParentalGate.h"
 #include "game/screens/ParentsCorner.h"
@@ -56,10 +57,7 @@ TEST_F(Corner, TheSmallButtonOpensTheCornerOnlyThroughTheGate) {
 
     tap(button());
     hold(find("/ParentalGate/Panel/Card/Hold"), 3.2f);
-    const auto& a = gate().answers();
-    const auto wrong =
-        std::find_if(a.begin(), a.end(), [&](int v) { return v != gate().right_answer(); });
-    tap(find("/ParentalGate/Panel/Card/Answers/Answer" + std::to_string(wrong - a.begin() + 1)));
+    key_in(wrong_answer());
     EXPECT_FALSE(corner().is_open()) << "a wrong answer lets nobody in";
     EXPECT_TRUE(browser().opened.empty());
 
@@ -185,17 +183,20 @@ TEST_F(Corner, ResetAsksTwiceAndLeavesWhatAFirstStartWrites) {
     EXPECT_GE(static_cast<tt::MemoryStore&>(e().store()).flushes(), 1);
 }
 
-TEST_F(Corner, TheReportIsDrawnAsBarsPerShopATrendAndAList) {
+// Per level the newest play's figure for the measure chosen, per skill a trend, and a list, all in
+// the language in use.
+TEST_F(Corner, TheReportIsDrawnPerLevelPerSkillAndAsAList) {
     ProgressReport& report = report_of(e());
-    auto rec = [](const char* shop, int level, bool passed, int mistakes, int customers) {
+    auto rec = [](const char* shop, int level, bool passed, int keys, int notes) {
         LevelRecord r;
         r.shop = shop;
         r.level = level;
         r.passed = passed;
         r.stars = passed ? 3 : 0;
-        r.customers = customers;
-        r.served = passed ? customers : 0;
-        r.wrongKeys = mistakes;
+        r.customers = 2;
+        r.served = passed ? 2 : 0;
+        r.wrongKeys = keys;
+        r.refusedNotes = notes;
         r.seconds = 75;
         return r;
     };
@@ -203,10 +204,12 @@ TEST_F(Corner, TheReportIsDrawnAsBarsPerShopATrendAndAList) {
     EXPECT_TRUE(in_corner("Card/Report/Empty")->active_self()) << "nothing played yet";
     tap(in_corner("Card/Close"));
 
-    report.add(rec("beverage", 1, true, 6, 2));
-    report.add(rec("beverage", 2, false, 4, 2));
-    report.add(rec("beverage", 2, true, 0, 2));
-    report.add(rec("bakery", 1, false, 1, 2));
+    LevelRecord first = rec("beverage", 1, true, 6, 0);
+    first.beforeHand = 5;
+    report.add(first);
+    report.add(rec("beverage", 2, false, 4, 0));
+    report.add(rec("beverage", 2, true, 0, 0));
+    report.add(rec("bakery", 1, false, 1, 0));
     open();
     frames(1);
     EXPECT_FALSE(in_corner("Card/Report/Empty")->active_self());
@@ -216,39 +219,91 @@ TEST_F(Corner, TheReportIsDrawnAsBarsPerShopATrendAndAList) {
             if (!c->destroyed()) out.push_back(c.get());
         return out;
     };
+    auto text = [](const tt::Object* o, const char* child) {
+        return o->find(child)->get_component<tt::Text>()->text;
+    };
+    auto values = [&](const std::string& shop) {
+        std::vector<std::string> v;
+        for (const tt::Object* b : bars(shop + "/Bars")) v.push_back(text(b, "Value"));
+        return v;
+    };
+    using V = std::vector<std::string>;
     ASSERT_EQ(bars("Shop0/Bars").size(), 2u) << "one bar a level, the newest play of it";
-    ASSERT_EQ(bars("Shop1/Bars").size(), 1u);
+    EXPECT_EQ(values("Shop0"), (V{"6", "0"}));
+    EXPECT_EQ(values("Shop1"), (V{"1"}));
     EXPECT_TRUE(bars("Shop2/Bars").empty());
     auto height = [](const tt::Object* o) { return o->get_component<tt::Rect>()->height; };
-    EXPECT_EQ(height(bars("Shop0/Bars")[0]), height(bars("Shop0/Bars")[1]))
-        << "level 2 was passed at last: as tall as level 1";
-    EXPECT_LT(height(bars("Shop1/Bars")[0]), height(bars("Shop0/Bars")[0]));
-    EXPECT_EQ(bars("Trend/Bars").size(), 4u);
-    EXPECT_EQ(in_corner("Card/Report/Trend/Words")->get_component<tt::Text>()->text,
-              "Fewer mistakes");
-    const std::string newest = in_corner("Card/Report/List/Line0")->get_component<tt::Text>()->text;
-    EXPECT_NE(newest.find("Bakery 1: failed, 0 stars, 0/2 paid, 1 mistakes"), std::string::npos)
-        << newest;
+    EXPECT_GT(height(bars("Shop0/Bars")[0]), height(bars("Shop1/Bars")[0]))
+        << "one scale for every shop";
+    auto level_colour = [](const tt::Object* b) {
+        return b->find("Level")->get_component<tt::Text>()->color;
+    };
+    EXPECT_NE(level_colour(bars("Shop1/Bars")[0]), level_colour(bars("Shop0/Bars")[1]))
+        << "a level whose newest play failed has its number marked";
+
+    tap(in_corner("Card/Report/Measures/BeforeHand"));
+    EXPECT_EQ(values("Shop0"), (V{"5", "-"})) << "level 2 was played with the hands at once";
+    tap(in_corner("Card/Report/Measures/Time"));
+    EXPECT_EQ(values("Shop0"), (V{"38 s", "38 s"})) << "75 s over two customers";
+
+    auto trend = [&](const char* skill) {
+        return in_corner(std::string("Card/Report/Trend/") + skill + "/Words")
+            ->get_component<tt::Text>()
+            ->text;
+    };
+    EXPECT_EQ(bars("Trend/Keys/Bars").size(), 4u) << "a bar a play";
+    EXPECT_EQ(trend("Keys"), "Fewer mistakes");
+    EXPECT_EQ(trend("Notes"), "No mistakes");
+    EXPECT_EQ(trend("Coins"), "") << "no coin game played";
+    auto line = [&] {
+        return in_corner("Card/Report/List/Line0")->get_component<tt::Text>()->text;
+    };
+    EXPECT_NE(line().find("Bakery 1: not passed, 0/2 paid, 1 mistake, 75 s"), std::string::npos)
+        << line();
+
+    // The coin games' rounds have their own trend, per task.
+    for (int mistakes : {4, 0}) {
+        CoinRecord round;
+        round.skill = "find";
+        round.tasks = 2;
+        round.mistakes = mistakes;
+        add_coin_record(e(), round);
+    }
+    tap(in_corner("Card/Close"));
+    open();
+    frames(1);
+    EXPECT_EQ(bars("Trend/Coins/Bars").size(), 2u);
+    EXPECT_EQ(trend("Coins"), "Fewer mistakes");
+    EXPECT_EQ(trend("Keys"), "Fewer mistakes") << "the levels' trend is the levels' alone";
+
+    // Another language, chosen while the corner is open, redraws every word.
+    ASSERT_TRUE(e().set_language("de"));
+    frames(1);
+    EXPECT_EQ(trend("Keys"), "Weniger Fehler");
+    EXPECT_NE(line().find("nicht geschafft, 0/2 bezahlt, 1 Fehler"), std::string::npos) << line();
+    ASSERT_TRUE(e().set_language("en"));
 
     // Opening again draws the same picture, not a second one on top.
     tap(in_corner("Card/Close"));
     open();
     frames(1);
     EXPECT_EQ(bars("Shop0/Bars").size(), 2u);
+    EXPECT_EQ(values("Shop0"), (V{"6", "0"})) << "the corner opens on the mistakes";
 
     // A hand-made report with nine-digit counts: shown bounded, never wrapped negative.
     LevelRecord huge = rec("fastfood", 1, false, 999999999, 999999999);
-    huge.refusedNotes = huge.refusedCoins = huge.seconds = 999999999;
+    huge.customers = huge.refusedCoins = huge.seconds = 999999999;
     report.add(huge);
     tap(in_corner("Card/Close"));
     open();
     frames(1);
-    const std::string line = in_corner("Card/Report/List/Line0")->get_component<tt::Text>()->text;
-    EXPECT_NE(line.find("0/9999+ paid, 9999+ mistakes, 9999+ min"), std::string::npos) << line;
-    EXPECT_EQ(line.find('-'), std::string::npos) << line;
+    EXPECT_NE(line().find("0/9999+ paid, 9999+ mistakes, 9999+ min"), std::string::npos) << line();
+    EXPECT_EQ(line().find('-'), std::string::npos) << line();
+    EXPECT_EQ(values("Shop2"), (V{"9999+"}));
 }
 
-TEST(TrendWords, SayWhichWayTheMistakesGo) {
+TEST(TrendKey, SaysWhichWayEachSkillsMistakesGo) {
+    // One play a number: its mistakes in the notes, none in the change.
     auto plays = [](std::vector<int> mistakes) {
         std::vector<LevelRecord> out;
         for (int m : mistakes) {
@@ -259,12 +314,22 @@ TEST(TrendWords, SayWhichWayTheMistakesGo) {
         }
         return out;
     };
-    EXPECT_EQ(trend_words(plays({})), "");
-    EXPECT_EQ(trend_words(plays({3})), "First play");
-    EXPECT_EQ(trend_words(plays({0, 0, 0})), "No mistakes");
-    EXPECT_EQ(trend_words(plays({4, 4, 0, 0})), "Fewer mistakes");
-    EXPECT_EQ(trend_words(plays({0, 1, 4})), "More mistakes");
-    EXPECT_EQ(trend_words(plays({1, 2, 1, 2})), "About the same");
+    const struct {
+        std::vector<int> mistakes;
+        const char* notes;
+    } cases[] = {
+        {{}, ""},
+        {{3}, "report.trend.first"},
+        {{0, 0, 0}, "report.trend.none"},
+        {{4, 4, 0, 0}, "report.trend.fewer"},
+        {{0, 1, 4}, "report.trend.more"},
+        {{1, 2, 1, 2}, "report.trend.same"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trend_key(plays(c.mistakes), Skill::Notes), c.notes) << c.mistakes.size();
+        EXPECT_EQ(trend_key(plays(c.mistakes), Skill::Change),
+                  c.mistakes.size() < 2 ? c.notes : "report.trend.none");
+    }
 }
 
 // The money page: a choice is stored at once, cents are offered only for a real currency, and

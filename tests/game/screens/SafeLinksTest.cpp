@@ -6,6 +6,7 @@
 #include "FrontFixture.h"
 #include "engine/SceneLoader.h"
 #include "game/framework/SafeLinks.h"
+#include "game/presentation/FocusRing.h"
 #include "game/screens/ParentalGate.h"
 
 namespace game::test {
@@ -15,12 +16,11 @@ class SafeLinks : public Front {
   protected:
     void SetUp() override { enter_main(); }
     ParentalGate& gate() { return *find("/ParentalGate")->get_component<ParentalGate>(); }
-    tt::Object* answer_button(bool right) {
-        const auto& a = gate().answers();
-        for (size_t i = 0; i < a.size(); ++i)
-            if ((a[i] == gate().right_answer()) == right)
-                return find("/ParentalGate/Panel/Card/Answers/Answer" + std::to_string(i + 1));
-        return nullptr;
+    std::string entry_shown() {
+        return find("/ParentalGate/Panel/Card/Entry/Digit1/Label")
+                   ->get_component<tt::Text>()
+                   ->text +
+               find("/ParentalGate/Panel/Card/Entry/Digit2/Label")->get_component<tt::Text>()->text;
     }
     size_t errors() {
         size_t n = 0;
@@ -149,12 +149,12 @@ TEST_F(SafeLinks, OnlyAHoldAndTwoRightAnswersOpenThePage) {
 
     tap(privacy);
     ASSERT_TRUE(gate().is_open());
-    EXPECT_TRUE(gate().answers().empty()) << "no question before the hold";
+    EXPECT_EQ(gate().right_answer(), 0) << "no question before the hold";
     EXPECT_EQ(tap(privacy), nullptr) << "the gate's backdrop takes every press beside its buttons";
     for (int i = 0; i < 40; ++i) tap(hold_button);
     hold(hold_button, gate().holdSeconds - 0.3f);
     EXPECT_FALSE(gate().holding_done()) << "taps and a short hold never add up";
-    EXPECT_TRUE(gate().answers().empty());
+    EXPECT_EQ(gate().right_answer(), 0);
     hold(hold_button, gate().holdSeconds + 0.1f);
     ASSERT_TRUE(gate().holding_done());
     EXPECT_FALSE(hold_button->active_self());
@@ -164,19 +164,23 @@ TEST_F(SafeLinks, OnlyAHoldAndTwoRightAnswersOpenThePage) {
         EXPECT_EQ(question.find_first_of("0123456789"), std::string::npos)
             << "the numbers are words: " << question;
         EXPECT_NE(question.find(" times "), std::string::npos);
-        std::vector<int32_t> answers = gate().answers();
-        ASSERT_EQ(answers.size(), 4u);
-        EXPECT_EQ(std::count(answers.begin(), answers.end(), gate().right_answer()), 1);
-        std::sort(answers.begin(), answers.end());
-        EXPECT_EQ(std::adjacent_find(answers.begin(), answers.end()), answers.end())
-            << "four different answers";
+        const std::string right = std::to_string(gate().right_answer());
+        ASSERT_EQ(right.size(), 2u) << "every answer has two digits: " << question;
         if (q == 0) {
-            EXPECT_NE(tap(answer_button(true)), nullptr);
+            // A slip of the finger is taken back by the erase key before the second digit.
+            const char slip = right[0] == '9' ? '1' : '9';
+            key_in(std::string(1, slip));
+            EXPECT_EQ(entry_shown(), std::string(1, slip));
+            key_in("<" + right);
         }
     }
     EXPECT_TRUE(gate().is_open()) << "one right answer is not enough";
+    EXPECT_EQ(entry_shown(), "") << "the next question starts with empty boxes";
     EXPECT_TRUE(browser().opened.empty());
-    EXPECT_NE(tap(answer_button(false)), nullptr);
+    const std::string wrong = wrong_answer();
+    key_in(wrong.substr(0, 1));
+    EXPECT_TRUE(gate().is_open()) << "one digit is no answer yet";
+    key_in(wrong.substr(1));
     EXPECT_FALSE(gate().is_open()) << "a wrong second answer closes the gate";
     EXPECT_TRUE(browser().opened.empty());
 
@@ -190,6 +194,49 @@ TEST_F(SafeLinks, OnlyAHoldAndTwoRightAnswersOpenThePage) {
     pass_gate();
     EXPECT_EQ(browser().opened, std::vector<std::string>{"https://tinytill.example/privacy"});
     EXPECT_NE(shown(GameState::MainMenuScene), nullptr) << "back on the same screen";
+}
+
+// A grown-up without a mouse: the arrow keys take the ring to the hold button and to each key,
+// Enter is held for the hold and pressed for each digit. With one switch the ring walks on by
+// itself and the switch (Enter here) presses where it stands.
+TEST_F(SafeLinks, TheGateIsAnsweredByKeysAloneAndByOneSwitch) {
+    seconds(1.2f);
+    auto* ring = e().find_first<FocusRing>();
+    ASSERT_NE(ring, nullptr);
+    using Key = tt::KeyEvent::Key;
+    auto press_on = [&](const std::string& path, float held, bool one_switch) {
+        tt::Object* want = find("/ParentalGate/Panel/Card/" + path);
+        for (int step = 0; step < 40 * 60 && ring->focused() != want; ++step) {
+            if (!one_switch && step % 2 == 0) e().input().push_key({Key::Right, true});
+            frames(1);
+        }
+        ASSERT_EQ(ring->focused(), want) << path;
+        e().input().push_key({Key::Press, true});
+        seconds(held);
+        e().input().push_key({Key::Press, false});
+        seconds(0.6f);  // past the switch's cool-down
+    };
+    for (const bool one_switch : {false, true}) {
+        SCOPED_TRACE(one_switch ? "one switch" : "keys");
+        e().store().set("SwitchScan", one_switch ? 1 : 0);
+        browser().opened.clear();
+        open_page_safely(e(), "https://tinytill.example/privacy");
+        frames(1);
+        e().input().push_key({Key::Right, true});  // the first key only shows the ring
+        frames(2);
+        press_on("Hold", gate().holdSeconds + 0.2f, one_switch);
+        ASSERT_TRUE(gate().holding_done());
+        for (int q = 0; q < gate().questions; ++q) {
+            const std::string right = std::to_string(gate().right_answer());
+            for (char d : right)
+                press_on(
+                    std::string(d >= '1' && d <= '5' ? "Keypad/Row1/Key" : "Keypad/Row2/Key") + d,
+                    0.1f, one_switch);
+        }
+        EXPECT_FALSE(gate().is_open());
+        EXPECT_EQ(browser().opened, std::vector<std::string>{"https://tinytill.example/privacy"});
+    }
+    e().store().set("SwitchScan", 0);
 }
 
 TEST_F(SafeLinks, TheBackKeyCancelsTheGateAndOnlyTheGate) {

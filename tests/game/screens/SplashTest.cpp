@@ -151,11 +151,7 @@ TEST_F(Splash, AClickBeforeTheMainSceneLeavesTheSoundToTheMainScenesManager) {
         if (answer) {
             auto* gate = find("/ParentalGate")->get_component<ParentalGate>();
             hold(find("/ParentalGate/Panel/Card/Hold"), gate->holdSeconds + 0.1f);
-            const auto& a = gate->answers();
-            const auto wrong = std::find_if(a.begin(), a.end(),
-                                            [&](int32_t v) { return v != gate->right_answer(); });
-            tap(find("/ParentalGate/Panel/Card/Answers/Answer" +
-                     std::to_string(wrong - a.begin() + 1)));
+            key_in(wrong_answer());
         } else {
             tap(find("/ParentalGate/Panel/Card/Cancel"));
         }
