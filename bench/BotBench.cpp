@@ -10,6 +10,7 @@
 #include "app/bots/Finger.cpp"
 #include "app/bots/Harness.cpp"
 #include "app/bots/View.cpp"
+#include "tests/game/LevelData.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void BM_ChildWholeGame(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         frames += h.run(child, 20000);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (child.status() != 0 || child.levels_passed() != 30) {
+        if (child.status() != 0 || child.levels_passed() != game::test_data::levels_in_game()) {
             state.SkipWithError("the child did not pass every level");
             return;
         }

@@ -1,16 +1,21 @@
 // The data folder's files other than scenes and prefabs, checked when the game starts: the
 // sprites (a PNG must be one the game can show, a label's key one of the words), the sound
-// clips (readable, not too many, not too large) and the settings.
+// clips (readable, not too many, not too large) and the settings; and the fingerprint by which
+// a folder the build has checked whole is not checked again.
 #include "DataFolder.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "Audio.h"
 #include "Engine.h"
 #include "Files.h"
 #include "JsonPointer.h"
+#include "JsonText.h"
 #include "PngHeader.h"
+#include "SceneLoader.h"
 #include "Sprites.h"
 #include "Strings.h"
 
@@ -125,6 +130,52 @@ void check_settings(FieldReaderHost& host, const std::string& file, const json& 
                             "expected a host name, found " + describe_value(hosts[i]));
     }
     e.settings() = doc;
+}
+
+std::string data_fingerprint(const std::string& data_dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::set<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(data_dir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string rel = fs::relative(it->path(), data_dir, ec).generic_string();
+        if (it.depth() == 0 && (rel == "voice" || rel == "atlas" || rel == "checked.json")) {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (it.depth() > 8) return {};
+        if (!it->is_directory(ec)) files.insert(rel);
+    }
+    if (ec) return {};
+    // 64-bit FNV-1a over each file's name, size and bytes, in name order.
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](std::string_view bytes) {
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    };
+    for (const std::string& rel : files) {
+        const auto text = read_regular(data_dir + "/" + rel);
+        if (!text) return {};
+        mix(rel);
+        mix(std::string_view("\0", 1));
+        mix(std::to_string(text->size()));
+        mix(std::string_view("\0", 1));
+        mix(*text);
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+bool checked_before(const std::string& data_dir) {
+    const auto text = read_regular(data_dir + "/checked.json");
+    if (!text) return false;
+    JsonFault fault;
+    const auto doc = parse_json(*text, fault);
+    if (!doc || !doc->is_object() || !doc->contains("fingerprint") ||
+        !(*doc)["fingerprint"].is_string())
+        return false;
+    const std::string fingerprint = data_fingerprint(data_dir);
+    return !fingerprint.empty() && (*doc)["fingerprint"].get<std::string>() == fingerprint;
 }
 
 }  // namespace tt

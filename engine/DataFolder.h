@@ -14,5 +14,8 @@ void check_sprites(FieldReaderHost& host, const std::string& file, const nlohman
                    bool check_label_keys);
 void check_sounds(FieldReaderHost& host, const std::string& file, const nlohmann::json& doc);
 void check_settings(FieldReaderHost& host, const std::string& file, const nlohmann::json& doc);
+// Whether the build's own check of this folder still holds: its checked.json names the
+// folder's fingerprint (data_fingerprint, SceneLoader.h).
+bool checked_before(const std::string& data_dir);
 
 }  // namespace tt

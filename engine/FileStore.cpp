@@ -12,7 +12,7 @@
 #include <set>
 #include <system_error>
 
-#include "Crc32.h"
+#include "CheckedText.h"
 #include "Files.h"
 
 namespace tt {
@@ -20,8 +20,6 @@ namespace tt {
 namespace {
 
 constexpr std::string_view header_line = "# tinytill progress v1\n";
-constexpr std::string_view crc_prefix = "# crc32 ";
-constexpr size_t crc_line_size = crc_prefix.size() + 8 + 1;
 
 std::string errno_text(int err) {
     return std::generic_category().message(err);
@@ -58,28 +56,6 @@ const char* parse_value(std::string_view s, int32_t& out) {
     if (v < INT32_MIN || v > INT32_MAX) return "the value is out of the 32-bit range";
     out = static_cast<int32_t>(v);
     return nullptr;
-}
-
-bool parse_hex32(std::string_view s, uint32_t& out) {
-    if (s.size() != 8) return false;
-    out = 0;
-    for (char c : s) {
-        uint32_t d;
-        if (c >= '0' && c <= '9')
-            d = static_cast<uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            d = static_cast<uint32_t>(c - 'a' + 10);
-        else
-            return false;
-        out = out << 4 | d;
-    }
-    return true;
-}
-
-std::string hex32(uint32_t v) {
-    char buf[9];
-    std::snprintf(buf, sizeof buf, "%08x", v);
-    return buf;
 }
 
 // 0 when there is no file at `path` or it was removed, else the errno. Looking first keeps a
@@ -147,32 +123,16 @@ std::optional<std::map<std::string, int32_t>> parse_progress(std::string_view by
     };
     if (bytes.size() > max_progress_file_bytes) return fail("the file is too large");
     if (bytes.empty()) return fail("the file is empty");
-    if (!bytes.starts_with(header_line)) return fail("line 1 is not \"# tinytill progress v1\"");
-    if (bytes.back() != '\n') return fail("the last line has no line end (truncated)");
-    if (bytes.size() < header_line.size() + crc_line_size)
-        return fail("there is no checksum line (truncated)");
-
-    const std::string_view body = bytes.substr(0, bytes.size() - crc_line_size);
-    const std::string_view crc_line = bytes.substr(body.size());
-    // body always ends in the header's '\n' or a later one; anything else means the last
-    // line is longer or shorter than a checksum line.
-    if (body.back() != '\n' || !crc_line.starts_with(crc_prefix))
-        return fail("the last line is not a checksum line");
-    uint32_t stored;
-    if (!parse_hex32(crc_line.substr(crc_prefix.size(), 8), stored))
-        return fail("the checksum is not 8 lowercase hex digits");
-    const uint32_t actual = crc32(body);
-    if (stored != actual)
-        return fail("checksum mismatch: the file says " + hex32(stored) + ", its bytes give " +
-                    hex32(actual));
+    const auto lines = checked_lines(bytes, header_line, why);
+    if (!lines) return std::nullopt;
 
     std::map<std::string, int32_t> values;
-    std::string_view rest = body.substr(header_line.size());
+    std::string_view rest = *lines;
     int line_no = 1;
     std::optional<std::string_view> previous;
     while (!rest.empty()) {
         ++line_no;
-        const size_t end = rest.find('\n');  // present: body ends in '\n'
+        const size_t end = rest.find('\n');  // present: every line ends in '\n'
         const std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end + 1);
         const std::string at = "line " + std::to_string(line_no) + ": ";
@@ -203,11 +163,7 @@ std::string serialize_progress(const std::map<std::string, int32_t>& values) {
         out += std::to_string(value);
         out.push_back('\n');
     }
-    const uint32_t crc = crc32(out);
-    out += crc_prefix;
-    out += hex32(crc);
-    out.push_back('\n');
-    return out;
+    return seal_with_checksum(std::move(out));
 }
 
 FileStore::FileStore(std::string folder, Log& log)

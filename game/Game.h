@@ -6,6 +6,12 @@ class Registry;
 
 namespace game {
 
+// Kept for data: behaviours no shipped scene places and no code creates, registered so that
+// scene data may use them (each has its test): SoundControl (framework/); CustomSprite,
+// PanelDepthManager, ZoomSpot, OnTapItem, TstCollision, onenabledisable,
+// CustomerSpriteHandler, TweenMadeByMe and AdsController (presentation/). Found with
+//   grep -rl '"type": "NAME"' data   and   grep -rw NAME game app
+// A behaviour that stops being used goes, or joins this list.
 void register_framework(tt::Registry& r);
 void register_screens(tt::Registry& r);
 void register_checkout(tt::Registry& r);

@@ -7,6 +7,7 @@
 #include "engine/UI.h"
 #include "game/checkout/ShopController.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -38,8 +39,8 @@ const char* HandsFade::skill_name(int skill) {
 }
 
 HandsFade* HandsFade::AttachIfOn(ShopController& shop) {
-    const bool fading = GameManager::setting_on("HandsFade");
-    if (!fading && !GameManager::setting_on("Adapt")) return nullptr;
+    const bool fading = GameManager::setting_on(keys::kHandsFade);
+    if (!fading && !GameManager::setting_on(keys::kAdapt)) return nullptr;
     auto* f = shop.object().get_component<HandsFade>();
     if (!f) f = shop.object().add_component<HandsFade>();
     f->fading_ = fading;

@@ -20,6 +20,7 @@
 #include "game/framework/MenuManager.h"
 #include "game/framework/ProgressReport.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/StoreKeys.h"
 #include "game/framework/Voice.h"
 
 namespace game {
@@ -322,7 +323,8 @@ void ShopController::StartCustomerTimer() {
     if (!bar || handOverRunning_) return;
     if (bar->fillAmount() != 0) {
         // Gentle mode: the bar stays full, so nobody leaves unpaid; the ticks go on as usual.
-        if (!GameManager::setting_on("GentleMode")) bar->set_fillAmount(bar->fillAmount() - 0.002f);
+        if (!GameManager::setting_on(keys::kGentleMode))
+            bar->set_fillAmount(bar->fillAmount() - 0.002f);
         invoke("StartCustomerTimer", 0.2f);
         return;
     }
@@ -355,7 +357,7 @@ void ShopController::GameEnd() {
         report_level(false, 0);
     } else {
         if (g) ++g->rateUsCount;
-        if (g && g->rateUsCount % 2 == 0 && store.get("RateUs", 0) == 0) {
+        if (g && g->rateUsCount % 2 == 0 && GameManager::stored(store, keys::kRateUs) == 0) {
             show(rateUsBG, true);
             show(rateUsDialog, true);
         }
@@ -456,7 +458,7 @@ void ShopController::OnRateUsYesBtn() {
     ButtonClick();
     show(rateUsDialog, false);
     show(rateUsBG, false);
-    engine().store().set("RateUs", 1);
+    engine().store().set(keys::kRateUs, 1);
     engine().store().flush();
 }
 

@@ -6,29 +6,32 @@
 #include "engine/SceneLoader.h"
 #include "game/framework/MenuManager.h"
 #include "game/framework/Profiles.h"
+#include "game/framework/ShopTraits.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
 const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
+    using namespace keys;
     static const std::vector<KeyDefault> table = {
-        {"RateUs", 0},
-        {"UNLOCKED_LEVELS_BEVERAGE", 1},
-        {"UNLOCKED_LEVELS_SWEETS", 0},
-        {"UNLOCKED_LEVELS_FOOD", 0},
-        {"FirstTimeSweets", 0},
-        {"FirstTimeFood", 0},
+        {kRateUs, 0},
+        {kBeverageTraits.unlockedKey, 1},
+        {kBakeryTraits.unlockedKey, 0},
+        {kFastFoodTraits.unlockedKey, 0},
+        {kBeverageTraits.nextShopFirstTime, 0},
+        {kBakeryTraits.nextShopFirstTime, 0},
         // The parents' corner.
-        {"MusicOn", 1, true},
-        {"SoundOn", 1, true},
-        {"VoiceOn", 1, true},
-        {"GentleMode", 0, true},
-        {"RefusedSound", 0, true},
-        {"HandsFade", 0},
-        {"Adapt", 0},
+        {kMusicOn, 1, true},
+        {kSoundOn, 1, true},
+        {kVoiceOn, 1, true},
+        {kGentleMode, 0, true},
+        {kRefusedSound, 0, true},
+        {kHandsFade, 0},
+        {kAdapt, 0},
         // 0: off; 1 to 5: one-switch play, the focus moving on every that many seconds.
-        {"SwitchScan", 0},
-        {"Currency", 0},  // play money, euro, pound, dollar (Money.h)
-        {"Cents", 0},
+        {kSwitchScan, 0},
+        {kCurrency, 0},  // play money, euro, pound, dollar (Money.h)
+        {kCents, 0},
     };
     return table;
 }

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/Crc32.h"
+#include "engine/CheckedText.h"
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
 #include "engine/Files.h"
@@ -21,15 +21,7 @@ namespace game {
 namespace {
 
 constexpr std::string_view kHeader = "# tinytill report v1\n";
-constexpr std::string_view kCrcPrefix = "# crc32 ";
-constexpr size_t kCrcLine = kCrcPrefix.size() + 8 + 1;
 constexpr size_t kColumns = 12;
-
-std::string hex32(uint32_t v) {
-    char buf[9];
-    std::snprintf(buf, sizeof buf, "%08x", v);
-    return buf;
-}
 
 // Canonical decimal of zero or more, so that a file that parses is what we would write.
 bool parse_count(std::string_view s, int32_t& out) {
@@ -84,21 +76,11 @@ std::optional<std::vector<LevelRecord>> parse_report(std::string_view bytes, std
         return std::nullopt;
     };
     if (bytes.size() > max_report_file_bytes) return fail("the file is too large");
-    if (!bytes.starts_with(kHeader)) return fail("line 1 is not \"# tinytill report v1\"");
-    if (bytes.back() != '\n') return fail("the last line has no line end (truncated)");
-    if (bytes.size() < kHeader.size() + kCrcLine)
-        return fail("there is no checksum line (truncated)");
-    const std::string_view body = bytes.substr(0, bytes.size() - kCrcLine);
-    const std::string_view crc_line = bytes.substr(body.size());
-    if (body.back() != '\n' || !crc_line.starts_with(kCrcPrefix))
-        return fail("the last line is not a checksum line");
-    const std::string stored(crc_line.substr(kCrcPrefix.size(), 8));
-    if (stored != hex32(tt::crc32(body)))
-        return fail("checksum mismatch: the file says " + stored + ", its bytes give " +
-                    hex32(tt::crc32(body)));
+    const auto lines = tt::checked_lines(bytes, kHeader, why);
+    if (!lines) return std::nullopt;
 
     std::vector<LevelRecord> out;
-    std::string_view rest = body.substr(kHeader.size());
+    std::string_view rest = *lines;
     int line_no = 1;
     while (!rest.empty()) {
         ++line_no;
@@ -171,8 +153,7 @@ std::string serialize_report(const std::vector<LevelRecord>& records) {
         if (r.money != "play") out += "\t" + r.money;
         out += "\n";
     }
-    out += std::string(kCrcPrefix) + hex32(tt::crc32(out)) + "\n";
-    return out;
+    return tt::seal_with_checksum(std::move(out));
 }
 
 ProgressReport::ProgressReport(std::string folder, tt::Log& log, bool writable)

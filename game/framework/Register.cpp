@@ -11,7 +11,7 @@ void register_framework(tt::Registry& r) {
     r.add<GameManager>();
     r.add<MenuManager>();
     r.add<SoundManager>();
-    r.add<SoundControl>();
+    r.add<SoundControl>();  // kept for data (Game.h)
     r.add<SayNumberOnTap>();
 }
 

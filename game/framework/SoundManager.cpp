@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -10,7 +11,7 @@ void SoundManager::PlayBackGround(int32_t index) {
     background_ = index;
     Looper->clip = BGz[static_cast<size_t>(index)];
     // Remembered while the music is off, so that turning it on plays what this screen plays.
-    if (GameManager::setting_on("MusicOn"))
+    if (GameManager::setting_on(keys::kMusicOn))
         Looper->Play();
     else
         Looper->Stop();
@@ -18,12 +19,12 @@ void SoundManager::PlayBackGround(int32_t index) {
 
 void SoundManager::ApplySettings() {
     if (Looper) {
-        if (!GameManager::setting_on("MusicOn"))
+        if (!GameManager::setting_on(keys::kMusicOn))
             Looper->Stop();
         else if (!Looper->isPlaying() && background_ >= 0)
             PlayBackGround(background_);
     }
-    if (OneShotLooper && !GameManager::setting_on("SoundOn")) OneShotLooper->Stop();
+    if (OneShotLooper && !GameManager::setting_on(keys::kSoundOn)) OneShotLooper->Stop();
 }
 
 tt::AudioSource* SoundManager::own_source() {
@@ -34,13 +35,13 @@ tt::AudioSource* SoundManager::own_source() {
 }
 
 void SoundManager::PlayOneShots(tt::ClipRef toPlay) {
-    if (!GameManager::setting_on("SoundOn")) return;
+    if (!GameManager::setting_on(keys::kSoundOn)) return;
     if (auto* s = own_source()) s->PlayOneShot(toPlay);
 }
 
 void SoundManager::PlayToggleForOneShotSloop(tt::ClipRef clips) {
     if (!OneShotLooper) return;
-    if (!clips || OneShotLooper->isPlaying() || !GameManager::setting_on("SoundOn")) {
+    if (!clips || OneShotLooper->isPlaying() || !GameManager::setting_on(keys::kSoundOn)) {
         OneShotLooper->Stop();
         return;
     }
@@ -76,7 +77,7 @@ void ButtonClick() {
 }
 
 void SoundControl::on_enable() {
-    if (_audio && GameManager::setting_on("SoundOn")) _audio->PlayOneShot(_audioClip);
+    if (_audio && GameManager::setting_on(keys::kSoundOn)) _audio->PlayOneShot(_audioClip);
 }
 
 }  // namespace game

@@ -6,7 +6,9 @@
 
 #include "engine/Engine.h"
 #include "engine/UI.h"
+#include "game/framework/GameManager.h"
 #include "game/framework/Money.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -53,7 +55,7 @@ bool VoiceOn() {
 }
 
 bool VoiceOn(tt::Engine& e) {
-    return !e.voice_muted && e.store().get("VoiceOn", 1) != 0;
+    return !e.voice_muted && GameManager::stored(e.store(), keys::kVoiceOn) != 0;
 }
 
 void Say(const std::vector<std::string>& names, PromptKind kind) {

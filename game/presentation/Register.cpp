@@ -28,24 +28,25 @@ void register_presentation(tt::Registry& r) {
     r.add<ParticleManager>();
     r.add<SpriteButton>();
     r.add<CameraZoom>();
-    r.add<CustomSprite>();
-    r.add<PanelDepthManager>();
     r.add<ParticleSpot>();
-    r.add<ZoomSpot>();
     r.add<UIDragObject>();
     r.add<FocusRing>();
     r.add<ToolController>();
-    r.add<OnTapItem>();
-    r.add<TstCollision>();
-    r.add<onenabledisable>();
     r.add<onenabledisable1>();
-    r.add<CustomerSpriteHandler>();
-    r.add<TweenMadeByMe>();
-    r.add<AdsController>();
     r.add<HandPulse>();
     r.add<ScreenHand>();
     r.add<PatienceLook>();
     r.add<TouchCues>();
+    // Kept for data (Game.h).
+    r.add<CustomSprite>();
+    r.add<PanelDepthManager>();
+    r.add<ZoomSpot>();
+    r.add<OnTapItem>();
+    r.add<TstCollision>();
+    r.add<onenabledisable>();
+    r.add<CustomerSpriteHandler>();
+    r.add<TweenMadeByMe>();
+    r.add<AdsController>();
 }
 
 }  // namespace game

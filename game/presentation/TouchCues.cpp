@@ -3,6 +3,7 @@
 #include "engine/Tween.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ void TouchCues::Refused(tt::Object& thing) {
     if (TouchCues* c = InScene()) {
         c->shake(thing);
         // A wrong move is silent unless a parent chose the soft sound for it.
-        if (GameManager::setting_on("RefusedSound")) c->play(c->refused);
+        if (GameManager::setting_on(keys::kRefusedSound)) c->play(c->refused);
     }
 }
 
@@ -24,7 +25,7 @@ void TouchCues::Right() {
 }
 
 void TouchCues::play(tt::ClipRef clip) {
-    if (!clip || engine().store().get("SoundOn", 1) == 0) return;
+    if (!clip || GameManager::stored(engine().store(), keys::kSoundOn) == 0) return;
     if (SoundManager* sm = SoundManager::InScene()) sm->PlayOneShots(clip);
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/framework/ProgressReport.h"
 #include "tests/bots/GameRun.h"
+#include "tests/game/LevelData.h"
 
 namespace bots_test {
 namespace {
@@ -21,33 +22,55 @@ std::vector<int> levels_of(const std::vector<std::string>& events, const std::st
     return out;
 }
 
+// What the child says after every level of every shop, three stars each.
+void expect_every_level_passed(const GameRun& r) {
+    const int levels = game::test_data::levels_in_game();
+    const std::string n = std::to_string(levels);
+    EXPECT_NE(r.out.find("child passed " + n + " levels, " + std::to_string(3 * levels) + " stars"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("(" + n + " levels ended, 0 failed)"), std::string::npos) << r.out;
+}
+
+// Each shop's stars, "StarB1" to its last level.
+std::vector<std::string> star_keys() {
+    std::vector<std::string> out;
+    for (const game::ShopRow& row : game::shop_table())
+        for (int n = 1; n <= game::test_data::levels_in_data(row.name); ++n)
+            out.push_back(row.traits.starPrefix + std::to_string(n));
+    return out;
+}
+
 TEST(Playthrough, ChildPassesEveryLevel) {
     const GameRun r = run_game("child", "--autoplay child --seed 11");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
-    EXPECT_NE(r.out.find("child passed 30 levels, 90 stars"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("(30 levels ended, 0 failed)"), std::string::npos) << r.out;
+    expect_every_level_passed(r);
 
     std::string why;
     const auto p = r.progress(why);
     ASSERT_FALSE(p.empty()) << "progress.txt unreadable: " << why;
     auto key = [&](const std::string& k) { return p.count(k) ? p.at(k) : -999; };
-    for (const char* k :
-         {"UNLOCKED_LEVELS_BEVERAGE", "UNLOCKED_LEVELS_SWEETS", "UNLOCKED_LEVELS_FOOD"})
-        EXPECT_EQ(key(k), 11) << k;
-    for (const char* prefix : {"StarB", "StarS", "StarF"})
-        for (int n = 1; n <= 10; ++n) EXPECT_EQ(key(prefix + std::to_string(n)), 3) << prefix << n;
-    // Each later shop opened once, and its attention animation was shown.
-    EXPECT_EQ(key("FirstTimeSweets"), 2);
-    EXPECT_EQ(key("FirstTimeFood"), 2);
+    for (const game::ShopRow& row : game::shop_table()) {
+        EXPECT_EQ(key(row.traits.unlockedKey), game::test_data::all_passed(row)) << row.name;
+        // Each later shop opened once, and its attention animation was shown.
+        if (row.traits.nextShopFirstTime)
+            EXPECT_EQ(key(row.traits.nextShopFirstTime), 2) << row.name;
+    }
+    for (const std::string& k : star_keys()) EXPECT_EQ(key(k), 3) << k;
     EXPECT_EQ(key("TermsShown"), 1);
     EXPECT_EQ(key("userConsent"), 1);
 
     // The unlock chain in the order the child met it: drinks 1-5 open the bakery, bakery 1-5 open
-    // the fast-food shop, whose ten levels open one by one; then the rest of the bakery and the
+    // the fast-food shop, whose levels open one by one; then the rest of the bakery and the
     // drinks. The number is the shop's unlocked-levels key when the level was passed.
     const std::vector<int> completed = levels_of(r.lines("events.txt"), "Completed");
-    const std::vector<int> expected = {1, 2, 3, 4, 5,  1, 2, 3, 4, 5,  1, 2, 3, 4, 5,
-                                       6, 7, 8, 9, 10, 6, 7, 8, 9, 10, 6, 7, 8, 9, 10};
+    std::vector<int> expected;
+    const auto shops = game::shop_table();
+    for (const game::ShopRow& row : shops)
+        for (int n = 1; n <= std::min(5, game::test_data::levels_in_data(row.name)); ++n)
+            expected.push_back(n);
+    for (auto row = shops.rbegin(); row != shops.rend(); ++row)
+        for (int n = 6; n <= game::test_data::levels_in_data(row->name); ++n) expected.push_back(n);
     EXPECT_EQ(completed, expected);
     EXPECT_TRUE(levels_of(r.lines("events.txt"), "Failed").empty());
     // A whole game without a single error line.
@@ -67,11 +90,15 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     for (const std::string& l : r.lines("save/progress.txt"))
         if (!l.starts_with("#") && !std::regex_match(l, setting)) seen += l + "\n";
     std::ifstream in(TT_SOURCE_DIR "/tests/bots/recorded/child_seed11.txt");
-    std::string recorded;
+    std::string recorded, comments;
     for (std::string l; std::getline(in, l);)
-        if (!l.starts_with("#")) recorded += l + "\n";
+        (l.starts_with("#") ? comments : recorded) += l + "\n";
     ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(seen, recorded);
+    // A change meant to alter the whole game (a level or a shop added) takes this game's record
+    // over, once its differences are only what it added (CONTRIBUTING).
+    const std::filesystem::path now = std::filesystem::absolute("child_seed11.now.txt");
+    if (seen != recorded) std::ofstream(now) << comments << seen;
+    EXPECT_EQ(seen, recorded) << "this game's record: " << now.string();
 
     // The parents' report: one line per level the child played, in order, with the same counts
     // of what was not taken as the child's own.
@@ -96,7 +123,7 @@ TEST(Playthrough, ChildPassesEveryLevel) {
         EXPECT_EQ(l.leftUnpaid, 0);
         EXPECT_GT(l.seconds, 0);
     }
-    EXPECT_EQ(file.size(), 30u);
+    EXPECT_EQ(file.size(), static_cast<size_t>(game::test_data::levels_in_game()));
     EXPECT_EQ(file, bot);
     // Nothing of it leaves the device: the events are the level names and ad requests only.
     const std::regex allowed("[0-9.]+ (analytics Level_[0-9]+_(Started|Completed|Failed)|ads .*)");
@@ -112,16 +139,11 @@ TEST(Playthrough, HandsOnlyChildPassesEveryLevel) {
     const GameRun r = run_game("hands", std::string("--autoplay child --hands-only --seed ") +
                                             (seed && *seed ? seed : "1"));
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
-    EXPECT_NE(r.out.find("child passed 30 levels, 90 stars"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("(30 levels ended, 0 failed)"), std::string::npos) << r.out;
+    expect_every_level_passed(r);
     std::string why;
     const auto p = r.progress(why);
     ASSERT_FALSE(p.empty()) << "progress.txt unreadable: " << why;
-    for (const char* prefix : {"StarB", "StarS", "StarF"})
-        for (int n = 1; n <= 10; ++n) {
-            const std::string k = prefix + std::to_string(n);
-            EXPECT_EQ(p.count(k) ? p.at(k) : 0, 3) << k;
-        }
+    for (const std::string& k : star_keys()) EXPECT_EQ(p.count(k) ? p.at(k) : 0, 3) << k;
     EXPECT_TRUE(levels_of(r.lines("events.txt"), "Failed").empty());
     clean_up(r);
 }

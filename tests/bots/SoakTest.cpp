@@ -8,6 +8,7 @@
 
 #include "app/bots/ChildBot.h"
 #include "app/bots/Harness.h"
+#include "tests/game/LevelData.h"
 
 namespace bots_test {
 namespace {
@@ -16,17 +17,15 @@ TEST(Soak, HundredLevels) {
     app::bots::Harness h(TT_DATA_DIR, 17);
     std::string error;
     ASSERT_TRUE(h.start(error)) << error;
-    // A finished game, so that every shop is open and the run cycles through all three.
+    // A finished game, so that every shop is open and the run cycles through them all.
     tt::ProgressStore& store = h.engine().store();
-    const std::pair<const char*, const char*> shops[] = {
-        {"UNLOCKED_LEVELS_BEVERAGE", "BeverageLevelUnlocked"},
-        {"UNLOCKED_LEVELS_SWEETS", "BakeryLevelUnlocked"},
-        {"UNLOCKED_LEVELS_FOOD", "FastFoodLevelUnlocked"}};
-    for (auto& [key, marker] : shops) {
-        store.set(key, 11);
-        for (int n = 1; n <= 10; ++n) store.set(marker + std::to_string(n), 0);
+    for (const game::ShopRow& row : game::shop_table()) {
+        const game::ShopTraits& t = row.traits;
+        store.set(t.unlockedKey, game::test_data::all_passed(row));
+        for (int n = 1; n <= game::test_data::levels_in_data(row.name); ++n)
+            store.set(t.unlockMarker + std::to_string(n), 0);
+        if (t.nextShopFirstTime) store.set(t.nextShopFirstTime, 2);
     }
-    for (const char* k : {"FirstTimeSweets", "FirstTimeFood"}) store.set(k, 2);
     store.set("TermsShown", 1);
     store.set("userConsent", 1);
 

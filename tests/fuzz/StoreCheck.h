@@ -1,13 +1,12 @@
 #pragma once
 // What must hold for any bytes handed to the progress parser. The fuzzer traps on a failure; the
 // engine tests replay the seed corpus and the regressions through the same checks.
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
 
-#include "engine/Crc32.h"
+#include "engine/CheckedText.h"
 #include "engine/FileStore.h"
 
 namespace tt::fuzz {
@@ -34,12 +33,7 @@ inline std::string check_store_input(std::string_view bytes) {
         const size_t start = last == std::string_view::npos ? 0 : last + 1;
         if (body.substr(start).starts_with("# crc32 ")) body = body.substr(0, start);
     }
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", crc32(body));
-    std::string sealed(body);
-    sealed += "# crc32 ";
-    sealed += crc;
-    sealed += "\n";
+    const std::string sealed = seal_with_checksum(std::string(body));
     if (auto bad = check_parse(sealed, "sealed"); !bad.empty()) return bad;
 
     // The bytes read as entries: each line is 4 bytes of value, then the key (tabs and CRs

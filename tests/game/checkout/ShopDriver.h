@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "game/framework/BaseMenu.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
+#include "game/framework/ShopTable.h"
 
 namespace checkout_test {
 
@@ -38,6 +40,30 @@ inline std::string fixture_path() {
 #endif
 }
 
+// The fixture with every shop of the shop table: its screen (prefabs/shop/<name>.json) among the
+// menus, and its level list under /LevelLists.
+inline std::string fixture_with_every_shop() {
+    std::ifstream in(fixture_path());
+    auto scene = nlohmann::json::parse(in, nullptr, false);
+    if (!scene.is_object()) return "";
+    for (auto& o : scene["objects"]) {
+        const std::string name = o.value("name", "");
+        for (const game::ShopRow& row : game::shop_table()) {
+            const std::string shop = row.name;
+            if (name == "Templates")
+                o["children"].push_back(
+                    {{"prefab", "prefabs/shop/" + shop + ".json"}, {"name", row.object}});
+            else if (name == "LevelLists")
+                o["children"].push_back(
+                    {{"prefab", "prefabs/levels/" + shop + ".json"}, {"name", shop}});
+            else if (name == "MenuManager")
+                o["components"][0]["fields"]["menus"].push_back("/Templates/" +
+                                                                std::string(row.object));
+        }
+    }
+    return scene.dump(1);
+}
+
 class ShopDriver {
   public:
     explicit ShopDriver(uint64_t seed = 7) {
@@ -46,11 +72,8 @@ class ShopDriver {
         e.log().keep_in_memory(true);
         e.audio_log().keep_in_memory(true);
         e.random().reseed(seed);
-        std::ifstream in(fixture_path());
-        std::stringstream text;
-        text << in.rdbuf();
         ok = loader.load_data(TT_DATA_DIR, error) &&
-             loader.build_scene_text("fixtures/main.json", text.str(), error);
+             loader.build_scene_text("fixtures/main.json", fixture_with_every_shop(), error);
         if (ok) step();  // the game manager writes the progress defaults
     }
 
@@ -93,9 +116,9 @@ class ShopDriver {
     }
     game::ShopController* shop() {
         auto* mm = game::MenuManager::Instance();
-        for (auto s : {game::GameState::BeverageScene, game::GameState::BakeryScene,
-                       game::GameState::FastFoodScene})
-            if (auto* b = mm->ShownMenu(s)) return dynamic_cast<game::ShopController*>(b);
+        for (const game::ShopRow& row : game::shop_table())
+            if (auto* b = mm->ShownMenu(row.traits.state))
+                return dynamic_cast<game::ShopController*>(b);
         return nullptr;
     }
     tt::Object* at(const std::string& path) {

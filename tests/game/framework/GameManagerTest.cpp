@@ -1,4 +1,5 @@
 #include "FrameworkRig.h"
+#include "game/framework/ShopTable.h"
 
 namespace game::fwtest {
 namespace {
@@ -32,22 +33,14 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
     Values first = launch({}, &before);
     EXPECT_EQ(before, 0)
         << "read before the game manager has started, the beverage key is still missing";
-    const Values defaults = {{"RateUs", 0},
-                             {"UNLOCKED_LEVELS_BEVERAGE", 1},
-                             {"UNLOCKED_LEVELS_SWEETS", 0},
-                             {"UNLOCKED_LEVELS_FOOD", 0},
-                             {"FirstTimeSweets", 0},
-                             {"FirstTimeFood", 0},
-                             {"MusicOn", 1},
-                             {"SoundOn", 1},
-                             {"VoiceOn", 1},
-                             {"GentleMode", 0},
-                             {"RefusedSound", 0},
-                             {"HandsFade", 0},
-                             {"Adapt", 0},
-                             {"SwitchScan", 0},
-                             {"Currency", 0},
-                             {"Cents", 0}};
+    Values defaults = {{"RateUs", 0},     {"MusicOn", 1},      {"SoundOn", 1},   {"VoiceOn", 1},
+                       {"GentleMode", 0}, {"RefusedSound", 0}, {"HandsFade", 0}, {"Adapt", 0},
+                       {"SwitchScan", 0}, {"Currency", 0},     {"Cents", 0}};
+    // Each shop's progress keys: the first shop open, the later ones shut and not yet seen.
+    for (const game::ShopRow& row : game::shop_table()) {
+        defaults[row.traits.unlockedKey] = row.shop == game::Shop::Beverage ? 1 : 0;
+        if (row.traits.nextShopFirstTime) defaults[row.traits.nextShopFirstTime] = 0;
+    }
     EXPECT_EQ(first, defaults);
 
     // The player got on: every key moved off its default, a star was stored, and one key went
@@ -71,7 +64,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
     Values second = launch(played, &before);
     EXPECT_EQ(before, 6);
     Values expected = played;
-    expected["FirstTimeFood"] = 0;
+    for (const auto& [key, value] : defaults) expected.emplace(key, value);  // FirstTimeFood
     EXPECT_EQ(second, expected);
 }
 

@@ -117,6 +117,8 @@ TEST_F(ReportFile, ADamagedReportIsSetAsideWithAWarningAndTheStoreIsUntouched) {
         {"truncated mid-line", good.substr(0, good.size() / 2), "truncated"},
         {"the trailer cut off", good.substr(0, good.find("# crc32")), "checksum"},
         {"a flipped byte", flipped, "checksum mismatch"},
+        {"a checksum not in hex", good.substr(0, good.find("# crc32")) + "# crc32 0000000g\n",
+         "8 lowercase hex digits"},
         {"empty", "", "line 1"},
         {"another file", "# tinytill progress v1\n# crc32 00000000\n", "line 1"},
         {"a shop it does not know", bad_shop, "checksum"},

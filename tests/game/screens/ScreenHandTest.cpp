@@ -4,6 +4,7 @@
 
 #include "FrontFixture.h"
 #include "game/presentation/ScreenHand.h"
+#include "tests/game/LevelData.h"
 
 namespace game::test {
 namespace {
@@ -49,6 +50,10 @@ TEST_F(Hands, TheMenuPointsAtPlayAndTheExitBoxAtStay) {
 }
 
 TEST_F(Hands, TheShopsHandLeadsToTheNewestLevelOfTheNewestShopWithOneLeft) {
+    // A shop's unlocked-levels key once all its levels are passed.
+    const int all_drinks = test_data::all_passed(shop_row(Shop::Beverage));
+    const int all_bakery = test_data::all_passed(shop_row(Shop::Bakery));
+    const int all_food = test_data::all_passed(shop_row(Shop::FastFood));
     struct Case {
         int beverage, bakery, food;  // unlocked levels
         const char* shop;            // where the hand goes first
@@ -56,8 +61,8 @@ TEST_F(Hands, TheShopsHandLeadsToTheNewestLevelOfTheNewestShopWithOneLeft) {
     };
     for (const Case c : {Case{1, 0, 0, "Beverage", "BeverageSelection/Levels/1"},
                          Case{6, 3, 0, "Bakery", "BakerySelection/Levels/3"},
-                         Case{11, 11, 4, "FastFood", "FastFoodSelection/Levels/4"},
-                         Case{11, 7, 11, "Bakery", "BakerySelection/Levels/7"}}) {
+                         Case{all_drinks, all_bakery, 4, "FastFood", "FastFoodSelection/Levels/4"},
+                         Case{all_drinks, 7, all_food, "Bakery", "BakerySelection/Levels/7"}}) {
         SCOPED_TRACE(c.shop);
         e().store().set("UNLOCKED_LEVELS_BEVERAGE", c.beverage);
         e().store().set("UNLOCKED_LEVELS_SWEETS", c.bakery);
@@ -72,10 +77,9 @@ TEST_F(Hands, TheShopsHandLeadsToTheNewestLevelOfTheNewestShopWithOneLeft) {
         mm().PopMenuToState(GameState::MainMenuScene);
         seconds(0.5f);
     }
-    // Every level passed: no hand on the shops.
-    for (const char* k :
-         {"UNLOCKED_LEVELS_BEVERAGE", "UNLOCKED_LEVELS_SWEETS", "UNLOCKED_LEVELS_FOOD"})
-        e().store().set(k, 11);
+    // Every level of every shop passed: no hand on the shops.
+    for (const ShopRow& row : shop_table())
+        e().store().set(row.traits.unlockedKey, test_data::all_passed(row));
     mm().PushMenu(GameState::SelectionScene);
     seconds(0.5f);
     EXPECT_EQ(under_hand(), nullptr);

@@ -318,6 +318,8 @@ TEST(SelectionLevels, ListsHoldAsManyLevelsAsTheirDataAndAGapIsAnError) {
     const int last = test_data::levels_in_data("beverage");
     const std::string shipped = std::to_string(last), before = std::to_string(last - 1),
                       after = std::to_string(last + 1);
+    const std::string too_wide =
+        "expected level button \"" + shipped + "\" inside \"Levels\" (1400 x 640)";
     const Case cases[] = {
         {"as shipped", [](json&, json&) {}, shipped.c_str(), nullptr},
         {"one level less",
@@ -356,12 +358,13 @@ TEST(SelectionLevels, ListsHoldAsManyLevelsAsTheirDataAndAGapIsAnError) {
              levels["components"][0]["fields"] = {{"width", 500}, {"height", 300}};
          },
          nullptr, "level buttons to fit \"Levels\" (500 x 300) at half size or more"},
+        // Wider than the panel even at the smallest size the grid gives a button.
         {"a button larger than the panel lets it be",
-         [](json& levels, json&) {
-             (*child_named(levels, "10"))["overrides"].push_back(
-                 {{"type", "Rect"}, {"fields", {{"width", 900}}}});
+         [&](json& levels, json&) {
+             (*child_named(levels, shipped))["overrides"].push_back(
+                 {{"type", "Rect"}, {"fields", {{"width", 3000}}}});
          },
-         nullptr, "expected level button \"10\" inside \"Levels\" (1400 x 640)"},
+         nullptr, too_wide.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

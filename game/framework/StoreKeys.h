@@ -1,0 +1,21 @@
+#pragma once
+// The names of the progress store's keys the game manager's table gives a default
+// (GameManager::key_defaults): code reads them by these names and with that default
+// (GameManager::stored, setting_on), never by a spelling and a default of its own. A shop's
+// progress keys are its traits' (ShopTraits.h).
+namespace game::keys {
+
+inline constexpr const char* kRateUs = "RateUs";
+// The parents' corner.
+inline constexpr const char* kMusicOn = "MusicOn";
+inline constexpr const char* kSoundOn = "SoundOn";
+inline constexpr const char* kVoiceOn = "VoiceOn";
+inline constexpr const char* kGentleMode = "GentleMode";
+inline constexpr const char* kRefusedSound = "RefusedSound";
+inline constexpr const char* kHandsFade = "HandsFade";
+inline constexpr const char* kAdapt = "Adapt";
+inline constexpr const char* kSwitchScan = "SwitchScan";
+inline constexpr const char* kCurrency = "Currency";
+inline constexpr const char* kCents = "Cents";
+
+}  // namespace game::keys
