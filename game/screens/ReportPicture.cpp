@@ -300,7 +300,8 @@ void draw_report(tt::Engine& e, tt::Object& view, ReportMeasure measure) {
                          kSkillHeight, kSkill, "", ""});
             }
         }
-        const std::string key = trend_key(per_play);
+        // A skill with nothing to show says so, beside the others' words, rather than stand blank.
+        const std::string key = per_play.empty() ? "report.trend.unplayed" : trend_key(per_play);
         if (tt::Text* t = label(column->find("Words"))) {
             t->key = key;
             t->text = key.empty() ? "" : words.text(key);

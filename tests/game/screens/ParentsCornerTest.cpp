@@ -256,7 +256,7 @@ TEST_F(Corner, TheReportIsDrawnPerLevelPerSkillAndAsAList) {
     EXPECT_EQ(bars("Trend/Keys/Bars").size(), 4u) << "a bar a play";
     EXPECT_EQ(trend("Keys"), "Fewer mistakes");
     EXPECT_EQ(trend("Notes"), "No mistakes");
-    EXPECT_EQ(trend("Coins"), "") << "no coin game played";
+    EXPECT_EQ(trend("Coins"), "Not played yet") << "no coin game played, said beside the others";
     auto line = [&] {
         return in_corner("Card/Report/List/Line0")->get_component<tt::Text>()->text;
     };
