@@ -96,7 +96,11 @@ int run_in_window(const tt::Options& opts, const char* argv0) {
     if (const int status = prepare_with_platform(session, opts, argv0, platform)) return status;
     if (!start_or_say(session)) return 2;
     WindowLoop(session, *platform, step_of(opts)).run();
-    return session.finish();
+    const int status = session.finish();
+    // A sound device still opening warns as it is let go, into the session's log: before the
+    // session goes (a short run crashed there).
+    platform->close();
+    return status;
 }
 
 }  // namespace app

@@ -95,10 +95,15 @@ class DumpVisitor : public FieldVisitor {
 nlohmann::json dump_object(const Engine& e, const Object& o) {
     nlohmann::json j;
     j["name"] = o.name();
+    j["id"] = o.id();
     j["tag"] = o.tag();
     j["active"] = o.active_self();
     const Vec3 p = o.local_position();
     j["position"] = {p.x, p.y, p.z};
+    // Where it is drawn, for measuring what a finger meets.
+    if (Engine::StageRect r; e.stage_rect(o, r))
+        j["stage"] = {
+            {"centre", {r.centre.x, r.centre.y}}, {"size", {r.w, r.h}}, {"angle", r.angle}};
     nlohmann::json comps = nlohmann::json::array();
     for (auto& c : o.components()) {
         nlohmann::json fields = nlohmann::json::object();
@@ -135,7 +140,16 @@ nlohmann::json Engine::dump() const {
     };
     one(scene_);
     one(persistent_);
-    return {{"time", time_.time}, {"timeScale", time_.scale}, {"scenes", scenes}};
+    nlohmann::json touch = nlohmann::json::array();
+    for (const Touchable& t : touchables())
+        touch.push_back({{"object", t.object->id()},
+                         {"handler", t.handler ? nlohmann::json(t.handler->id()) : nullptr},
+                         {"path", path_of(t.handler ? t.handler : t.object)},
+                         {"box", {t.x, t.y, t.w, t.h}}});
+    return {{"time", time_.time},
+            {"timeScale", time_.scale},
+            {"scenes", scenes},
+            {"touchables", touch}};
 }
 
 }  // namespace tt

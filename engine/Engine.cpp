@@ -542,39 +542,54 @@ void Engine::layout_canvases() {
 
 namespace {
 
-// The world box of an object's rectangle, collider or sprite.
-bool world_box_of(const Object& o, float& x0, float& y0, float& x1, float& y1,
-                  bool prefer_collider) {
-    auto corners = [&](const Affine& m, float lx0, float ly0, float lx1, float ly1) {
-        const Vec3 p[4] = {m.apply({lx0, ly0, 0}), m.apply({lx1, ly0, 0}), m.apply({lx0, ly1, 0}),
-                           m.apply({lx1, ly1, 0})};
-        x0 = x1 = p[0].x;
-        y0 = y1 = p[0].y;
-        for (auto& q : p) {
-            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
-            y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
-        }
+// An object's rectangle, collider or sprite in its own space, with the matrix that places it.
+bool local_rect_of(const Object& o, bool prefer_collider, Affine& m, float& lx0, float& ly0,
+                   float& lx1, float& ly1) {
+    auto collider = [&](const BoxCollider2D& box) {
+        Vec2 s = box.size;
+        if (s.x == 0 && s.y == 0)
+            if (auto* r = o.get_component<Rect>()) s = {r->width, r->height};
+        lx0 = box.offset.x - s.x / 2, ly0 = box.offset.y - s.y / 2;
+        lx1 = lx0 + s.x, ly1 = ly0 + s.y;
     };
+    m = o.world_matrix();
     if (prefer_collider)
         if (auto* box = o.get_component<BoxCollider2D>(); box && box->enabled()) {
-            box->world_box(x0, y0, x1, y1);
+            collider(*box);
             return true;
         }
     if (auto* r = o.get_component<Rect>()) {
-        const float lx0 = -r->pivot.x * r->width, ly0 = -r->pivot.y * r->height;
-        corners(o.world_matrix(), lx0, ly0, lx0 + r->width, ly0 + r->height);
+        lx0 = -r->pivot.x * r->width, ly0 = -r->pivot.y * r->height;
+        lx1 = lx0 + r->width, ly1 = ly0 + r->height;
         return true;
     }
     if (auto* sr = o.get_component<SpriteRenderer>()) {
         const Vec2 b = sr->bounds_size();
-        corners(o.world_matrix(), -b.x / 2, -b.y / 2, b.x / 2, b.y / 2);
+        lx0 = -b.x / 2, ly0 = -b.y / 2, lx1 = b.x / 2, ly1 = b.y / 2;
         return true;
     }
     if (auto* box = o.get_component<BoxCollider2D>()) {
-        box->world_box(x0, y0, x1, y1);
+        collider(*box);
         return true;
     }
     return false;
+}
+
+// The world box of an object's rectangle, collider or sprite.
+bool world_box_of(const Object& o, float& x0, float& y0, float& x1, float& y1,
+                  bool prefer_collider) {
+    Affine m;
+    float lx0, ly0, lx1, ly1;
+    if (!local_rect_of(o, prefer_collider, m, lx0, ly0, lx1, ly1)) return false;
+    const Vec3 p[4] = {m.apply({lx0, ly0, 0}), m.apply({lx1, ly0, 0}), m.apply({lx0, ly1, 0}),
+                       m.apply({lx1, ly1, 0})};
+    x0 = x1 = p[0].x;
+    y0 = y1 = p[0].y;
+    for (auto& q : p) {
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    return true;
 }
 
 // Draw and hit order: interface above world, then sorting order, then hierarchy order.
@@ -637,6 +652,18 @@ bool Engine::stage_box(const Object& o, float& x, float& y, float& w, float& h) 
     if (!world_box_of(o, x0, y0, x1, y1, false)) return false;
     const Vec2 a = world_to_stage({x0, y1, 0}), b = world_to_stage({x1, y0, 0});
     x = a.x, y = a.y, w = b.x - a.x, h = b.y - a.y;
+    return true;
+}
+
+bool Engine::stage_rect(const Object& o, StageRect& out) const {
+    Affine m;
+    float lx0, ly0, lx1, ly1;
+    if (!local_rect_of(o, false, m, lx0, ly0, lx1, ly1)) return false;
+    out.centre = world_to_stage(m.apply({(lx0 + lx1) / 2, (ly0 + ly1) / 2, 0}));
+    const float k = view_of(main_camera()).px_per_unit();
+    out.w = (lx1 - lx0) * m.scale_x() * k;
+    out.h = (ly1 - ly0) * m.scale_y() * k;
+    out.angle = m.rotation_deg();
     return true;
 }
 

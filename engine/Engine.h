@@ -220,6 +220,13 @@ class Engine {
     Vec2 world_to_stage(Vec3 world) const;
     // The stage box of an object's rectangle or collider, when it has one.
     bool stage_box(const Object& o, float& x, float& y, float& w, float& h) const;
+    // The same rectangle as drawn, before its turn: its middle and size on the stage, and the
+    // turn in degrees (counter-clockwise as seen), so a tilted key is not measured by its box.
+    struct StageRect {
+        Vec2 centre;
+        float w = 0, h = 0, angle = 0;
+    };
+    bool stage_rect(const Object& o, StageRect& out) const;
 
     // ---- services ----
     Services& services() { return services_; }

@@ -30,6 +30,7 @@ const std::vector<GameManager::KeyDefault>& GameManager::key_defaults() {
         {kAdapt, 0},
         // 0: off; 1 to 5: one-switch play, the focus moving on every that many seconds.
         {kSwitchScan, 0},
+        {kBigButtons, 0, true},
         {kCurrency, 0},  // play money, euro, pound, dollar (Money.h)
         {kCents, 0},
     };
@@ -56,7 +57,7 @@ void GameManager::ResetProgress(tt::ProgressStore& store) {
     static const char* const kept[] = {
         "VoiceOn",  "GentleMode", "RefusedSound", "HandsFade", "Adapt", "LockB",
         "LockS",    "LockF",      "ShutB",        "ShutS",     "ShutF", "PacePinB",
-        "PacePinS", "PacePinF",   "SwitchScan",   "Currency",  "Cents"};
+        "PacePinS", "PacePinF",   "SwitchScan",   "Currency",  "Cents", "BigButtons"};
     // A pace a grown-up pinned stays where they put it.
     auto pinned = [&store](const std::string& key) {
         return key.size() == 5 && key.starts_with("Pace") &&

@@ -15,6 +15,7 @@ inline constexpr const char* kRefusedSound = "RefusedSound";
 inline constexpr const char* kHandsFade = "HandsFade";
 inline constexpr const char* kAdapt = "Adapt";
 inline constexpr const char* kSwitchScan = "SwitchScan";
+inline constexpr const char* kBigButtons = "BigButtons";  // keys, notes and coins of 12 mm
 inline constexpr const char* kCurrency = "Currency";
 inline constexpr const char* kCents = "Cents";
 

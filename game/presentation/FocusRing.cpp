@@ -251,15 +251,19 @@ void FocusRing::draw(const std::vector<Control>& controls) {
     const bool on = shown_ && at != controls.end();
     if (r->active_self() != on) r->set_active(on);
     if (!on) return;
+    // Around the control as it is drawn: a key of a calculator still turning in turns with it.
+    tt::Engine::StageRect drawn{at->centre(), at->w, at->h, 0};
+    engine().stage_rect(*at->object, drawn);
     // The ring's canvas spans the stage with its origin in the middle, y up.
-    const tt::Vec2 m = at->centre();
+    const tt::Vec2 m = drawn.centre;
     r->set_local_position({m.x - tt::kStageWidth / 2, tt::kStageHeight / 2 - m.y, 0});
+    r->set_local_rotation({0, 0, drawn.angle});
     if (auto* rect = r->get_component<tt::Rect>())
-        rect->SetSize(at->w + 2 * margin, at->h + 2 * margin);
+        rect->SetSize(drawn.w + 2 * margin, drawn.h + 2 * margin);
     // A light line inside the dark one, so the ring shows on any colour.
     if (tt::Object* inner = r->find("Inner"))
         if (auto* rect = inner->get_component<tt::Rect>())
-            rect->SetSize(at->w + 2 * margin - 20, at->h + 2 * margin - 20);
+            rect->SetSize(drawn.w + 2 * margin - 20, drawn.h + 2 * margin - 20);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "engine/Registry.h"
 #include "game/Game.h"
 #include "game/presentation/AdsController.h"
+#include "game/presentation/BigButtons.h"
 #include "game/presentation/CameraZoom.h"
 #include "game/presentation/CustomSprite.h"
 #include "game/presentation/CustomerSpriteHandler.h"
@@ -31,6 +32,7 @@ void register_presentation(tt::Registry& r) {
     r.add<ParticleSpot>();
     r.add<UIDragObject>();
     r.add<FocusRing>();
+    r.add<BigButtons>();
     r.add<ToolController>();
     r.add<onenabledisable1>();
     r.add<HandPulse>();

@@ -12,6 +12,7 @@
 #include "game/framework/MenuManager.h"
 #include "game/framework/SoundManager.h"
 #include "game/framework/Voice.h"
+#include "game/presentation/BigButtons.h"
 #include "game/presentation/ScreenHand.h"
 #include "game/presentation/TouchCues.h"
 
@@ -24,10 +25,11 @@ namespace {
 struct Sizes {
     float coin, note;
 };
-constexpr Sizes kFindSize{1.5f, 1.0f}, kMoreSize{2.2f, 1.1f}, kPileSize{1.2f, 0.6f},
+constexpr Sizes kFindSize{1.5f, 1.0f}, kMoreSize{2.2f, 1.1f}, kPileSize{1.2f, 1.0f},
     kTraySize{0.9f, 0.45f};
 constexpr float kRowY = -60, kPileY = -300, kTrayY = 90;
 constexpr float kTrayWidth = 1400;
+constexpr float kBigSide = 194;  // stage px: 12 mm on a 6.5-inch phone
 
 tt::Text* text_of(const tt::Ref<tt::Object>& o) {
     return o ? o->get_component<tt::Text>() : nullptr;
@@ -98,12 +100,17 @@ void CoinGames::show_task() {
                                                    : kFindSize;
     const Currency& money = MoneyInUse(engine());
     // Laid out left to right, each piece's own width apart, the row centred.
-    std::vector<float> widths;
+    std::vector<float> widths, scales;
     for (int32_t v : t->shown) {
         const MoneyPiece* mp = money.piece(v);
         const auto id = mp ? engine().sprites().find(std::string(mp->sprite)) : std::nullopt;
-        const float w = id ? engine().sprites().at(*id).size.x : 100;
-        widths.push_back(w * (mp && mp->form == PieceForm::Note ? size.note : size.coin));
+        const tt::Vec2 drawn = id ? engine().sprites().at(*id).size : tt::Vec2{100, 100};
+        float scale = mp && mp->form == PieceForm::Note ? size.note : size.coin;
+        // Big buttons: the smaller side at least 12 mm on a phone.
+        if (BigButtons::On(engine()))
+            scale = std::max(scale, kBigSide / std::max(1.f, std::min(drawn.x, drawn.y)));
+        scales.push_back(scale);
+        widths.push_back(drawn.x * scale);
     }
     const float gap = t->skill == CoinSkill::More ? 240 : 60;
     float total = gap * static_cast<float>(std::max<size_t>(widths.size(), 1) - 1);
@@ -111,8 +118,7 @@ void CoinGames::show_task() {
     float x = -total / 2;
     for (size_t i = 0; i < t->shown.size(); ++i) {
         const int32_t v = t->shown[i];
-        const MoneyPiece* mp = money.piece(v);
-        const float scale = mp && mp->form == PieceForm::Note ? size.note : size.coin;
+        const float scale = scales[i];
         const tt::Vec3 at{x + widths[i] / 2, fills_tray() ? kPileY : kRowY, 0};
         // A pile: one more lies beneath, so it stays while the top one travels to the tray.
         if (fills_tray()) lay(v, at, scale, pieces.get(), false);

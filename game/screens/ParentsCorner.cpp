@@ -16,8 +16,8 @@
 namespace game {
 
 const std::vector<std::string>& ParentsCorner::switch_keys() {
-    static const std::vector<std::string> keys = {"MusicOn",    "SoundOn",      "VoiceOn",
-                                                  "GentleMode", "RefusedSound", "SwitchScan"};
+    static const std::vector<std::string> keys = {
+        "MusicOn", "SoundOn", "VoiceOn", "GentleMode", "RefusedSound", "SwitchScan", "BigButtons"};
     return keys;
 }
 

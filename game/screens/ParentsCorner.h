@@ -7,9 +7,9 @@
 // more; the language row and reset stay on every page.
 //
 // Every switch is a progress-store key of the game manager's table ("MusicOn", "SoundOn",
-// "VoiceOn", "GentleMode", "RefusedSound", "SwitchScan"), written and flushed at once, and the
-// sound manager and the focus ring obey it at once. One-switch play keeps its speed in its key
-// (1 to 5 seconds a step).
+// "VoiceOn", "GentleMode", "RefusedSound", "SwitchScan", "BigButtons"), written and flushed at
+// once, and the sound manager and the focus ring obey it at once (big buttons at the next shop).
+// One-switch play keeps its speed in its key (1 to 5 seconds a step).
 #include <string>
 #include <vector>
 

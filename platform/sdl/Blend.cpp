@@ -157,4 +157,84 @@ void stretch_linear(const uint32_t* src, int src_pitch, int sw, int sh, uint32_t
     }
 }
 
+namespace {
+
+// Which output cell each source pixel of m falls in when m shrink to n <= m, and how much of it
+// lies in the next cell (a source pixel is never wider than a cell).
+struct Split {
+    int at;
+    float first, second;
+};
+std::vector<Split> splits(int m, int n) {
+    std::vector<Split> s(static_cast<size_t>(m));
+    const double r = double(n) / m;
+    for (int i = 0; i < m; ++i) {
+        const double a = i * r, b = (i + 1) * r;
+        const int at = std::min(static_cast<int>(a), n - 1);
+        const double edge = at + 1;
+        s[static_cast<size_t>(i)] = b <= edge || at + 1 >= n
+                                        ? Split{at, float(std::min(b, double(n)) - a), 0.f}
+                                        : Split{at, float(edge - a), float(b - edge)};
+    }
+    return s;
+}
+
+}  // namespace
+
+void shrink_area(const uint32_t* src, int src_pitch, int sw, int sh, uint32_t* dst, int dst_pitch,
+                 int dw, int dh) {
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || dw > sw || dh > sh) return;
+    const std::vector<Split> xs = splits(sw, dw), ys = splits(sh, dh);
+    // Premultiplied sums: one source row across, and the two output rows it may reach.
+    std::vector<float> across(static_cast<size_t>(dw) * 4), cur(across.size()), next(across.size());
+    // Each output pixel's weights add up to one: the sums are the means.
+    const auto emit = [&](int y, const std::vector<float>& mean) {
+        uint32_t* out = dst + static_cast<ptrdiff_t>(y) * dst_pitch;
+        for (int x = 0; x < dw; ++x) {
+            const float* p = &mean[static_cast<size_t>(x) * 4];
+            const uint32_t a = static_cast<uint32_t>(std::clamp(p[0] + 0.5f, 0.f, 255.f));
+            if (a == 0) {
+                out[x] = 0;
+                continue;
+            }
+            const float k = 255.f / p[0];
+            const auto channel = [k](float v) {
+                return static_cast<uint32_t>(std::clamp(v * k + 0.5f, 0.f, 255.f));
+            };
+            out[x] = a << 24 | channel(p[1]) << 16 | channel(p[2]) << 8 | channel(p[3]);
+        }
+    };
+    int row = 0;  // the output row `cur` sums
+    for (int y = 0; y < sh; ++y) {
+        std::fill(across.begin(), across.end(), 0.f);
+        const uint32_t* s = src + static_cast<ptrdiff_t>(y) * src_pitch;
+        for (int x = 0; x < sw; ++x) {
+            const uint32_t p = s[x];
+            const float a = float(p >> 24), k = a / 255.f;
+            const float v[4] = {a, float(p >> 16 & 0xFF) * k, float(p >> 8 & 0xFF) * k,
+                                float(p & 0xFF) * k};
+            const Split& t = xs[static_cast<size_t>(x)];
+            float* o = &across[static_cast<size_t>(t.at) * 4];
+            for (int c = 0; c < 4; ++c) o[c] += v[c] * t.first;
+            if (t.second > 0)
+                for (int c = 0; c < 4; ++c) o[4 + c] += v[c] * t.second;
+        }
+        const Split& t = ys[static_cast<size_t>(y)];
+        while (row < t.at) {  // every source row of `row` is in
+            emit(row++, cur);
+            std::swap(cur, next);
+            std::fill(next.begin(), next.end(), 0.f);
+        }
+        for (size_t i = 0; i < across.size(); ++i) {
+            cur[i] += across[i] * t.first;
+            next[i] += across[i] * t.second;
+        }
+    }
+    while (row < dh) {
+        emit(row++, cur);
+        std::swap(cur, next);
+        std::fill(next.begin(), next.end(), 0.f);
+    }
+}
+
 }  // namespace tt::sdl

@@ -27,5 +27,9 @@ void multiply_colour(uint32_t* px, int pitch, int w, int h, uint32_t argb);
 // Rows are independent, so bands of one picture can be made on different threads.
 void stretch_linear(const uint32_t* src, int src_pitch, int sw, int sh, uint32_t* dst,
                     int dst_pitch, int dw, int dh, int y0, int y1);
+// `src` (sw x sh) made smaller, dw x dh with dw <= sw and dh <= sh, each output pixel the mean of
+// the source area it covers, weighted by alpha (so clear pixels do not darken the edges).
+void shrink_area(const uint32_t* src, int src_pitch, int sw, int sh, uint32_t* dst, int dst_pitch,
+                 int dw, int dh);
 
 }  // namespace tt::sdl

@@ -122,8 +122,9 @@ SDL_Surface* sized_surface(const SpriteTex& st, int w, int h, float k, SDL_Color
     };
     if (st.sliced()) {
         const int l = st.slice[0], t = st.slice[1], r = st.slice[2], b = st.slice[3];
-        const int dx[4] = {0, int(std::lround(l * k)), w - int(std::lround(r * k)), w};
-        const int dy[4] = {0, int(std::lround(t * k)), h - int(std::lround(b * k)), h};
+        const auto on_copy = [&](int i) { return int(std::lround(st.stage_slice(i) * k)); };
+        const int dx[4] = {0, on_copy(0), w - on_copy(2), w};
+        const int dy[4] = {0, on_copy(1), h - on_copy(3), h};
         const int sx[4] = {st.src.x, st.src.x + l, st.src.x + st.src.w - r, st.src.x + st.src.w};
         const int sy[4] = {st.src.y, st.src.y + t, st.src.y + st.src.h - b, st.src.y + st.src.h};
         // A source whose slices meet (a pill: its round ends are all of its height) has no
@@ -294,8 +295,8 @@ SizedTex* Compositor::copy_of(int32_t index, const SpriteTex& st, int w, int h, 
     // A sprite of one colour a row (a wall's gradient, the dimming veil) is still one colour a
     // row at any width: one column of it is worked out, not a stage's worth of pixels.
     // Its first column is that of a copy as narrow as its side slices allow.
-    const int narrow = st.sliced() ? static_cast<int>(std::lround(st.slice[0] * k)) +
-                                         static_cast<int>(std::lround(st.slice[2] * k)) + 1
+    const int narrow = st.sliced() ? static_cast<int>(std::lround(st.stage_slice(0) * k)) +
+                                         static_cast<int>(std::lround(st.stage_slice(2) * k)) + 1
                                    : 1;
     if (!tenths && w >= 64 && narrow < w && one_colour_rows(index, st)) {
         std::unique_ptr<uint32_t[]> buffer;

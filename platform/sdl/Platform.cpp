@@ -39,10 +39,13 @@ namespace {
 constexpr uint64_t kLabelIdleFrames = 600;
 
 // Pixel buffers of a megabyte or more come and go at start-up and on every resize; glibc would
-// otherwise keep what they leave in its heaps for good.
+// otherwise keep what they leave in its heaps for good. The art workers and the atlas reader
+// would each get a heap of their own too, whose leftovers stay for the session: two heaps take
+// some 2.5 MB less at the peak, and the workers allocate little outside their big buffers.
 void keep_big_buffers_apart() {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 
@@ -258,9 +261,22 @@ struct Platform::Impl {
             warn(error);
     }
 
-    void start_art() {
+    // Sprites for the output's scale as asked for, before the window is made (present
+    // repaints them for the window's own).
+    float asked_density() const {
+        if (options.fullscreen) return 1;
+        return SpriteCache::density_for(
+            Letterbox::fit(float(options.width), float(options.height)).scale);
+    }
+    float output_density() const {
+        int w, h;
+        output_size(w, h);
+        return SpriteCache::density_for(Letterbox::fit(float(w), float(h)).scale);
+    }
+
+    void start_art(float density) {
         if (compositor) compositor->clear();
-        sprites.start(defs, data_dir, paint_first);
+        sprites.start(defs, data_dir, paint_first, density);
     }
 
     // Once the renderer exists (after start_art): the sprites are made as they are first needed.
@@ -434,7 +450,8 @@ void Platform::start_art(const std::string& data_dir, const SpriteTable& sprite_
         m.frame_log.set_sprite_names(std::move(names));
     }
     m.find_fonts();
-    m.start_art();
+    // On the loading thread while the window is being made: its renderer is not to be touched.
+    m.start_art(m.asked_density());
 }
 
 bool Platform::check_letters(const Strings& words, const std::string& data_dir,
@@ -524,7 +541,7 @@ bool Platform::poll(Input& input, bool& went_to_background) {
                 // Every texture is gone with the device: make them again.
                 m.text.clear();
                 m.shots.drop_target();
-                m.start_art();
+                m.start_art(m.output_density());
                 m.use_renderer();
                 m.redraw = true;
                 break;
@@ -542,6 +559,11 @@ bool Platform::present(const DrawList& list) {
     int w, h;
     m.output_size(w, h);
     const Letterbox lb = Letterbox::fit(float(w), float(h));
+    // A window made bigger or smaller: sprites painted for its new scale.
+    if (m.sprites.repaint(SpriteCache::density_for(lb.scale))) {
+        if (m.compositor) m.compositor->clear();
+        m.redraw = true;
+    }
     if (m.sprites.take_atlas_parts()) m.redraw = true;
     if (m.redraw) m.diff.forget();
     // Nothing new on the pixels: the display keeps showing the last frame and the processor

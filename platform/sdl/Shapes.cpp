@@ -203,7 +203,9 @@ Box around(float cx, float cy, float rx, float ry) {
 // Each thread paints on one buffer, kept from shape to shape: a fresh one of a megabyte or more
 // comes straight from the system, and each of its pages faults when first touched.
 thread_local std::vector<Rgba> t_spare_pixels;
-constexpr size_t kMaxSparePixels = size_t{1} << 18;  // 4 MB: the big panels
+// Up to 256 KB (bigger ones come from the system anyway): the main thread keeps its spare
+// for the session.
+constexpr size_t kMaxSparePixels = size_t{1} << 14;
 
 class Canvas {
   public:

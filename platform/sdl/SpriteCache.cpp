@@ -5,11 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
+#include "Blend.h"
 #include "Files.h"
 
 namespace tt::sdl {
@@ -47,7 +50,34 @@ SDL_Texture* texture_of(SDL_Renderer* renderer, const Image& img) {
     return t;
 }
 
+// The picture, painted at stage size, `density` times as big (never bigger), its slices with it;
+// the density it then has.
+float shrink(Image& img, float density) {
+    const int w = std::max(1, static_cast<int>(std::lround(img.w * density)));
+    const int h = std::max(1, static_cast<int>(std::lround(img.h * density)));
+    if (density >= 1 || (w >= img.w && h >= img.h) || img.argb.empty()) return 1;
+    Image out;
+    out.w = std::min(w, img.w);
+    out.h = std::min(h, img.h);
+    out.argb.resize(static_cast<size_t>(out.w) * out.h);
+    shrink_area(img.argb.data(), img.w, img.w, img.h, out.argb.data(), out.w, out.w, out.h);
+    for (int i = 0; i < 4; ++i)
+        out.slice[i] = static_cast<int>(std::lround(img.slice[i] * density));
+    // Rounded up, two slices could overlap.
+    out.slice[0] = std::min(out.slice[0], out.w);
+    out.slice[1] = std::min(out.slice[1], out.h);
+    out.slice[2] = std::min(out.slice[2], out.w - out.slice[0]);
+    out.slice[3] = std::min(out.slice[3], out.h - out.slice[1]);
+    img = std::move(out);
+    return density;
+}
+
 }  // namespace
+
+float SpriteCache::density_for(float scale) {
+    if (!(scale > 0)) return 1;
+    return std::clamp(std::ceil(scale * 16.f) / 16.f, 1.f / 16, 1.f);
+}
 
 std::optional<std::string> emoji_of(const SpriteDef& def) {
     if (def.kind == SpriteDef::Kind::Emoji) return def.emoji;
@@ -60,6 +90,7 @@ std::optional<std::string> emoji_of(const SpriteDef& def) {
 
 struct PreparedArt {
     std::vector<Image> shapes;          // per sprite: the drawn shape (w == 0: none)
+    std::vector<float> density;         // per sprite: of its shape
     std::vector<std::string> warnings;  // per sprite
     std::vector<SDL_Surface*> pngs;     // per sprite: decoded PNG, or null
     ~PreparedArt() {
@@ -112,15 +143,17 @@ class ArtJob {
     // Task i makes sprite i. The workers take the tasks in the order of `order`, which holds
     // each once; those after its first `first` wait for go().
     ArtJob(const std::vector<SpriteDef>& defs, std::string data_dir, const LabelPainter& painter,
-           const std::vector<size_t>& order, size_t first, unsigned threads)
+           const std::vector<size_t>& order, size_t first, unsigned threads, float density)
         : defs_(defs),
           data_dir_(std::move(data_dir)),
           painter_(painter),
           tasks_(defs.size()),
           order_(order),
           first_(first),
+          density_(density),
           state_(new std::atomic<uint8_t>[tasks_]) {
         art.shapes.assign(defs.size(), Image{});
+        art.density.assign(defs.size(), 1.f);
         art.warnings.assign(defs.size(), std::string{});
         art.pngs.assign(defs.size(), nullptr);
         for (size_t t = 0; t < tasks_; ++t) state_[t].store(kWaiting);
@@ -150,7 +183,7 @@ class ArtJob {
     // On the main thread: returns once task `t` is made, making it here if no worker has
     // begun it.
     void wait_for(size_t t) {
-        if (claim(t)) return make(t);
+        if (claim(t)) return make(t, false);
         for (uint8_t s; (s = state_[t].load()) != kMade;) state_[t].wait(s);
     }
     bool made(size_t t) const { return state_[t].load() == kMade; }
@@ -170,21 +203,40 @@ class ArtJob {
                 going_.wait(false);
                 if (stopping_) return;
             }
-            if (claim(order_[k])) make(order_[k]);
+            if (claim(order_[k])) make(order_[k], true);
         }
     }
-    void make(size_t t) {
-        make_sprite(t);
+    // `in_turn`: on a worker, which waits its turn for canvas memory; the main thread never
+    // waits for the workers' budget (on a busy machine they get little time).
+    void make(size_t t, bool in_turn) {
+        make_sprite(t, in_turn);
         state_[t].store(kMade);
         state_[t].notify_all();
     }
-    void make_sprite(size_t i) {
+    void make_sprite(size_t i, bool in_turn) {
         const SpriteDef& def = defs_[i];
         const int w = std::max(2, static_cast<int>(std::lround(def.size.x)));
         const int h = std::max(2, static_cast<int>(std::lround(def.size.y)));
         if (def.kind == SpriteDef::Kind::Shape && def.shape != "hand") {
+            // Shapes are painted in floats, 16 bytes a pixel: four big panels at once would
+            // take more for a moment than all the sprites keep.
+            const size_t canvas = size_t(w) * h * 16;
+            {
+                std::unique_lock<std::mutex> hold(canvas_lock_);
+                if (in_turn)
+                    canvas_free_.wait(hold, [&] {
+                        return canvas_bytes_ == 0 || canvas_bytes_ + canvas <= kCanvasBudget;
+                    });
+                canvas_bytes_ += canvas;
+            }
             art.shapes[i] =
                 draw_shape(def.shape, w, h, effective_params(def), &painter_, &art.warnings[i]);
+            art.density[i] = shrink(art.shapes[i], density_);
+            {
+                std::lock_guard<std::mutex> hold(canvas_lock_);
+                canvas_bytes_ -= canvas;
+            }
+            canvas_free_.notify_all();
         } else if (def.kind == SpriteDef::Kind::Png) {
             const std::string path = data_dir_ + "/" + def.file;
             SDL_Surface* loaded = regular_or_asset(path) ? IMG_Load(path.c_str()) : nullptr;
@@ -204,6 +256,11 @@ class ArtJob {
     const size_t tasks_;
     const std::vector<size_t>& order_;
     const size_t first_;
+    const float density_;
+    static constexpr size_t kCanvasBudget = size_t{4} << 20;
+    std::mutex canvas_lock_;
+    std::condition_variable canvas_free_;
+    size_t canvas_bytes_ = 0;  // of the canvases being painted on
     std::unique_ptr<std::atomic<uint8_t>[]> state_;
     std::atomic<size_t> next_{0};
     std::atomic<bool> going_{false}, stopping_{false};
@@ -240,12 +297,14 @@ void SpriteCache::read_atlas(const std::string& data_dir) {
 }
 
 void SpriteCache::start(std::vector<SpriteDef> defs, const std::string& data_dir,
-                        const std::vector<int32_t>& first) {
+                        const std::vector<int32_t>& first, float density) {
     art_job_.reset();
     free_sprites();
     atlas_.clear();
     read_atlas(data_dir);  // unless it is being read already
     defs_ = std::move(defs);
+    data_dir_ = data_dir;
+    density_ = std::clamp(density, 1.f / 16, 1.f);
     // What the first screen shows first, then the rest as listed. The rest wait for the first
     // frame: four painters slow the making of the window and its renderer down.
     order_.clear();
@@ -258,8 +317,24 @@ void SpriteCache::start(std::vector<SpriteDef> defs, const std::string& data_dir
     const size_t first_count = order_.empty() ? defs_.size() : order_.size();
     for (size_t i = 0; i < queued.size(); ++i)
         if (!queued[i]) order_.push_back(i);
-    art_job_ =
-        std::make_unique<ArtJob>(defs_, data_dir, painter_, order_, first_count, art_threads());
+    art_job_ = std::make_unique<ArtJob>(defs_, data_dir, painter_, order_, first_count,
+                                        art_threads(), density_);
+}
+
+bool SpriteCache::repaint(float density) {
+    density = std::clamp(density, 1.f / 16, 1.f);
+    if (density == density_ || defs_.empty()) return false;
+    art_job_.reset();
+    const bool atlas_taken = atlas_taken_;
+    free_sprites();
+    atlas_taken_ = atlas_taken;  // the emoji come from it as before
+    density_ = density;
+    order_.resize(defs_.size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    art_job_ = std::make_unique<ArtJob>(defs_, data_dir_, painter_, order_, order_.size(),
+                                        art_threads(), density_);
+    sprites_.resize(defs_.size());
+    return true;
 }
 
 void SpriteCache::use_renderer(SDL_Renderer* renderer, bool software) {
@@ -345,6 +420,7 @@ void SpriteCache::take_sprite(size_t i) {
         }
     } else {
         image_sprite(st, std::move(art.shapes[i]));
+        st.density = art.density[i];
         art.shapes[i] = Image{};
     }
     if (st.texture && st.owned) {

@@ -31,15 +31,19 @@ struct SpriteTex {
     std::vector<uint32_t> backing;  // the drawn shape's pixels, which `pixels` points into
     SDL_Rect src{0, 0, 0, 0};
     int tex_w = 0, tex_h = 0;
-    int slice[4] = {0, 0, 0, 0};
+    int slice[4] = {0, 0, 0, 0};  // in its own pixels
+    // Its pixels to a stage pixel: painted no bigger than the output shows it, so a small window
+    // does not keep stage-sized pictures.
+    float density = 1;
     bool keep_aspect = false;  // emoji: fitted into the box, never squashed
     bool in_atlas = false;     // its texture is the atlas's
 
     bool sliced() const { return slice[0] || slice[1] || slice[2] || slice[3]; }
+    float stage_slice(int i) const { return slice[i] / density; }
     // The scale of the nine-slice corners in a bw x bh box on a stage scaled by s: corners keep
     // their size on the stage, shrinking only when the box is too small.
     float corner_scale(float s, float bw, float bh) const {
-        const float l = slice[0], t = slice[1], r = slice[2], b = slice[3];
+        const float l = stage_slice(0), t = stage_slice(1), r = stage_slice(2), b = stage_slice(3);
         float k = s;
         if (l + r > 0) k = std::min(k, bw / (l + r));
         if (t + b > 0) k = std::min(k, bh / (t + b));
@@ -63,8 +67,16 @@ class SpriteCache {
     // Starts the art workers on `defs` (dropping whatever was made before), the sprites of
     // `first` (indices into `defs`, as the first screen needs them) before the others, which
     // wait for the first take_made, and the atlas unless it is being read already.
+    // They are painted at `density` pixels a stage pixel (at most 1).
     void start(std::vector<SpriteDef> defs, const std::string& data_dir,
-               const std::vector<int32_t>& first = {});
+               const std::vector<int32_t>& first = {}, float density = 1);
+    // The density that shows sprites sharp on an output scaled by `scale` from the stage: in
+    // steps, so a window dragged bigger is not painted again at every pixel.
+    static float density_for(float scale);
+    float density() const { return density_; }
+    // Paints every sprite again at another density, the atlas kept; false when it is the same.
+    // The renderer's copies of them are then out of date.
+    bool repaint(float density);
     // Once the renderer exists: sprites are made for it as they are first needed.
     void use_renderer(SDL_Renderer* renderer, bool software);
     void set_log(FrameLog* log) { log_ = log; }
@@ -97,6 +109,8 @@ class SpriteCache {
     FontLabelPainter painter_{fonts_};
     SDL_Renderer* renderer_ = nullptr;
     bool software_ = false;
+    float density_ = 1;
+    std::string data_dir_;
     std::vector<SpriteDef> defs_;
     std::vector<SpriteTex> sprites_;
     std::unique_ptr<ArtJob> art_job_;      // until every sprite has been taken from its workers

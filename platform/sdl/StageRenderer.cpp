@@ -174,7 +174,7 @@ void StageRenderer::draw_sprite(const DrawItem& it, const Letterbox& lb) {
     const float sw = st ? float(st->src.w) : 1, sh = st ? float(st->src.h) : 1;
     if (st && st->sliced()) {
         const float l = st->slice[0], t = st->slice[1], r = st->slice[2], b = st->slice[3];
-        const float k = st->corner_scale(s, bw, bh);
+        const float k = st->corner_scale(s, bw, bh) / st->density;
         const float dx[4] = {0, l * k, bw - r * k, bw}, dy[4] = {0, t * k, bh - b * k, bh};
         const float ux[4] = {sx0, sx0 + l, sx0 + sw - r, sx0 + sw},
                     uy[4] = {sy0, sy0 + t, sy0 + sh - b, sy0 + sh};

@@ -84,7 +84,7 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     // The parents' settings are keys of their own, written with their defaults, and left out.
     const std::regex setting(
         "(MusicOn|SoundOn|VoiceOn|GentleMode|Language|RefusedSound|HandsFade|Adapt|SwitchScan|"
-        "Currency|"
+        "BigButtons|Currency|"
         "Cents)\t.*");
     seen += "[store]\n";
     for (const std::string& l : r.lines("save/progress.txt"))

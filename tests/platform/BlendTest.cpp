@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "platform/sdl/Bands.h"
@@ -91,13 +92,18 @@ std::vector<uint32_t> smooth_picture(int w, int h) {
     return px;
 }
 
+// A picture of sw x sh made dw x dh.
+struct Resize {
+    int sw, sh, dw, dh;
+};
+std::ostream& operator<<(std::ostream& o, const Resize& c) {
+    return o << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
+}
+
 TEST(Blend, StretchLooksLikeSdlsAndBandsMakeTheSamePicture) {
-    struct Case {
-        int sw, sh, dw, dh;
-    };
-    for (const Case c : {Case{40, 30, 97, 71}, Case{40, 30, 17, 11}, Case{40, 30, 40, 30},
-                         Case{1, 30, 64, 45}, Case{40, 30, 3, 1}}) {
-        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
+    for (const Resize c : {Resize{40, 30, 97, 71}, Resize{40, 30, 17, 11}, Resize{40, 30, 40, 30},
+                           Resize{1, 30, 64, 45}, Resize{40, 30, 3, 1}}) {
+        SCOPED_TRACE(testing::Message() << c);
         std::vector<uint32_t> src = smooth_picture(c.sw, c.sh);
         std::vector<uint32_t> whole(static_cast<size_t>(c.dw) * c.dh), banded(whole.size(), 1);
         stretch_linear(src.data(), c.sw, c.sw, c.sh, whole.data(), c.dw, c.dw, c.dh, 0, c.dh);
@@ -127,6 +133,42 @@ TEST(Blend, StretchLooksLikeSdlsAndBandsMakeTheSamePicture) {
         SDL_FreeSurface(from);
         SDL_FreeSurface(to);
     }
+}
+
+// A sprite painted smaller for a small window: each pixel the mean of what it covers, a flat
+// colour kept exactly at any ratio, and clear pixels beside a colour do not darken it.
+TEST(Blend, ShrinkTakesTheMeanAndKeepsColoursAtEdges) {
+    for (const Resize c : {Resize{7, 5, 3, 2}, Resize{300, 120, 200, 80}, Resize{40, 30, 40, 30},
+                           Resize{40, 30, 1, 1}, Resize{9, 9, 8, 8}}) {
+        SCOPED_TRACE(testing::Message() << c);
+        std::vector<uint32_t> flat(static_cast<size_t>(c.sw) * c.sh, 0xFF3366CCu);
+        std::vector<uint32_t> out(static_cast<size_t>(c.dw) * c.dh, 1);
+        shrink_area(flat.data(), c.sw, c.sw, c.sh, out.data(), c.dw, c.dw, c.dh);
+        for (uint32_t p : out) ASSERT_EQ(p, 0xFF3366CCu);
+
+        // Left half red, right half clear black: alpha falls off, the colour stays red.
+        std::vector<uint32_t> half(flat.size());
+        for (int y = 0; y < c.sh; ++y)
+            for (int x = 0; x < c.sw; ++x)
+                half[static_cast<size_t>(y) * c.sw + x] = 2 * x < c.sw ? 0xFFFF0000u : 0;
+        shrink_area(half.data(), c.sw, c.sw, c.sh, out.data(), c.dw, c.dw, c.dh);
+        double alpha = 0;
+        for (uint32_t p : out) {
+            if (p >> 24) {
+                EXPECT_EQ(p & 0xFFFFFF, 0xFF0000u);
+            }
+            alpha += p >> 24;
+        }
+        double expected = 0;
+        for (uint32_t p : half) expected += p >> 24;
+        EXPECT_NEAR(alpha / out.size(), expected / half.size(), 1.0);
+    }
+    // Black and white side by side make grey.
+    const uint32_t pair[2] = {0xFF000000u, 0xFFFFFFFFu};
+    uint32_t grey = 0;
+    shrink_area(pair, 2, 2, 1, &grey, 1, 1, 1);
+    EXPECT_NEAR(int(grey & 0xFF), 128, 1);
+    EXPECT_EQ(grey >> 24, 255u);
 }
 
 TEST(Bands, EveryRowIsMadeOnceWhateverTheBands) {

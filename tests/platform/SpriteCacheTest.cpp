@@ -14,6 +14,19 @@ namespace {
 using tt::SpriteDef;
 using tt::sdl::SpriteCache;
 
+// A small surface and a software renderer drawing into it.
+struct SoftwareTarget {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SoftwareTarget() = default;
+    SoftwareTarget(const SoftwareTarget&) = delete;
+    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+    ~SoftwareTarget() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
 std::vector<SpriteDef> panels(int n) {
     std::vector<SpriteDef> defs(n);
     for (int i = 0; i < n; ++i) {
@@ -29,9 +42,8 @@ std::vector<SpriteDef> panels(int n) {
 // frame asks for sooner is made on the spot, and a cache dropped before any frame lets its
 // waiting workers go.
 TEST(SpriteCache, SpritesPastTheFirstScreenComeWhenAskedForBeforeTheFirstFrame) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    const SoftwareTarget target;
+    SDL_Renderer* renderer = target.renderer;
     ASSERT_NE(renderer, nullptr);
     tt::sdl::Fonts fonts;
     tt::sdl::EmojiAtlas atlas;
@@ -61,16 +73,13 @@ TEST(SpriteCache, SpritesPastTheFirstScreenComeWhenAskedForBeforeTheFirstFrame) 
         SpriteCache dropped(fonts, atlas, warn);
         dropped.start(panels(40), no_data, {0});
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 // With a GPU an emoji's texture is the atlas's, made when the emoji is first drawn: the sprite
 // is there before that (it was taken for missing, and every emoji went undrawn).
 TEST(SpriteCache, AnEmojiIsDrawnFromTheAtlasWithEitherRenderer) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    const SoftwareTarget target;
+    SDL_Renderer* renderer = target.renderer;
     ASSERT_NE(renderer, nullptr);
     std::vector<SpriteDef> defs(1);
     defs[0].name = "donut";
@@ -94,8 +103,60 @@ TEST(SpriteCache, AnEmojiIsDrawnFromTheAtlasWithEitherRenderer) {
         EXPECT_NE(st->texture, nullptr);
         EXPECT_TRUE(warnings.empty()) << warnings.front();
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
+}
+
+// For a small window the sprites are painted at its scale, their slices with them, and the
+// corners come out the size they had; a window made bigger paints them again, the emoji still
+// from the atlas.
+TEST(SpriteCache, SpritesArePaintedAtTheOutputsScaleAndAgainWhenItChanges) {
+    struct Case {
+        float scale, density;
+    };
+    for (const Case c : {Case{2.f, 1.f}, Case{1.f, 1.f}, Case{0.6667f, 0.6875f}, Case{0.5f, 0.5f},
+                         Case{0.01f, 1.f / 16}, Case{0.f, 1.f}})
+        EXPECT_FLOAT_EQ(SpriteCache::density_for(c.scale), c.density) << c.scale;
+
+    const SoftwareTarget target;
+    SDL_Renderer* renderer = target.renderer;
+    ASSERT_NE(renderer, nullptr);
+    std::vector<SpriteDef> defs(2);
+    defs[0].name = "card";
+    defs[0].shape = "panel";
+    defs[0].size = {200, 120};
+    defs[0].params = {{"color", "#336699"}};
+    defs[1].name = "donut";
+    defs[1].kind = SpriteDef::Kind::Emoji;
+    defs[1].emoji = "\xF0\x9F\x8D\xA9";
+    defs[1].size = {128, 128};
+    tt::sdl::Fonts fonts;
+    tt::sdl::EmojiAtlas atlas;
+    std::vector<std::string> warnings;
+    SpriteCache cache(fonts, atlas, [&](const std::string& w) { warnings.push_back(w); });
+    cache.start(defs, TT_BUILD_DATA);
+    cache.use_renderer(renderer, true);
+    tt::sdl::SpriteTex full = *cache.get(0);
+    ASSERT_TRUE(full.sliced());
+    EXPECT_EQ(full.tex_w, 200);
+    EXPECT_FALSE(cache.repaint(1));
+
+    ASSERT_TRUE(cache.repaint(0.5f));
+    const tt::sdl::SpriteTex* half = cache.get(0);
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(half->pixels, nullptr);
+    EXPECT_EQ(half->tex_w, 100);
+    EXPECT_EQ(half->tex_h, 60);
+    EXPECT_FLOAT_EQ(half->density, 0.5f);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(half->stage_slice(i), full.slice[i], 1.0) << i;
+    EXPECT_FLOAT_EQ(half->corner_scale(0.5f, 100, 60), full.corner_scale(0.5f, 100, 60));
+    const tt::sdl::SpriteTex* donut = cache.get(1);
+    ASSERT_NE(donut, nullptr);
+    EXPECT_TRUE(donut->in_atlas);
+    EXPECT_NE(donut->pixels, nullptr);
+
+    ASSERT_TRUE(cache.repaint(1));
+    EXPECT_EQ(cache.get(0)->tex_w, 200);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    cache.clear();
 }
 
 // An emoji of the atlas's second band, still on its way, is not drawn at all, neither as a

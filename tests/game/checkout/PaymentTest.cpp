@@ -57,6 +57,8 @@ TEST(Payment, NotesForEveryRaisedBillAddUpToWhatIsHandedOver) {
     };
     ShopDriver d;
     level_of(d, std::vector<std::vector<int32_t>>(std::size(cases), {1}));
+    // The step the scene data gives a note's way out of the wallet.
+    const float step = d.at("wallet/10Note")->get_components<tt::TweenPosition>()[0]->to.x;
     for (const Case& c : cases) {
         SCOPED_TRACE("bill " + std::to_string(c.bill));
         ASSERT_TRUE(d.serve_until_wallet());
@@ -69,7 +71,7 @@ TEST(Payment, NotesForEveryRaisedBillAddUpToWhatIsHandedOver) {
             dealt.push_back(std::stoi(n->name()));
             sum += dealt.back();
             EXPECT_FLOAT_EQ(n->get_components<tt::TweenPosition>()[0]->to.x,
-                            250.f * static_cast<float>(dealt.size()))
+                            step * static_cast<float>(dealt.size()))
                 << "each note one step further out";
         }
         EXPECT_EQ(dealt, c.notes);

@@ -35,7 +35,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
         << "read before the game manager has started, the beverage key is still missing";
     Values defaults = {{"RateUs", 0},     {"MusicOn", 1},      {"SoundOn", 1},   {"VoiceOn", 1},
                        {"GentleMode", 0}, {"RefusedSound", 0}, {"HandsFade", 0}, {"Adapt", 0},
-                       {"SwitchScan", 0}, {"Currency", 0},     {"Cents", 0}};
+                       {"SwitchScan", 0}, {"BigButtons", 0},   {"Currency", 0},  {"Cents", 0}};
     // Each shop's progress keys: the first shop open, the later ones shut and not yet seen.
     for (const game::ShopRow& row : game::shop_table()) {
         defaults[row.traits.unlockedKey] = row.shop == game::Shop::Beverage ? 1 : 0;
@@ -59,6 +59,7 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
                      {"HandsFade", 1},
                      {"Adapt", 1},
                      {"SwitchScan", 3},
+                     {"BigButtons", 1},
                      {"Currency", 2},
                      {"Cents", 1}};
     Values second = launch(played, &before);

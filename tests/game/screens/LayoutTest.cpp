@@ -15,6 +15,9 @@
 #include "game/checkout/ShopController.h"
 #include "game/presentation/ScreenHand.h"
 #include "game/screens/CoinGames.h"
+#include "game/screens/WhoIsPlaying.h"
+#include "platform/sdl/Letterbox.h"
+#include "tests/game/presentation/Fixture.h"
 
 namespace game::test {
 namespace {
@@ -47,6 +50,216 @@ bool is_ancestor(const tt::Object& a, const tt::Object& b) {
     for (const tt::Object* at = b.parent(); at; at = at->parent())
         if (at == &a) return true;
     return false;
+}
+
+// What a finger meets, measured from the scene dump (what --dump writes): every control a
+// child may press now is at least 9 mm wide and high and 2 mm clear of the next on a 6.5-inch
+// 2400 x 1080 phone and a 10-inch 1280 x 800 tablet; with big buttons, keys, notes and coins
+// are at least 12 mm.
+using nlohmann::json;
+
+struct Device {
+    const char* name;
+    float w, h, inches;
+};
+constexpr Device kDevices[] = {{"a 6.5-inch 2400 x 1080 phone", 2400, 1080, 6.5f},
+                               {"a 10-inch 1280 x 800 tablet", 1280, 800, 10}};
+constexpr float kLeastMm = 9, kBigMm = 12, kApartMm = 2;
+
+// Millimetres a stage pixel covers on the device: the stage drawn at the game's letterbox scale
+// on a screen whose pixels a millimetre follow from its diagonal.
+float mm_per_stage_px(const Device& d) {
+    const float px_per_mm = std::hypot(d.w, d.h) / (d.inches * 25.4f);
+    return tt::sdl::Letterbox::fit(d.w, d.h).scale / px_per_mm;
+}
+
+// The sprites drawn as notes and coins, in every money.
+const std::set<std::string>& money_sprites() {
+    static const std::set<std::string> names = [] {
+        namespace fs = std::filesystem;
+        std::vector<fs::path> files{fs::path(TT_DATA_DIR) / "sprites.json"};
+        for (auto& f : fs::directory_iterator(fs::path(TT_DATA_DIR) / "sprites"))
+            if (f.path().extension() == ".json") files.push_back(f.path());
+        std::set<std::string> out;
+        for (const fs::path& f : files) {
+            std::ifstream in(f);
+            const json doc = json::parse(in);
+            for (auto& [name, v] : doc["sprites"].items())
+                if (v.value("shape", "") == "note" || v.value("shape", "") == "coin")
+                    out.insert(name);
+        }
+        return out;
+    }();
+    return names;
+}
+
+struct Target {
+    int64_t id;
+    std::string path;
+    std::vector<int64_t> above;  // ids of the objects it lies under
+    tt::Vec2 centre;
+    float w, h, angle;
+    bool big;  // a key, a note or a coin: big buttons make it bigger
+};
+
+const json* component(const json& o, const std::string& type) {
+    for (const auto& c : o["components"])
+        if (c["type"] == type && c["enabled"].get<bool>()) return &c["fields"];
+    return nullptr;
+}
+
+// As the focus ring lists them: a button that takes presses, a sprite button, pointer events
+// that act on a press, or a piece that can be dragged, whose middle nothing else covers.
+std::vector<Target> targets_in(const json& dump) {
+    struct Seen {
+        const json* o;
+        std::string path;
+        std::vector<int64_t> above;
+        bool moving, under_calculator;
+    };
+    std::map<int64_t, Seen> by_id;
+    std::function<void(const json&, const Seen&)> walk = [&](const json& o, const Seen& up) {
+        Seen me{&o, up.path + "/" + o["name"].get<std::string>(), up.above, up.moving,
+                up.under_calculator || o["name"] == "calculator"};
+        for (const auto& c : o["components"])
+            if (c["type"].get<std::string>().starts_with("Tween") && c["enabled"].get<bool>() &&
+                c["fields"].value("style", "") == "Once")
+                me.moving = true;  // on its way in or out: looked at once it stands
+        by_id[o["id"].get<int64_t>()] = me;
+        me.above.push_back(o["id"].get<int64_t>());
+        for (const auto& ch : o["children"]) walk(ch, me);
+    };
+    for (const auto& scene : dump["scenes"])
+        for (const auto& o : scene["objects"]) walk(o, Seen{});
+    auto takes_presses = [](const json& o) {
+        if (const json* b = component(o, "Button"); b && b->value("interactable", false))
+            return true;
+        if (component(o, "SpriteButton")) return true;
+        if (const json* p = component(o, "PointerEvents");
+            p && (!p->value("onDown", json::array()).empty() ||
+                  !p->value("onClick", json::array()).empty()))
+            return true;
+        return component(o, "UIDragObject") && component(o, "BoxCollider2D");
+    };
+    const json& touch = dump["touchables"];
+    auto topmost_at = [&](tt::Vec2 m) -> json {
+        for (const auto& t : touch) {
+            const auto& b = t["box"];
+            if (m.x >= b[0].get<float>() && m.x <= b[0].get<float>() + b[2].get<float>() &&
+                m.y >= b[1].get<float>() && m.y <= b[1].get<float>() + b[3].get<float>())
+                return t["handler"];
+        }
+        return nullptr;
+    };
+    std::vector<Target> out;
+    std::set<int64_t> done;
+    for (const auto& t : touch) {
+        if (t["handler"].is_null()) continue;
+        const int64_t id = t["handler"].get<int64_t>();
+        if (!done.insert(id).second || !by_id.count(id)) continue;
+        const Seen& h = by_id.at(id);
+        if (h.moving || !takes_presses(*h.o) || !h.o->contains("stage")) continue;
+        const json& st = (*h.o)["stage"];
+        const tt::Vec2 c{st["centre"][0].get<float>(), st["centre"][1].get<float>()};
+        if (c.x < 0 || c.y < 0 || c.x > tt::kStageWidth || c.y > tt::kStageHeight) continue;
+        // Folded away to nothing (a calculator shrunk to a point) is not seen to be pressed.
+        if (st["size"][0].get<float>() < 1 || st["size"][1].get<float>() < 1) continue;
+        if (topmost_at(c) != t["handler"]) continue;
+        bool money = false;
+        if (const json* im = component(*h.o, "Image"); im && (*im)["sprite"].is_string())
+            money = money_sprites().count((*im)["sprite"].get<std::string>()) > 0;
+        out.push_back({id, h.path, h.above, c, st["size"][0].get<float>(),
+                       st["size"][1].get<float>(), st["angle"].get<float>(),
+                       money || h.under_calculator});
+    }
+    return out;
+}
+
+// Stage pixels between two controls' rectangles, each as drawn; turned ones are measured in
+// the turn they share.
+float apart(const Target& a, const Target& b) {
+    const float turn = std::abs(a.angle - b.angle) < 0.5f ? a.angle * 3.14159265f / 180 : 0;
+    const tt::Vec2 d = b.centre - a.centre;
+    const float dx = std::abs(d.x * std::cos(turn) - d.y * std::sin(turn));
+    const float dy = std::abs(d.x * std::sin(turn) + d.y * std::cos(turn));
+    auto half = [&](const Target& t, bool wide) {
+        if (turn != 0 || std::abs(t.angle) < 0.5f) return (wide ? t.w : t.h) / 2;
+        const float r = t.angle * 3.14159265f / 180;  // its box, turned on its own
+        return (wide ? t.w * std::abs(std::cos(r)) + t.h * std::abs(std::sin(r))
+                     : t.w * std::abs(std::sin(r)) + t.h * std::abs(std::cos(r))) /
+               2;
+    };
+    const float gx = std::max(0.f, dx - half(a, true) - half(b, true));
+    const float gy = std::max(0.f, dy - half(a, false) - half(b, false));
+    return std::hypot(gx, gy);
+}
+
+// Every control too small or too close on either device, one line each.
+std::vector<std::string> target_faults(const json& dump, bool big_buttons) {
+    const std::vector<Target> all = targets_in(dump);
+    std::vector<std::string> out;
+    auto mm = [](float v) {
+        std::ostringstream s;
+        s.precision(1);
+        s << std::fixed << v << " mm";
+        return s.str();
+    };
+    for (const Device& d : kDevices) {
+        const float k = mm_per_stage_px(d);
+        for (const Target& t : all) {
+            const float least = big_buttons && t.big ? kBigMm : kLeastMm;
+            if (std::min(t.w, t.h) * k < least - 0.05f)
+                out.push_back(t.path + " is " + mm(t.w * k) + " x " + mm(t.h * k) + " on " +
+                              d.name + ", under " + mm(least));
+        }
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                const Target &a = all[i], &b = all[j];
+                // A piece lying on the control that holds it (a note on the wallet).
+                auto under = [](const Target& x, const Target& y) {
+                    return std::find(x.above.begin(), x.above.end(), y.id) != x.above.end();
+                };
+                if (under(a, b) || under(b, a)) continue;
+                const float gap = apart(a, b) * k;
+                if (gap < kApartMm - 0.05f)
+                    out.push_back(a.path + " and " + b.path + " are " + mm(gap) + " apart on " +
+                                  d.name);
+            }
+    }
+    return out;
+}
+
+// The measure itself, on a small screen whose faults are known: a key too small for a phone,
+// two a finger could press at once, a control under a lid (not pressable, so not measured),
+// and two keys on a turned panel, clear of each other though their boxes overlap.
+TEST(TargetSize, NamesWhatIsTooSmallOrTooCloseAndMeasuresTurnedKeysAsDrawn) {
+    Stage s;
+    auto key = [](const std::string& name, int x, int y, int size) {
+        return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
+               std::to_string(y) + R"(], "components": [{"type": "Rect", "fields": {"width": )" +
+               std::to_string(size) + R"(, "height": )" + std::to_string(size) +
+               R"(}}, {"type": "Image"}, {"type": "Button"}]})";
+    };
+    s.build(R"({"name": "Canvas", "components": [{"type": "Canvas"},
+        {"type": "Rect", "fields": {"width": 1920, "height": 1080}}], "children": [)" +
+            key("Small", -600, 0, 130) + "," + key("A", 0, 0, 150) + "," + key("B", 170, 0, 150) +
+            "," + key("C", 0, 300, 150) + "," + key("D", 190, 300, 150) + "," +
+            key("Covered", 600, 0, 120) + R"(,
+        {"name": "Lid", "position": [600, 0], "components": [
+            {"type": "Rect", "fields": {"width": 160, "height": 160}}, {"type": "Image"}]},
+        {"name": "Turned", "position": [-500, -350], "rotation": 30, "children": [)" +
+            key("E", 0, 0, 150) + "," + key("F", 190, 0, 150) + "]}]}");
+    s.frames(1);
+    auto faults = [&](bool big) {
+        const std::vector<std::string> all = target_faults(s.engine.dump(), big);
+        return std::set<std::string>(all.begin(), all.end());
+    };
+    EXPECT_EQ(faults(false),
+              (std::set<std::string>{
+                  "/Canvas/Small is 8.2 mm x 8.2 mm on a 6.5-inch 2400 x 1080 phone, under 9.0 mm",
+                  "/Canvas/B and /Canvas/A are 1.3 mm apart on a 6.5-inch 2400 x 1080 phone"}));
+    // Big buttons ask 12 mm of keys, notes and coins only; these are none of them.
+    EXPECT_EQ(faults(true), faults(false));
 }
 
 class Layout : public Front {
@@ -237,15 +450,24 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
     void watch(const std::string& where, float s, const std::function<bool()>& act = {},
                float step = kFrame) {
         float since = 1;
+        bool looked = true;
         for (float t = 0; t < s; t += step) {
-            if (act && act()) continue;
+            // Measuring, the child moves only right after a look, so each screen it meets is
+            // looked at standing before it moves on.
+            if (act && (!measure_ || looked) && act()) {
+                looked = false;
+                continue;
+            }
+            looked = false;
             e().step(step);
             since += step;
             if (since < 0.25f) continue;
             since = 0;
             note_reached();
-            std::istringstream lines(faults());
+            std::istringstream lines(layout_ ? faults() : "");
             for (std::string l; std::getline(lines, l);) found_.emplace(l, where);
+            if (measure_) measure(where);
+            looked = true;
         }
     }
     std::string found() const {
@@ -336,6 +558,16 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
                     }
         return false;
     }
+    // A child in the coin games who presses what the hand shows, a press at a time.
+    bool play_coins() {
+        if (!shown(GameState::CoinGames) || e().time().unscaled_time < next_coin_) return false;
+        tt::Object* target = ScreenHand::ControlUnderHand(e());
+        if (!target || !still_shown(target)) return false;
+        next_coin_ = e().time().unscaled_time + 0.7;
+        tap(target);
+        return true;
+    }
+    double next_coin_ = 0;
     bool level_over(GameState g) {
         for (const char* d : {"CompleteDialog", "FailDialog"})
             if (tt::Object* o = shown_child(g, d); o && o->active_in_hierarchy()) return true;
@@ -373,6 +605,9 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
     void corner(const std::string& where) {
         tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
         watch("the parental gate", 1.5f);
+        // The hold is what a child meets; the keypad's questions and the pages are the
+        // grown-ups'.
+        grown_ups_ = true;
         answer_gate([&] { watch("the gate's keypad, a digit keyed", 1.5f); });
         watch(where, 1.5f);
         tap(find("/ParentsCorner/Panel/Card/Learning"));
@@ -387,47 +622,95 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
         tap(find("/ParentsCorner/Panel/ResetConfirm/Card/Keep"));
         watch(where, 1);
         tap(find("/ParentsCorner/Panel/Card/Close"));
+        grown_ups_ = false;
         watch("the main menu", 1);
     }
 
+    // The way through the game: the consent, the splash, the corner, the exit question, every
+    // level list, a level of each shop served and one left to fail, paused and resumed.
+    void tour() {
+        load(0);
+        watch("the consent on the first start", 1.5f);
+        tap(find("/Canvas/TermsPanel/Card/Yes"));
+        watch("the splash", 12);
+        ASSERT_TRUE(shown(GameState::MainMenuScene)) << "the splash leads to the main menu";
+        if (tt::Object* who = find("/WhoIsPlaying");
+            who && who->get_component<WhoIsPlaying>()->is_open()) {
+            watch("who is playing", 1.5f);
+            tap(find("/WhoIsPlaying/Panel/Card/1"));
+            watch("the main menu", 1.5f);
+        }
+        corner("the parents' corner, nothing played");
+        back_key();
+        watch("the exit question", 1.5f);
+        tap(shown_child(GameState::MainMenuScene, "ExitDialog/Stay"));
+        watch("the main menu", 1.5f);
+        tap(shown_child(GameState::MainMenuScene, "PlayButton"));
+        watch("the way to the shops", 6);
+        ASSERT_TRUE(shown(GameState::SelectionScene));
+        for (const char* shop : {"Beverage", "Bakery", "FastFood"}) {
+            tap(shown_child(GameState::SelectionScene, shop));
+            watch(std::string(shop) + "'s level list", 1.5f);
+            tap(shown_child(GameState::SelectionScene, std::string(shop) + "Selection/Close"));
+            watch("the shops", 1.5f);
+        }
+        if (measure_) {
+            // The coin games, by following the hand: their targets (their layout, task by task
+            // once it stands still, is TheCoinGamesFitInEveryLanguageAndMoney's).
+            tap(shown_child(GameState::SelectionScene, "Coins"));
+            layout_ = false;
+            for (int i = 0; i < 90 && shown(GameState::CoinGames); ++i)
+                watch("the coin games", 1, [&] { return play_coins(); });
+            layout_ = true;
+            ASSERT_TRUE(shown(GameState::SelectionScene)) << "the coin games lead to the shops";
+            watch("the shops", 1.5f);
+        }
+        play_level(GameState::BeverageScene, "Beverage", 1, true);
+        mm().PopMenuToState(GameState::SelectionScene);
+        watch("the shops", 1.5f);
+        play_level(GameState::BakeryScene, "Bakery", 1, false);
+        mm().PopMenuToState(GameState::SelectionScene);
+        watch("the shops", 1.5f);
+        // The third shop's own words and pictures, its briefing and its counter.
+        start_level(GameState::FastFoodScene, "FastFood", 1);
+        watch("FastFood level 1, briefing", 1.5f);
+        tap(shown_child(GameState::FastFoodScene, "Briefing/PlayButton"));
+        watch("FastFood level 1", 12, [&] { return serve(); });
+        mm().PopMenuToState(GameState::MainMenuScene);
+        watch("the main menu", 1.5f);
+        corner("the parents' corner with its report");
+    }
+
+    // The targets of the screen as it stands, before the child moves on. A dump is made only
+    // when what may be touched, or what of it stands still, changed since the last one.
+    void measure(const std::string& where) {
+        // Behind the gate the pages are the grown-ups'; the gate's hold is what a child meets.
+        if (grown_ups_) return;
+        std::vector<std::pair<uint64_t, bool>> now;
+        for (const auto& t : e().touchables())
+            if (t.handler) now.push_back({t.handler->id(), entering(*t.handler)});
+        if (now == last_controls_) return;
+        last_controls_ = std::move(now);
+        for (const std::string& l : target_faults(e().dump(), big_buttons_))
+            found_.emplace(l, where);
+    }
+    static bool entering(const tt::Object& o) {
+        for (const tt::Object* at = &o; at; at = at->parent())
+            for (auto* t : at->get_components<tt::Tween>())
+                if (t->enabled() && t->style == tt::Tween::Style::Once) return true;
+        return false;
+    }
+    std::vector<std::pair<uint64_t, bool>> last_controls_;
+
     std::map<std::string, std::string> found_;
+    bool measure_ = false, big_buttons_ = false;  // targets measured on the way
+    bool layout_ = true;                          // the layout looked at on the way
+    bool grown_ups_ = false;                      // through the gate, in the corner
 };
 
 TEST_P(Tour, EveryScreenAChildAndAParentMeetFitsAndNoTwoButtonsOverlap) {
     ASSERT_TRUE(e().set_language(GetParam()));
-    load(0);
-    watch("the consent on the first start", 1.5f);
-    tap(find("/Canvas/TermsPanel/Card/Yes"));
-    watch("the splash", 12);
-    ASSERT_TRUE(shown(GameState::MainMenuScene)) << "the splash leads to the main menu";
-    corner("the parents' corner, nothing played");
-    back_key();
-    watch("the exit question", 1.5f);
-    tap(shown_child(GameState::MainMenuScene, "ExitDialog/Stay"));
-    watch("the main menu", 1.5f);
-    tap(shown_child(GameState::MainMenuScene, "PlayButton"));
-    watch("the way to the shops", 6);
-    ASSERT_TRUE(shown(GameState::SelectionScene));
-    for (const char* shop : {"Beverage", "Bakery", "FastFood"}) {
-        tap(shown_child(GameState::SelectionScene, shop));
-        watch(std::string(shop) + "'s level list", 1.5f);
-        tap(shown_child(GameState::SelectionScene, std::string(shop) + "Selection/Close"));
-        watch("the shops", 1.5f);
-    }
-    play_level(GameState::BeverageScene, "Beverage", 1, true);
-    mm().PopMenuToState(GameState::SelectionScene);
-    watch("the shops", 1.5f);
-    play_level(GameState::BakeryScene, "Bakery", 1, false);
-    mm().PopMenuToState(GameState::SelectionScene);
-    watch("the shops", 1.5f);
-    // The third shop's own words and pictures, its briefing and its counter.
-    start_level(GameState::FastFoodScene, "FastFood", 1);
-    watch("FastFood level 1, briefing", 1.5f);
-    tap(shown_child(GameState::FastFoodScene, "Briefing/PlayButton"));
-    watch("FastFood level 1", 12, [&] { return serve(); });
-    mm().PopMenuToState(GameState::MainMenuScene);
-    watch("the main menu", 1.5f);
-    corner("the parents' corner with its report");
+    tour();
     EXPECT_EQ(found(), "") << "in " << GetParam();
     EXPECT_EQ(reached_,
               (std::set<std::string>{"Briefing", "calculator", "MoneyTray", "BlackBG/PauseDialog",
@@ -435,6 +718,24 @@ TEST_P(Tour, EveryScreenAChildAndAParentMeetFitsAndNoTwoButtonsOverlap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLanguage, Tour, ::testing::ValuesIn(language_codes()),
+                         [](const auto& info) { return info.param; });
+
+// The same way with the targets measured, with big buttons off and on; six children on the
+// device, so "who is playing?" shows at its fullest.
+class Targets : public Tour {};
+
+TEST_P(Targets, EveryControlAChildPressesIsBigAndApartOnAPhoneAndATablet) {
+    e().services().store =
+        std::make_unique<Profiles>(std::make_unique<tt::MemoryStore>(&e().log()), "", e().log());
+    for (int child = 2; child <= 6; ++child) ASSERT_TRUE(profiles_of(e())->ensure(child));
+    big_buttons_ = GetParam() == "big";
+    if (big_buttons_) e().store().set("BigButtons", 1);
+    measure_ = true;
+    tour();
+    EXPECT_EQ(found(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BigButtons, Targets, ::testing::Values("off", "big"),
                          [](const auto& info) { return info.param; });
 
 TEST_F(Layout, EveryScreenOfTheMenusFitsAndNoTwoButtonsOverlap) {
