@@ -5,6 +5,7 @@
 #include "DataFolder.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -147,18 +148,31 @@ std::string data_fingerprint(const std::string& data_dir) {
         if (!it->is_directory(ec)) files.insert(rel);
     }
     if (ec) return {};
-    // 64-bit FNV-1a over each file's name, size and bytes, in name order.
-    uint64_t h = 14695981039346656037ull;
-    const auto mix = [&h](std::string_view bytes) {
-        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    // Each file's name, size and bytes, in name order, eight bytes at a time (MurmurHash3's
+    // mixing): a byte at a time took a browser's start 10 ms.
+    uint64_t h = 0x9368e53c2f6af274ull;
+    const auto word = [&h](uint64_t w) {
+        w *= 0x87c37b91114253d5ull;
+        w = (w << 31) | (w >> 33);
+        h ^= w * 0x4cf5ad432745937full;
+        h = ((h << 27) | (h >> 37)) * 5 + 0x52dce729;
+    };
+    const auto mix = [&word](std::string_view bytes) {
+        size_t i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, bytes.data() + i, 8);
+            word(w);
+        }
+        uint64_t tail = 0;
+        if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+        word(tail);
+        word(bytes.size());
     };
     for (const std::string& rel : files) {
         const auto text = read_regular(data_dir + "/" + rel);
         if (!text) return {};
         mix(rel);
-        mix(std::string_view("\0", 1));
-        mix(std::to_string(text->size()));
-        mix(std::string_view("\0", 1));
         mix(*text);
     }
     char hex[17];

@@ -1,30 +1,17 @@
 #include "app/bots/ParentBot.h"
 
-#include <sstream>
-
 namespace app::bots {
 
-namespace {
-const char* const kWords[] = {"zero", "one", "two",   "three", "four",
-                              "five", "six", "seven", "eight", "nine"};
-
-int word_number(const std::string& w) {
-    for (int i = 0; i < 10; ++i)
-        if (w == kWords[i]) return i;
+int gate_product(const std::string& question, const tt::Strings& words) {
+    // The question is put together from the language's own words, so it is read back the same
+    // way: each pair of factors is tried until its question stands in the text.
+    auto word = [&](int n) { return words.text("number." + std::to_string(n)); };
+    for (int a = 0; a <= 9; ++a)
+        for (int b = 0; b <= 9; ++b)
+            if (question.find(words.format("gate.ask", {{"a", word(a)}, {"b", word(b)}})) !=
+                std::string::npos)
+                return a * b;
     return -1;
-}
-}  // namespace
-
-int gate_product(const std::string& question) {
-    // "... What is seven times eight?"
-    const size_t at = question.find("What is ");
-    if (at == std::string::npos) return -1;
-    std::istringstream in(question.substr(at + 8));
-    std::string a, times, b;
-    in >> a >> times >> b;
-    if (!b.empty() && b.back() == '?') b.pop_back();
-    const int x = word_number(a), y = word_number(b);
-    return times == "times" && x >= 0 && y >= 0 ? x * y : -1;
 }
 
 void ParentBot::before_frame(tt::Engine& e) {
@@ -57,7 +44,7 @@ void ParentBot::think(tt::Engine& e) {
     if (const Seen* q = seen("ParentalGate/Panel/Card/Question");
         q && seen("ParentalGate/Panel/Card/Keypad")) {
         // The digits keyed so far stand in the boxes; the next one is keyed.
-        const int want = gate_product(q->text);
+        const int want = gate_product(q->text, e.strings());
         const std::string answer = want >= 0 ? std::to_string(want) : "";
         size_t keyed = 0;
         for (const char* box : {"Digit1", "Digit2"})

@@ -13,8 +13,9 @@
 
 namespace app::bots {
 
-// The product a gate question asks for ("What is seven times eight?" -> 56), or -1.
-int gate_product(const std::string& question);
+// The product a gate question asks for ("What is seven times eight?" -> 56) in the language in
+// use, or -1.
+int gate_product(const std::string& question, const tt::Strings& words);
 
 class ParentBot : public Bot {
   public:

@@ -102,8 +102,36 @@ struct CoinSlot {
     std::string whose;  // the file and the child the records are for
     std::string path;
     bool writable = false;
+    bool unreadable = false;  // there, but not read: never written over
+    size_t from_file = 0;     // the records read from the file
     std::vector<CoinRecord> records;
 };
+
+// Reads the slot's file into its records; a damaged one is set aside when the folder is ours.
+void read_file(tt::Engine& e, CoinSlot& slot) {
+    slot.records.clear();
+    slot.from_file = 0;
+    std::error_code ec;
+    if (slot.path.empty() || !std::filesystem::exists(slot.path, ec)) return;
+    std::string why;
+    if (auto bytes = tt::read_regular(slot.path, &why)) {
+        if (auto parsed = parse_coin_report(*bytes, &why)) {
+            slot.records = std::move(*parsed);
+            slot.from_file = slot.records.size();
+            return;
+        }
+        if (!slot.writable) return;  // another game owns the folder: left as it is
+        if (tt::set_aside(slot.path) == 0) {
+            e.log().warning("coin games: " + slot.path + " is damaged (" + why + "); moved it to " +
+                            slot.path + ".damaged and started anew");
+            return;
+        }
+    }
+    e.log().warning("coin games: cannot read " + slot.path + " (" + why +
+                    "); it is left as it is and not written over");
+    slot.writable = false;
+    slot.unreadable = true;
+}
 
 // The slot for the child playing now: their folder is the one their report.txt is in.
 CoinSlot& slot_of(tt::Engine& e) {
@@ -116,26 +144,22 @@ CoinSlot& slot_of(tt::Engine& e) {
     // A child removed and another made in their place has the same file, and none of the rounds.
     const Profiles* profiles = profiles_of(e);
     const std::string whose = path + "\n" + std::to_string(profiles ? profiles->current() : 1);
-    if (slot.loaded && whose == slot.whose) return slot;
-    slot = {true, whose, path, report.writes(), {}};
-    if (path.empty()) return slot;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return slot;
-    std::string why;
-    if (auto bytes = tt::read_regular(path, &why)) {
-        if (auto parsed = parse_coin_report(*bytes, &why)) {
-            slot.records = std::move(*parsed);
-            return slot;
+    if (slot.loaded && whose == slot.whose) {
+        if (!slot.writable && !slot.unreadable && report.writes()) {
+            // The other window has closed and this one took the folder over: the rounds it
+            // wrote meanwhile, then the ones played here.
+            std::vector<CoinRecord> mine(
+                slot.records.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(slot.from_file, slot.records.size())),
+                slot.records.end());
+            slot.writable = true;
+            read_file(e, slot);
+            for (CoinRecord& r : mine) slot.records.push_back(std::move(r));
         }
-        if (slot.writable && tt::set_aside(path) == 0) {
-            e.log().warning("coin games: " + path + " is damaged (" + why + "); moved it to " +
-                            path + ".damaged and started anew");
-            return slot;
-        }
+        return slot;
     }
-    e.log().warning("coin games: cannot read " + path + " (" + why +
-                    "); it is left as it is and not written over");
-    slot.writable = false;
+    slot = {true, whose, path, report.writes(), false, 0, {}};
+    read_file(e, slot);
     return slot;
 }
 
@@ -149,7 +173,10 @@ bool add_coin_record(tt::Engine& e, CoinRecord r) {
     CoinSlot& slot = slot_of(e);
     r.when = utc_time_text(report_of(e).clock());
     slot.records.push_back(std::move(r));
-    if (slot.records.size() > max_report_records) slot.records.erase(slot.records.begin());
+    if (slot.records.size() > max_report_records) {
+        slot.records.erase(slot.records.begin());
+        slot.from_file -= std::min<size_t>(slot.from_file, 1);
+    }
     if (!slot.writable) return slot.path.empty();
     // After the store's write of the frame, as report.txt is.
     e.after_store_write([&e, path = slot.path] {

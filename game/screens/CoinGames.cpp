@@ -27,7 +27,7 @@ struct Sizes {
 };
 constexpr Sizes kFindSize{1.5f, 1.0f}, kMoreSize{2.2f, 1.1f}, kPileSize{1.2f, 1.0f},
     kTraySize{0.9f, 0.45f};
-constexpr float kRowY = -60, kPileY = -300, kTrayY = 90;
+constexpr float kRowY = -60, kPileY = -300;
 constexpr float kTrayWidth = 1400;
 constexpr float kBigSide = 194;  // stage px: 12 mm on a 6.5-inch phone
 
@@ -284,9 +284,10 @@ void CoinGames::fill_tray(int32_t value, tt::Vec3 from) {
     for (size_t i = 0; i < row.size(); ++i)
         row[i]->set_local_position(
             {(static_cast<float>(i) - static_cast<float>(row.size() - 1) / 2) * pitch, 0, 0});
-    // It comes from where it was let go (the tray's own place is kTrayY above the piles' row).
+    // It comes from where it was let go, in the tray's own place.
     if (auto* tw = placed->get_component<tt::TweenPosition>()) {
-        tw->from = {from.x, from.y - kTrayY, 0};
+        const tt::Vec3 t = tray->local_position();
+        tw->from = {from.x - t.x, from.y - t.y, 0};
         tw->to = placed->local_position();
         tw->ResetToBeginning();
         tw->PlayForward();

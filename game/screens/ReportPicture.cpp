@@ -276,7 +276,9 @@ void draw_report(tt::Engine& e, tt::Object& view, ReportMeasure measure) {
             add_bar(e, *templ, *bars,
                     {-kBarsWidth / 2 + step * (static_cast<float>(level) - 0.5f), step * 0.6f,
                      static_cast<float>(std::min(f.value_or(0), tallest)) * scale, kBarsHeight,
-                     shown.colour, value, std::to_string(level), r->passed ? kLevel : kFailed});
+                     // No bar where the play did not measure it: a flat one would read as 0.
+                     f ? shown.colour : tt::Color{0, 0, 0, 0}, value, std::to_string(level),
+                     r->passed ? kLevel : kFailed});
         }
     }
 

@@ -2,6 +2,8 @@
 // first frame, in the log and the events a run leaves.
 #include <gtest/gtest.h>
 
+#include "app/bots/ParentBot.h"
+#include "engine/Strings.h"
 #include "tests/bots/GameRun.h"
 
 namespace bots_test {
@@ -51,6 +53,28 @@ TEST(ParentsSettings, InGentleModeNobodyLeavesUnpaid) {
             EXPECT_EQ(count_containing(events, "Level_1_Failed"), 1);
         }
         clean_up(r);
+    }
+}
+
+// The grown-up reads the gate's question in the words of every language the game speaks, as the
+// gate puts it together, alone and as one of two.
+TEST(ParentsGate, TheGrownUpReadsTheQuestionInEveryLanguage) {
+    tt::Strings words;
+    std::string error;
+    ASSERT_TRUE(words.load(TT_DATA_DIR, error)) << error;
+    ASSERT_GT(words.languages().size(), 1u);
+    for (const tt::Language& language : words.languages()) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(words.select(language.code));
+        auto word = [&](int n) { return words.text("number." + std::to_string(n)); };
+        for (auto [a, b] : {std::pair{3, 4}, {7, 8}, {9, 9}, {6, 3}}) {
+            const std::string q = words.format("gate.ask", {{"a", word(a)}, {"b", word(b)}});
+            EXPECT_EQ(app::bots::gate_product(q, words), a * b) << q;
+            const std::string second =
+                words.format("gate.ask_of", {{"n", word(2)}, {"m", word(2)}, {"question", q}});
+            EXPECT_EQ(app::bots::gate_product(second, words), a * b) << second;
+        }
+        EXPECT_EQ(app::bots::gate_product(words.text("gate.hold"), words), -1);
     }
 }
 

@@ -1,6 +1,10 @@
 // The coin games: what a round asks, over every money and many seeds, and the screen played
 // through real input from the shop selection's fourth sign.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "FrontFixture.h"
@@ -10,6 +14,7 @@
 #include "game/framework/ReportCsv.h"
 #include "game/presentation/ScreenHand.h"
 #include "game/screens/CoinGames.h"
+#include "tests/game/FileBytes.h"
 
 namespace game::test {
 namespace {
@@ -287,6 +292,43 @@ TEST(CoinReportFile, RoundTripsAndRefusesDamage) {
     }
     std::string why;
     EXPECT_FALSE(parse_coin_report(bytes.substr(0, bytes.size() - 3), &why));
+}
+
+// A second window keeps its rounds in memory; once the first has closed and it takes the folder
+// over, the rounds the first wrote meanwhile stay, and its own follow them.
+class CoinFolder : public Front {
+  protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tt_coins_" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(CoinFolder, ASecondWindowAddsItsRoundsAfterTheFirstWindowsOnes) {
+    const CoinRecord first{"2027-01-03T02:00:00Z", "play", "find", 3, 3, 0, 5};
+    CoinRecord played{"", "play", "more", 3, 2, 1, 7};
+    {
+        tt::Log owner_log;
+        tt::FileStore owner(dir.string(), owner_log);
+        start_engine(dir.string());
+        enter_main();
+        add_coin_record(e(), played);
+        frames(1);
+        EXPECT_FALSE(std::filesystem::exists(dir / "coins.txt")) << "the folder is the first's";
+        std::ofstream(dir / "coins.txt") << serialize_coin_report({first});
+    }
+    e().store().set("MusicOn", 1);
+    e().store().flush();  // the first has closed: this one takes the folder over
+    frames(1);
+    played.skill = "make";
+    add_coin_record(e(), played);
+    frames(1);
+    const auto on_disk = parse_coin_report(file_bytes(dir / "coins.txt"));
+    ASSERT_TRUE(on_disk);
+    ASSERT_EQ(on_disk->size(), 3u);
+    EXPECT_EQ((*on_disk)[0], first);
+    EXPECT_EQ((*on_disk)[1].skill, "more");
+    EXPECT_EQ((*on_disk)[2].skill, "make");
 }
 
 }  // namespace

@@ -490,6 +490,10 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
             reached_.insert("report");
         if (still_shown(find("/ParentsCorner/Panel/Card/Report/Empty")))
             reached_.insert("empty report");
+        if (still_shown(find("/ParentsCorner/Panel/MoneyPage/Page/Card/CentsRow")))
+            reached_.insert("money with cents");
+        if (still_shown(find("/ParentsCorner/Panel/Card/Pages/Play")))
+            reached_.insert("the tab of play");
     }
     std::set<std::string> reached_;
 
@@ -602,7 +606,9 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
             watch(where + ", result", 1.5f);
         }
     }
-    void corner(const std::string& where) {
+    // With `pages` also the corner's other tab and each money on its page, which changes what
+    // comes after, so the last visit only.
+    void corner(const std::string& where, bool pages = false) {
         tap(shown_child(GameState::MainMenuScene, "ParentsButton"));
         watch("the parental gate", 1.5f);
         // The hold is what a child meets; the keypad's questions and the pages are the
@@ -610,6 +616,19 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
         grown_ups_ = true;
         answer_gate([&] { watch("the gate's keypad, a digit keyed", 1.5f); });
         watch(where, 1.5f);
+        if (pages) {
+            tap(find("/ParentsCorner/Panel/Card/Tabs/Play"));
+            watch(where + ", the tab of play", 1.5f);
+            tap(find("/ParentsCorner/Panel/Card/Tabs/Sound"));
+            watch(where, 1);
+            tap(find("/ParentsCorner/Panel/Card/Money"));
+            for (const char* money : {"eur", "gbp", "usd", "play"}) {
+                tap(find(std::string("/ParentsCorner/Panel/MoneyPage/Page/Card/") + money));
+                watch(std::string("the page of money, ") + money, 1.5f);
+            }
+            tap(find("/ParentsCorner/Panel/MoneyPage/Page/Card/Close"));
+            watch(where, 1);
+        }
         tap(find("/ParentsCorner/Panel/Card/Learning"));
         watch("the page of learning", 1.5f);
         tap(find("/LearningPage/Page/Card/Pace"));
@@ -678,7 +697,7 @@ class Tour : public Layout, public ::testing::WithParamInterface<std::string> {
         watch("FastFood level 1", 12, [&] { return serve(); });
         mm().PopMenuToState(GameState::MainMenuScene);
         watch("the main menu", 1.5f);
-        corner("the parents' corner with its report");
+        corner("the parents' corner with its report", true);
     }
 
     // The targets of the screen as it stands, before the child moves on. A dump is made only
@@ -714,7 +733,8 @@ TEST_P(Tour, EveryScreenAChildAndAParentMeetFitsAndNoTwoButtonsOverlap) {
     EXPECT_EQ(found(), "") << "in " << GetParam();
     EXPECT_EQ(reached_,
               (std::set<std::string>{"Briefing", "calculator", "MoneyTray", "BlackBG/PauseDialog",
-                                     "CompleteDialog", "FailDialog", "report", "empty report"}));
+                                     "CompleteDialog", "FailDialog", "report", "empty report",
+                                     "money with cents", "the tab of play"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLanguage, Tour, ::testing::ValuesIn(language_codes()),

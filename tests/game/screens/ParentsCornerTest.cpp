@@ -243,6 +243,8 @@ TEST_F(Corner, TheReportIsDrawnPerLevelPerSkillAndAsAList) {
 
     tap(in_corner("Card/Report/Measures/BeforeHand"));
     EXPECT_EQ(values("Shop0"), (V{"5", "-"})) << "level 2 was played with the hands at once";
+    EXPECT_EQ(bars("Shop0/Bars")[1]->find("Bar")->get_component<tt::Image>()->color.a, 0)
+        << "no bar that reads as none made";
     tap(in_corner("Card/Report/Measures/Time"));
     EXPECT_EQ(values("Shop0"), (V{"38 s", "38 s"})) << "75 s over two customers";
 

@@ -2,6 +2,8 @@
 #include <fstream>
 #include <functional>
 
+#include <unistd.h>
+
 #include "FrontFixture.h"
 #include "game/checkout/LevelProperties.h"
 #include "game/screens/SelectionScene.h"
@@ -268,12 +270,18 @@ TEST_F(Selection, ALevelButtonRecordsTheLevelAndPushesTheShopAndTheLevelStaysRea
     }
 }
 
+// One folder a process: suites of two checkouts run at once would edit each other's copy.
+std::filesystem::path levels_data_dir() {
+    return std::filesystem::path(::testing::TempDir()) /
+           ("tt_levels_data." + std::to_string(::getpid()));
+}
+
 // The game's data with the drinks levels edited: `edit` gets the level list's prefab and the
 // selection's overrides of it, which wire each button.
 bool load_with_drinks_levels(const std::function<void(nlohmann::json&, nlohmann::json&)>& edit,
                              std::string& error, tt::Engine& e) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / "tt_levels_data";
+    const fs::path dir = levels_data_dir();
     fs::remove_all(dir);
     fs::copy(TT_DATA_DIR, dir, fs::copy_options::recursive);
     auto read = [](const fs::path& p) { return nlohmann::json::parse(std::ifstream(p)); };
@@ -386,6 +394,7 @@ TEST(SelectionLevels, ListsHoldAsManyLevelsAsTheirDataAndAGapIsAnError) {
         EXPECT_NE(list->find(c.last_level), nullptr);
         EXPECT_EQ(list->find(std::to_string(std::atoi(c.last_level) + 1)), nullptr);
     }
+    std::filesystem::remove_all(levels_data_dir());
 }
 
 }  // namespace
