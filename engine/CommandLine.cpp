@@ -147,162 +147,226 @@ bool complete(const Options& o, std::string& error) {
     return true;
 }
 
-std::optional<Options> parse(const std::vector<std::string>& args, std::string& error,
-                             const std::string& level_forms) {
-    Options o;
-    bool input_given = false, errors_given = false;
-    auto value = [&](size_t& i, std::string& out) {
+// The words of the command line and where the reading stands; `error` says why a step refused.
+struct Reader {
+    const std::vector<std::string>& args;
+    std::string& error;
+    size_t i = 0;
+
+    const std::string& option() const { return args[i]; }
+
+    bool value(std::string& out) {
         if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
             error = args[i] + " needs a value";
             return false;
         }
         out = args[++i];
         return true;
-    };
-    // A number option within [lo, hi] (above lo when `above` says so); `what` says what it takes.
-    auto number = [&](size_t& i, float lo, bool above, float hi, const std::string& what,
-                      float& out) {
+    }
+
+    // A number within [lo, hi] (above lo when `above` says so); `what` says what it takes.
+    bool number(float lo, bool above, float hi, const std::string& what, float& out) {
         const std::string name = args[i];
         std::string v;
         float f;
-        if (!value(i, v) || !to_float(v, f) || f < lo || (above && f == lo) || f > hi) {
+        if (!value(v) || !to_float(v, f) || f < lo || (above && f == lo) || f > hi) {
             if (error.empty()) error = name + " takes " + what + ", not \"" + v + "\"";
             return false;
         }
         out = f;
         return true;
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string v;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--mute-voice") {
-            o.mute_voice = true;
-        } else if (a == "--cents") {
-            o.cents = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--fixed-step") {
-            float f;
-            // Shorter steps would take days to reach a few seconds of game time.
-            if (!number(i, min_fixed_step, false, 1, "seconds from 0.001 to 1", f))
-                return std::nullopt;
-            o.fixed_step = f;
-        } else if (a == "--seed") {
-            if (!value(i, v) || !to_u64(v, o.seed)) {
-                if (error.empty()) error = "--seed takes a whole number, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.seed_given = true;
-        } else if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events" ||
-                   a == "--audio-log" || a == "--export-report") {
-            if (!value(i, v)) return std::nullopt;
-            if (v.empty()) {
-                error = a +
-                        (a == "--data" || a == "--save-dir" ? " takes a folder" : " takes a file") +
-                        ", not an empty name";
-                return std::nullopt;
-            }
-            (a == "--data"            ? o.data_dir
-             : a == "--save-dir"      ? o.save_dir
-             : a == "--log"           ? o.log_file
-             : a == "--events"        ? o.events_file
-             : a == "--export-report" ? o.export_report
-                                      : o.audio_log_file) = v;
-        } else if (a == "--level") {
-            if (!value(i, v) || !take_level(v, o, error, level_forms)) return std::nullopt;
-        } else if (a == "--autoplay") {
-            if (!value(i, v)) return std::nullopt;
-            if (v != "child" && v != "idle" && v != "monkey" && v != "parent" && v != "toddler") {
-                error =
-                    "--autoplay takes child, idle, monkey, parent or toddler, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.autoplay = v;
-        } else if (a == "--hands-only") {
-            o.hands_only = true;
-        } else if (a == "--coin-games") {
-            o.coin_games = true;
-        } else if (a == "--input") {
-            if (!value(i, v)) return std::nullopt;
-            if (v != "drag" && v != "taps" && v != "keys" && v != "switch") {
-                error = "--input takes drag, taps, keys or switch, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.input = v;
-            input_given = true;
-        } else if (a == "--errors") {
-            if (!number(i, 0, false, 1, "a probability from 0 to 1", o.errors)) return std::nullopt;
-            errors_given = true;
-        } else if (a == "--events-per-second") {
-            if (!number(i, 0, true, 10000, "a rate above 0", o.events_per_second))
-                return std::nullopt;
-        } else if (a == "--max-seconds") {
-            float f;
-            if (!number(i, 0, false, 1e9f, "seconds", f)) return std::nullopt;
-            o.max_seconds = f;
-        } else if (a == "--window") {
-            if (!value(i, v) || !take_window(v, o, error)) return std::nullopt;
-        } else if (a == "--renderer") {
-            if (!value(i, v)) return std::nullopt;
-            if (v != "gpu" && v != "software") {
-                error = "--renderer takes gpu or software, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.renderer = v == "gpu" ? Options::Renderer::Gpu : Options::Renderer::Software;
-        } else if (a == "--lang" || a == "--currency") {
-            // A short lower-case word, checked by the game against its languages (once the data
-            // is loaded) or its moneys.
-            const bool lang = a == "--lang";
-            if (!value(i, v) || v.empty() || v.size() > 8 ||
-                v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
-                if (error.empty())
-                    error = lang ? "--lang takes a language code such as de, not \"" + v + "\""
-                                 : "--currency takes play, eur, gbp or usd, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            (lang ? o.language : o.currency) = v;
-        } else if (a == "--setting") {
-            uint64_t n = 0;
-            if (!value(i, v) || v.find('=') == std::string::npos || v.find('=') == 0 ||
-                !to_u64(v.substr(v.find('=') + 1), n) || n > 1000000) {
-                if (error.empty())
-                    error = "--setting takes KEY=VALUE with a whole number, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.settings.emplace_back(v.substr(0, v.find('=')), static_cast<int32_t>(n));
-        } else if (a == "--profile") {
-            uint64_t n = 0;
-            if (!value(i, v) || !to_u64(v, n) || n < 1 || n > 6) {
-                if (error.empty())
-                    error = "--profile takes a child's number from 1 to 6, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.profile = static_cast<int>(n);
-        } else if (a == "--dump" || a == "--screenshot") {
-            if (!value(i, v)) return std::nullopt;
-            if (v.empty()) {
-                error = a + " takes a file, not an empty name";
-                return std::nullopt;
-            }
-            o.captures.push_back(
-                {a == "--dump" ? Options::Capture::Kind::Dump : Options::Capture::Kind::Screenshot,
-                 v, -1});
-        } else if (a == "--at") {
-            float f;
-            if (o.captures.empty() || o.captures.back().at >= 0) {
-                error = "--at follows --dump FILE or --screenshot FILE";
-                return std::nullopt;
-            }
-            if (!number(i, 0, false, 1e9f, "seconds", f)) return std::nullopt;
-            o.captures.back().at = f;
-        } else {
-            error = "unknown option \"" + a + "\"";
-            return std::nullopt;
+    }
+};
+
+enum class Took { NotMine, Yes, Refused };
+
+Took took(bool ok) {
+    return ok ? Took::Yes : Took::Refused;
+}
+
+// The options that take no value.
+Took take_switch(const std::string& a, Options& o) {
+    bool* on = a == "--headless"            ? &o.headless
+               : a == "--mute-voice"        ? &o.mute_voice
+               : a == "--cents"             ? &o.cents
+               : a == "--help" || a == "-h" ? &o.help
+               : a == "--version"           ? &o.version
+               : a == "--hands-only"        ? &o.hands_only
+               : a == "--coin-games"        ? &o.coin_games
+                                            : nullptr;
+    if (!on) return Took::NotMine;
+    *on = true;
+    return Took::Yes;
+}
+
+// The files and folders a run reads or writes, and the captures with their times.
+Took take_file(Reader& r, Options& o) {
+    const std::string a = r.option();
+    std::string v;
+    if (a == "--data" || a == "--save-dir" || a == "--log" || a == "--events" ||
+        a == "--audio-log" || a == "--export-report") {
+        if (!r.value(v)) return Took::Refused;
+        if (v.empty()) {
+            r.error = a +
+                      (a == "--data" || a == "--save-dir" ? " takes a folder" : " takes a file") +
+                      ", not an empty name";
+            return Took::Refused;
         }
+        (a == "--data"            ? o.data_dir
+         : a == "--save-dir"      ? o.save_dir
+         : a == "--log"           ? o.log_file
+         : a == "--events"        ? o.events_file
+         : a == "--export-report" ? o.export_report
+                                  : o.audio_log_file) = v;
+        return Took::Yes;
+    }
+    if (a == "--dump" || a == "--screenshot") {
+        if (!r.value(v)) return Took::Refused;
+        if (v.empty()) {
+            r.error = a + " takes a file, not an empty name";
+            return Took::Refused;
+        }
+        o.captures.push_back(
+            {a == "--dump" ? Options::Capture::Kind::Dump : Options::Capture::Kind::Screenshot, v,
+             -1});
+        return Took::Yes;
+    }
+    if (a == "--at") {
+        float f;
+        if (o.captures.empty() || o.captures.back().at >= 0) {
+            r.error = "--at follows --dump FILE or --screenshot FILE";
+            return Took::Refused;
+        }
+        if (!r.number(0, false, 1e9f, "seconds", f)) return Took::Refused;
+        o.captures.back().at = f;
+        return Took::Yes;
+    }
+    return Took::NotMine;
+}
+
+// What the bots do; `input_given`/`errors_given` are checked against --autoplay at the end.
+Took take_bot(Reader& r, Options& o, bool& input_given, bool& errors_given) {
+    const std::string a = r.option();
+    std::string v;
+    if (a == "--autoplay") {
+        if (!r.value(v)) return Took::Refused;
+        if (v != "child" && v != "idle" && v != "monkey" && v != "parent" && v != "toddler") {
+            r.error = "--autoplay takes child, idle, monkey, parent or toddler, not \"" + v + "\"";
+            return Took::Refused;
+        }
+        o.autoplay = v;
+        return Took::Yes;
+    }
+    if (a == "--input") {
+        if (!r.value(v)) return Took::Refused;
+        if (v != "drag" && v != "taps" && v != "keys" && v != "switch") {
+            r.error = "--input takes drag, taps, keys or switch, not \"" + v + "\"";
+            return Took::Refused;
+        }
+        o.input = v;
+        input_given = true;
+        return Took::Yes;
+    }
+    if (a == "--errors") {
+        errors_given = true;
+        return took(r.number(0, false, 1, "a probability from 0 to 1", o.errors));
+    }
+    if (a == "--events-per-second")
+        return took(r.number(0, true, 10000, "a rate above 0", o.events_per_second));
+    return Took::NotMine;
+}
+
+// --lang and --currency: a short lower-case word, checked by the game against its languages
+// (once the data is loaded) or its moneys.
+bool take_word(Reader& r, Options& o) {
+    const bool lang = r.option() == "--lang";
+    std::string v;
+    if (!r.value(v) || v.empty() || v.size() > 8 ||
+        v.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+        if (r.error.empty())
+            r.error = lang ? "--lang takes a language code such as de, not \"" + v + "\""
+                           : "--currency takes play, eur, gbp or usd, not \"" + v + "\"";
+        return false;
+    }
+    (lang ? o.language : o.currency) = v;
+    return true;
+}
+
+bool take_setting(Reader& r, Options& o) {
+    std::string v;
+    uint64_t n = 0;
+    if (!r.value(v) || v.find('=') == std::string::npos || v.find('=') == 0 ||
+        !to_u64(v.substr(v.find('=') + 1), n) || n > 1000000) {
+        if (r.error.empty())
+            r.error = "--setting takes KEY=VALUE with a whole number, not \"" + v + "\"";
+        return false;
+    }
+    o.settings.emplace_back(v.substr(0, v.find('=')), static_cast<int32_t>(n));
+    return true;
+}
+
+// How this run goes: its clock, its seed, where it starts, its window, language and money.
+Took take_run(Reader& r, Options& o, const std::string& level_forms) {
+    const std::string a = r.option();
+    std::string v;
+    float f;
+    if (a == "--fixed-step") {
+        // Shorter steps would take days to reach a few seconds of game time.
+        if (!r.number(min_fixed_step, false, 1, "seconds from 0.001 to 1", f)) return Took::Refused;
+        o.fixed_step = f;
+        return Took::Yes;
+    }
+    if (a == "--max-seconds") {
+        if (!r.number(0, false, 1e9f, "seconds", f)) return Took::Refused;
+        o.max_seconds = f;
+        return Took::Yes;
+    }
+    if (a == "--seed") {
+        if (!r.value(v) || !to_u64(v, o.seed)) {
+            if (r.error.empty()) r.error = "--seed takes a whole number, not \"" + v + "\"";
+            return Took::Refused;
+        }
+        o.seed_given = true;
+        return Took::Yes;
+    }
+    if (a == "--level") return took(r.value(v) && take_level(v, o, r.error, level_forms));
+    if (a == "--window") return took(r.value(v) && take_window(v, o, r.error));
+    if (a == "--renderer") {
+        if (!r.value(v)) return Took::Refused;
+        if (v != "gpu" && v != "software") {
+            r.error = "--renderer takes gpu or software, not \"" + v + "\"";
+            return Took::Refused;
+        }
+        o.renderer = v == "gpu" ? Options::Renderer::Gpu : Options::Renderer::Software;
+        return Took::Yes;
+    }
+    if (a == "--lang" || a == "--currency") return took(take_word(r, o));
+    if (a == "--setting") return took(take_setting(r, o));
+    if (a == "--profile") {
+        uint64_t n = 0;
+        if (!r.value(v) || !to_u64(v, n) || n < 1 || n > 6) {
+            if (r.error.empty())
+                r.error = "--profile takes a child's number from 1 to 6, not \"" + v + "\"";
+            return Took::Refused;
+        }
+        o.profile = static_cast<int>(n);
+        return Took::Yes;
+    }
+    return Took::NotMine;
+}
+
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error,
+                             const std::string& level_forms) {
+    Options o;
+    bool input_given = false, errors_given = false;
+    Reader r{args, error};
+    for (; r.i < args.size(); ++r.i) {
+        Took t = take_switch(r.option(), o);
+        if (t == Took::NotMine) t = take_file(r, o);
+        if (t == Took::NotMine) t = take_bot(r, o, input_given, errors_given);
+        if (t == Took::NotMine) t = take_run(r, o, level_forms);
+        if (t == Took::NotMine) error = "unknown option \"" + r.option() + "\"";
+        if (t != Took::Yes) return std::nullopt;
     }
     if (input_given && o.autoplay != "child") {
         error = "--input goes with --autoplay child";

@@ -186,29 +186,16 @@ std::vector<std::string> placeholders(std::string_view text) {
     return out;
 }
 
-bool Strings::load(const std::string& data_dir, std::string& error, const Reader& reader) {
-    const std::string dir = data_dir + "/lang/";
-    const Reader read = [&](const std::string& name, std::string& why) {
-        return reader ? reader("lang/" + name, why) : read_regular(dir + name, &why);
-    };
-    missing_.clear();
-    if (std::string why;
-        !read("languages.json", why) && (why.empty() || why == std::strerror(ENOENT))) {
-        // Only English and no words: a data folder for tests. A label that names a key then
-        // says what is missing.
-        missing_ = dir + "languages.json";
-        return true;
-    }
-    json list;
-    std::string list_text;
-    if (!read_json(read, dir, "languages.json", list, list_text, error)) return false;
-    const std::string list_file = dir + "languages.json";
+namespace {
+
+// The list of languages.json, English first, each code a file name that stays in lang/.
+bool read_languages(const json& list, const std::string& list_file,
+                    std::vector<Language>& languages, std::string& error) {
     if (!list.is_object() || !list.contains("languages") || !list["languages"].is_array() ||
         list["languages"].empty()) {
         error = list_file + ": /languages: expected a non-empty list of {\"code\", \"name\"}";
         return false;
     }
-    std::vector<Language> languages;
     for (size_t i = 0; i < list["languages"].size(); ++i) {
         const json& l = list["languages"][i];
         const std::string where = list_file + ": /languages/" + std::to_string(i);
@@ -241,78 +228,113 @@ bool Strings::load(const std::string& data_dir, std::string& error, const Reader
                 languages[0].code + "\"";
         return false;
     }
+    return true;
+}
+
+// One language's words: each key once, each text short and free of control characters.
+bool read_words(const json& doc, const std::string& file, const std::string& text,
+                std::map<std::string, std::string>& table, std::string& error) {
+    if (!doc.is_object()) {
+        error = file + ": expected an object of \"key\": \"text\"";
+        return false;
+    }
+    // The parser keeps the last of two equal keys: the text says which came twice, and where.
+    std::set<std::string> seen;
+    for (const Member& mb : members(text))
+        if (!comment(mb.key) && !seen.insert(mb.key).second) {
+            const auto [line, column] = line_column(text, mb.key_at);
+            error = located(file, line, column, "/" + mb.key, "given twice");
+            return false;
+        }
+    for (auto& [key, v] : doc.items()) {
+        if (comment(key)) continue;
+        if (!v.is_string() || v.get<std::string>().empty()) {
+            error = at_key(file, text, key, "expected a text, found " + v.dump());
+            return false;
+        }
+        const std::string& words = v.get_ref<const std::string&>();
+        // Each text becomes one picture: bounded as a scene's texts are.
+        if (words.size() > kMaxTextBytes) {
+            error = at_key(file, text, key,
+                           "expected a text of at most " + std::to_string(kMaxTextBytes) +
+                               " bytes, found " + std::to_string(words.size()));
+            return false;
+        }
+        if (auto cp = first_control(words)) {
+            error = at_key(file, text, key,
+                           "expected a text without control characters, found " + hex(*cp));
+            return false;
+        }
+        table[key] = words;
+    }
+    return true;
+}
+
+// A translation has English's keys and no others, each with English's links and placeholders.
+bool matches_english(const std::map<std::string, std::string>& english,
+                     const std::string& english_text,
+                     const std::map<std::string, std::string>& table, const std::string& file,
+                     const std::string& own, std::string& error) {
+    const std::string english_file = "lang/en.json";
+    for (auto& [key, text] : english) {
+        auto it = table.find(key);
+        if (it == table.end()) {
+            const auto [line, column] = key_place(english_text, key);
+            error = at_key(file, own, key,
+                           "missing (" + english_file + ":" + std::to_string(line) + ":" +
+                               std::to_string(column) + " has it)");
+            return false;
+        }
+        if (link_names(it->second) != link_names(text)) {
+            error = at_key(file, own, key,
+                           "expected the links of " + english_file + " in the same order");
+            return false;
+        }
+        if (placeholders(it->second) != placeholders(text)) {
+            error = at_key(file, own, key, "expected the placeholders of " + english_file);
+            return false;
+        }
+    }
+    for (auto& [key, text] : table)
+        if (!english.count(key)) {
+            error = at_key(file, own, key, "not a key of " + english_file);
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+bool Strings::load(const std::string& data_dir, std::string& error, const Reader& reader) {
+    const std::string dir = data_dir + "/lang/";
+    const Reader read = [&](const std::string& name, std::string& why) {
+        return reader ? reader("lang/" + name, why) : read_regular(dir + name, &why);
+    };
+    missing_.clear();
+    if (std::string why;
+        !read("languages.json", why) && (why.empty() || why == std::strerror(ENOENT))) {
+        // Only English and no words: a data folder for tests. A label that names a key then
+        // says what is missing.
+        missing_ = dir + "languages.json";
+        return true;
+    }
+    json list;
+    std::string list_text;
+    if (!read_json(read, dir, "languages.json", list, list_text, error)) return false;
+    std::vector<Language> languages;
+    if (!read_languages(list, dir + "languages.json", languages, error)) return false;
     std::vector<std::map<std::string, std::string>> tables;
     std::vector<std::string> texts;
     for (auto& lang : languages) {
-        const std::string file = dir + lang.code + ".json";
         json doc;
-        if (!read_json(read, dir, lang.code + ".json", doc, texts.emplace_back(), error))
+        if (!read_json(read, dir, lang.code + ".json", doc, texts.emplace_back(), error) ||
+            !read_words(doc, dir + lang.code + ".json", texts.back(), tables.emplace_back(), error))
             return false;
-        if (!doc.is_object()) {
-            error = file + ": expected an object of \"key\": \"text\"";
+    }
+    for (size_t i = 1; i < languages.size(); ++i)
+        if (!matches_english(tables[0], texts[0], tables[i], dir + languages[i].code + ".json",
+                             texts[i], error))
             return false;
-        }
-        // The parser keeps the last of two equal keys: the text says which came twice, and where.
-        std::set<std::string> seen;
-        for (const Member& mb : members(texts.back()))
-            if (!comment(mb.key) && !seen.insert(mb.key).second) {
-                const auto [line, column] = line_column(texts.back(), mb.key_at);
-                error = located(file, line, column, "/" + mb.key, "given twice");
-                return false;
-            }
-        auto& table = tables.emplace_back();
-        for (auto& [key, v] : doc.items()) {
-            if (comment(key)) continue;
-            if (!v.is_string() || v.get<std::string>().empty()) {
-                error = at_key(file, texts.back(), key, "expected a text, found " + v.dump());
-                return false;
-            }
-            const std::string& words = v.get_ref<const std::string&>();
-            // Each text becomes one picture: bounded as a scene's texts are.
-            if (words.size() > kMaxTextBytes) {
-                error = at_key(file, texts.back(), key,
-                               "expected a text of at most " + std::to_string(kMaxTextBytes) +
-                                   " bytes, found " + std::to_string(words.size()));
-                return false;
-            }
-            if (auto cp = first_control(words)) {
-                error = at_key(file, texts.back(), key,
-                               "expected a text without control characters, found " + hex(*cp));
-                return false;
-            }
-            table[key] = words;
-        }
-    }
-    const auto& english = tables[0];
-    const std::string english_file = "lang/en.json";
-    for (size_t i = 1; i < languages.size(); ++i) {
-        const std::string file = dir + languages[i].code + ".json";
-        const std::string& own = texts[i];
-        for (auto& [key, text] : english) {
-            auto it = tables[i].find(key);
-            if (it == tables[i].end()) {
-                const auto [line, column] = key_place(texts[0], key);
-                error = at_key(file, own, key,
-                               "missing (" + english_file + ":" + std::to_string(line) + ":" +
-                                   std::to_string(column) + " has it)");
-                return false;
-            }
-            if (link_names(it->second) != link_names(text)) {
-                error = at_key(file, own, key,
-                               "expected the links of " + english_file + " in the same order");
-                return false;
-            }
-            if (placeholders(it->second) != placeholders(text)) {
-                error = at_key(file, own, key, "expected the placeholders of " + english_file);
-                return false;
-            }
-        }
-        for (auto& [key, text] : tables[i])
-            if (!english.count(key)) {
-                error = at_key(file, own, key, "not a key of " + english_file);
-                return false;
-            }
-    }
     set(std::move(languages), std::move(tables));
     return true;
 }

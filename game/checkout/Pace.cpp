@@ -6,6 +6,7 @@
 #include "game/checkout/ShopController.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ShopTable.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -67,18 +68,18 @@ std::string Pace::key(const char* what, const ShopTraits& shop) {
 
 Pace::Counts Pace::Load(const tt::ProgressStore& store, const ShopTraits& shop) {
     Counts c;
-    c.step = std::clamp(store.get(key("Pace", shop), 0), kLowest, kHighest);
-    c.clean = std::clamp(store.get(key("PaceRun", shop), 0), 0, kCleanForUp - 1);
-    c.hard = std::clamp(store.get(key("PaceHard", shop), 0), 0, kHardForDown - 1);
+    c.step = std::clamp(store.get(key(keys::kPace, shop), 0), kLowest, kHighest);
+    c.clean = std::clamp(store.get(key(keys::kPaceRun, shop), 0), 0, kCleanForUp - 1);
+    c.hard = std::clamp(store.get(key(keys::kPaceHard, shop), 0), 0, kHardForDown - 1);
     return c;
 }
 
 bool Pace::Pinned(const tt::ProgressStore& store, const ShopTraits& shop) {
-    return store.get(key("PacePin", shop), 0) == 1;
+    return store.get(key(keys::kPacePin, shop), 0) == 1;
 }
 
 Pace* Pace::AttachIfOn(ShopController& shop) {
-    if (!GameManager::setting_on("Adapt")) return nullptr;
+    if (!GameManager::setting_on(keys::kAdapt)) return nullptr;
     Pace* p = shop.object().get_component<Pace>();
     if (!p) p = shop.object().add_component<Pace>();
     p->counts_ = Load(shop.engine().store(), shop.traits());
@@ -114,9 +115,9 @@ void Pace::CustomerGone() {
     if (counts_.step != was.step)
         engine().log().info(std::string("Pace: ") + shop_row(s->traits().state)->name + " " +
                             std::to_string(counts_.step));
-    store.set(key("Pace", s->traits()), counts_.step);
-    store.set(key("PaceRun", s->traits()), counts_.clean);
-    store.set(key("PaceHard", s->traits()), counts_.hard);
+    store.set(key(keys::kPace, s->traits()), counts_.step);
+    store.set(key(keys::kPaceRun, s->traits()), counts_.clean);
+    store.set(key(keys::kPaceHard, s->traits()), counts_.hard);
 }
 
 void Pace::describe(tt::Describer& d) {

@@ -34,10 +34,13 @@ Profiles::Profiles(std::unique_ptr<tt::ProgressStore> root, std::string folder, 
 Profiles::~Profiles() = default;
 
 bool Profiles::device_key(const std::string& key) {
-    static const char* const keys[] = {"MusicOn",    "SoundOn",     "Language",
-                                       "TermsShown", "userConsent", "RateUs"};
-    if (std::find(std::begin(keys), std::end(keys), key) != std::end(keys)) return true;
-    return key.size() == 8 && key.starts_with("Profile") && key[7] >= '1' && key[7] < '1' + kMost;
+    using namespace keys;
+    static const std::string_view device[] = {kMusicOn,    kSoundOn,     kLanguage,
+                                              kTermsShown, kUserConsent, kRateUs};
+    if (std::find(std::begin(device), std::end(device), key) != std::end(device)) return true;
+    const std::string_view list = kProfile;
+    return key.size() == list.size() + 1 && key.starts_with(list) && key.back() >= '1' &&
+           key.back() < '1' + kMost;
 }
 
 bool Profiles::listed() const {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/Services.h"
+#include "game/framework/StoreKeys.h"
 
 namespace tt {
 class Engine;
@@ -49,7 +50,7 @@ class Profiles : public tt::ProgressStore {
     ~Profiles() override;
 
     static bool device_key(const std::string& key);
-    static std::string list_key(int slot) { return "Profile" + std::to_string(slot); }
+    static std::string list_key(int slot) { return keys::kProfile + std::to_string(slot); }
 
     // The slots in use, lowest first; never empty.
     std::vector<int> slots() const;

@@ -4,6 +4,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -12,7 +13,7 @@ void LanguageChoice::Choose(const std::string& code) {
     tt::Engine& e = engine();
     const auto index = e.strings().index_of(code);
     if (!index || !e.set_language(code)) return;
-    e.store().set("Language", static_cast<int32_t>(*index));
+    e.store().set(keys::kLanguage, static_cast<int32_t>(*index));
     e.store().flush();
     e.log().info("Language: " + code);
     show();

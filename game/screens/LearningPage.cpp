@@ -16,6 +16,7 @@
 #include "game/framework/ReportCsv.h"
 #include "game/framework/ShopTable.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/StoreKeys.h"
 #include "game/screens/ParentalGate.h"
 #include "game/screens/ParentsCorner.h"
 
@@ -54,7 +55,8 @@ void LearningPage::OnPace(const std::string& shop) {
     const ShopRow* row = shop_row(shop);
     if (!pace_open() || !row) return;
     tt::ProgressStore& store = engine().store();
-    const std::string pin = Pace::key("PacePin", row->traits), at = Pace::key("Pace", row->traits);
+    const std::string pin = Pace::key(keys::kPacePin, row->traits),
+                      at = Pace::key(keys::kPace, row->traits);
     const int32_t step = Pace::Load(store, row->traits).step;
     if (!Pace::Pinned(store, row->traits)) {
         store.set(pin, 1);
@@ -73,7 +75,7 @@ void LearningPage::OnPace(const std::string& shop) {
 }
 
 void LearningPage::OnSwitch(const std::string& key) {
-    if (!is_open() || (key != "HandsFade" && key != "Adapt")) return;
+    if (!is_open() || (key != keys::kHandsFade && key != keys::kAdapt)) return;
     tt::ProgressStore& store = engine().store();
     const int32_t now = GameManager::stored(store, key) != 0 ? 0 : 1;
     store.set(key, now);
@@ -163,8 +165,8 @@ void LearningPage::refresh() {
             e.strings().format(Pace::Pinned(e.store(), row.traits) ? "pace.pinned" : "pace.follows",
                                {{"a", e.strings().text(row.wordsKey)}, {"b", at}});
     }
-    show_switch(handsSwitch.get(), GameManager::stored(e.store(), "HandsFade") != 0);
-    show_switch(adaptSwitch.get(), GameManager::stored(e.store(), "Adapt") != 0);
+    show_switch(handsSwitch.get(), GameManager::stored(e.store(), keys::kHandsFade) != 0);
+    show_switch(adaptSwitch.get(), GameManager::stored(e.store(), keys::kAdapt) != 0);
     if (waits) {
         auto secs = [&](int skill) {
             return std::to_string(

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneLoader.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -12,11 +13,11 @@ void SplashManage::start() {
         return;
     }
     tt::ProgressStore& store = engine().store();
-    if (store.get("TermsShown", 0) == 0) {
+    if (store.get(keys::kTermsShown, 0) == 0) {
         if (TermsPanel) TermsPanel->set_active(true);
         return;
     }
-    userConsent = store.get("userConsent", 0) != 0;
+    userConsent = store.get(keys::kUserConsent, 0) != 0;
     initialise_ads();
     engine().scheduler().start(*this, LoadNextScene(), engine().time().frame);
 }
@@ -30,8 +31,8 @@ void SplashManage::OnClickNo() {
 
 void SplashManage::answer(bool yes) {
     tt::ProgressStore& store = engine().store();
-    store.set("userConsent", yes ? 1 : 0);
-    store.set("TermsShown", 1);
+    store.set(keys::kUserConsent, yes ? 1 : 0);
+    store.set(keys::kTermsShown, 1);
     userConsent = yes;
     initialise_ads();
     if (TermsPanel) TermsPanel->set_active(false);
