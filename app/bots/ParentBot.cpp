@@ -27,35 +27,32 @@ void ParentBot::before_frame(tt::Engine& e) {
 
 void ParentBot::think(tt::Engine& e) {
     view_.look(e);
-    auto seen = [&](std::string_view path) {
-        const Seen* s = view_.find(path);
-        return s && s->on_stage() ? s : nullptr;
-    };
-    if (const Seen* yes = seen("TermsPanel/Card/Yes")) {
+    if (const Seen* yes = view_.find_on_stage("TermsPanel/Card/Yes")) {
         finger_.tap(yes->centre());
         rest_ = 30;
         return;
     }
-    if (const Seen* hold = seen("ParentalGate/Panel/Card/Hold")) {
+    if (const Seen* hold = view_.find_on_stage("ParentalGate/Panel/Card/Hold")) {
         finger_.tap(hold->centre(), 200);  // a little over three seconds
         rest_ = 10;
         return;
     }
-    if (const Seen* q = seen("ParentalGate/Panel/Card/Question");
-        q && seen("ParentalGate/Panel/Card/Keypad")) {
+    if (const Seen* q = view_.find_on_stage("ParentalGate/Panel/Card/Question");
+        q && view_.find_on_stage("ParentalGate/Panel/Card/Keypad")) {
         // The digits keyed so far stand in the boxes; the next one is keyed.
         const int want = gate_product(q->text, e.strings());
         const std::string answer = want >= 0 ? std::to_string(want) : "";
         size_t keyed = 0;
         for (const char* box : {"Digit1", "Digit2"})
-            if (const Seen* l =
-                    seen(std::string("ParentalGate/Panel/Card/Entry/") + box + "/Label");
+            if (const Seen* l = view_.find_on_stage(std::string("ParentalGate/Panel/Card/Entry/") +
+                                                    box + "/Label");
                 l && !l->text.empty())
                 ++keyed;
         if (keyed >= answer.size()) return;
         const char d = answer[keyed];
         const std::string row = d >= '1' && d <= '5' ? "Row1" : "Row2";
-        if (const Seen* k = seen("ParentalGate/Panel/Card/Keypad/" + row + "/Key" + d)) {
+        if (const Seen* k =
+                view_.find_on_stage("ParentalGate/Panel/Card/Keypad/" + row + "/Key" + d)) {
             finger_.tap(k->centre());
             rest_ = 20;
         }
@@ -63,20 +60,20 @@ void ParentBot::think(tt::Engine& e) {
     }
     // The card, not the panel: a panel without a size of its own is never seen on the stage, so
     // the named settings were never flipped.
-    if (seen("ParentsCorner/Panel/Card")) {
+    if (view_.find_on_stage("ParentsCorner/Panel/Card")) {
         in_corner_ = true;
         if (switches_.empty()) return;
         const std::string row = switches_.front();
         rest_ = 30;
         // A page of the corner ("Money", "Learning"), or any button by its path.
-        const Seen* b = seen("ParentsCorner/Panel/Card/" + row);
-        if (!b && row.find('/') != std::string::npos) b = seen(row);
+        const Seen* b = view_.find_on_stage("ParentsCorner/Panel/Card/" + row);
+        if (!b && row.find('/') != std::string::npos) b = view_.find_on_stage(row);
         if (b && (row == "Money" || row == "Learning" || row.find('/') != std::string::npos)) {
             switches_.erase(switches_.begin());
             finger_.tap(b->centre());
             return;
         }
-        if (const Seen* s = seen(row + "Row/Switch")) {
+        if (const Seen* s = view_.find_on_stage(row + "Row/Switch")) {
             switches_.erase(switches_.begin());
             tabs_tried_ = 0;
             finger_.tap(s->centre());
@@ -95,7 +92,7 @@ void ParentBot::think(tt::Engine& e) {
         finger_.tap(each[tab_++ % each.size()]->centre());
         return;
     }
-    if (const Seen* b = seen("MainMenu(Clone)/ParentsButton")) {
+    if (const Seen* b = view_.find_on_stage("MainMenu(Clone)/ParentsButton")) {
         finger_.tap(b->centre());
         rest_ = 20;
     }

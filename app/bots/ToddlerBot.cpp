@@ -17,24 +17,21 @@ void ToddlerBot::before_frame(tt::Engine& e) {
 
 void ToddlerBot::press(tt::Engine& e) {
     view_.look(e);
-    auto seen = [&](std::string_view path) {
-        const Seen* s = view_.find(path);
-        return s && s->on_stage() ? s : nullptr;
-    };
-    if (const Seen* yes = seen("TermsPanel/Card/Yes")) {
+    if (const Seen* yes = view_.find_on_stage("TermsPanel/Card/Yes")) {
         finger_.tap(yes->centre());
         finger_.pause(frames(1));
         return;
     }
-    if (seen("ParentsCorner/Panel/Card")) {
+    if (view_.find_on_stage("ParentsCorner/Panel/Card")) {
         finger_.back();
         finger_.pause(frames(1));
         return;
     }
-    if (!seen("ParentalGate/Panel/Card")) {
+    if (!view_.find_on_stage("ParentalGate/Panel/Card")) {
         burst_ = 0;
         // Anywhere else (a press that slipped past the gate's close) it goes back to the menu.
-        if (const Seen* b = seen("MainMenu(Clone)/ParentsButton"); b && !seen("ExitDialog/Stay"))
+        if (const Seen* b = view_.find_on_stage("MainMenu(Clone)/ParentsButton");
+            b && !view_.find_on_stage("ExitDialog/Stay"))
             finger_.tap(b->centre());
         else
             finger_.back();

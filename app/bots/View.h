@@ -39,6 +39,11 @@ class View {
     // The first shown object whose path ends with `suffix` at a name boundary
     // ("PlayButton", "Briefing/PlayButton"), or nullptr.
     const Seen* find(std::string_view suffix) const;
+    // find(), when some of it lies on the stage.
+    const Seen* find_on_stage(std::string_view suffix) const {
+        const Seen* s = find(suffix);
+        return s && s->on_stage() ? s : nullptr;
+    }
     // Every shown object whose path ends with `suffix`.
     std::vector<const Seen*> find_all(std::string_view suffix) const;
     // The child of `parent` with that name, or nullptr.
