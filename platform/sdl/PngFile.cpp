@@ -152,8 +152,7 @@ SDL_Surface* load_png(const std::string& path, std::string& error) {
         [&](int y, const uint32_t* argb) {
             if (!s) s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
             if (s)
-                std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, argb,
-                            size_t(w) * 4);
+                std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, argb, size_t(w) * 4);
         },
         error);
     if (ok && !s) error = "out of memory";
