@@ -1,6 +1,8 @@
 #include "EmojiAtlas.h"
 
+#ifndef __EMSCRIPTEN__
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -39,11 +41,64 @@ void EmojiAtlas::clear() {
 }
 
 GlyphPacker::~GlyphPacker() {
+#ifndef __EMSCRIPTEN__
     if (auto* z = static_cast<z_stream*>(stream_)) {
         deflateEnd(z);
         delete z;
     }
+#endif
 }
+
+// A page has no zlib to link: there the glyphs keep their pixels as they are.
+bool GlyphPacker::pack(const std::vector<uint32_t>& px, std::vector<uint8_t>& out) {
+#ifdef __EMSCRIPTEN__
+    out.resize(px.size() * 4);
+    std::memcpy(out.data(), px.data(), out.size());
+    return true;
+#else
+    auto* z = static_cast<z_stream*>(stream_);
+    if (!z) {
+        z = new z_stream{};
+        if (deflateInit(z, 1) != Z_OK) {
+            delete z;
+            return false;
+        }
+        stream_ = z;
+    } else {
+        deflateReset(z);
+    }
+    const uLong raw = uLong(px.size() * 4);
+    out.resize(deflateBound(z, raw));
+    z->next_in = reinterpret_cast<Bytef*>(const_cast<uint32_t*>(px.data()));
+    z->avail_in = uInt(raw);
+    z->next_out = out.data();
+    z->avail_out = uInt(out.size());
+    if (deflate(z, Z_FINISH) != Z_STREAM_END) {
+        out.clear();
+        return false;
+    }
+    out.resize(out.size() - z->avail_out);
+    out.shrink_to_fit();
+    return true;
+#endif
+}
+
+namespace {
+
+bool unpack_into(const std::vector<uint8_t>& packed, void* to, size_t bytes) {
+#ifdef __EMSCRIPTEN__
+    if (packed.size() != bytes) return false;
+    std::memcpy(to, packed.data(), bytes);
+    return true;
+#else
+    uLongf size = uLongf(bytes);
+    return uncompress(static_cast<Bytef*>(to), &size, packed.data(), uLong(packed.size())) ==
+               Z_OK &&
+           size == uLongf(bytes);
+#endif
+}
+
+}  // namespace
 
 void GlyphPacker::start(int width, const std::vector<AtlasGlyph>& glyphs) {
     width_ = width;
@@ -76,30 +131,7 @@ bool GlyphPacker::add_row(int y, const uint32_t* argb, std::vector<AtlasGlyph>& 
             std::memcpy(&px[size_t(r) * g.rect.w],
                         &rows_[size_t(g.rect.y + r - top_) * width_ + g.rect.x],
                         size_t(g.rect.w) * 4);
-        auto* z = static_cast<z_stream*>(stream_);
-        if (!z) {
-            z = new z_stream{};
-            if (deflateInit(z, 1) != Z_OK) {
-                delete z;
-                return false;
-            }
-            stream_ = z;
-        } else {
-            deflateReset(z);
-        }
-        const uLong raw = uLong(px.size() * 4);
-        g.packed.resize(deflateBound(z, raw));
-        z->next_in = reinterpret_cast<Bytef*>(px.data());
-        z->avail_in = uInt(raw);
-        z->next_out = g.packed.data();
-        z->avail_out = uInt(g.packed.size());
-        if (deflate(z, Z_FINISH) != Z_STREAM_END) {
-            g.packed.clear();
-            ok = false;
-            continue;
-        }
-        g.packed.resize(g.packed.size() - z->avail_out);
-        g.packed.shrink_to_fit();
+        if (!pack(px, g.packed)) ok = false;
     }
     if (packed) {  // the rows above every glyph still to come are let go
         need_from_ = y + 1;
@@ -341,11 +373,7 @@ SDL_Surface* EmojiAtlas::unpack(size_t i) {
         SDL_CreateRGBSurfaceWithFormat(0, g.rect.w, g.rect.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     // The surface's rows lie one after another (a pitch of 4 bytes a pixel), as packed.
-    uLongf size = uLongf(s->pitch) * s->h;
-    if (s->pitch != s->w * 4 ||
-        uncompress(static_cast<Bytef*>(s->pixels), &size, g.packed.data(),
-                   uLong(g.packed.size())) != Z_OK ||
-        size != uLongf(s->pitch) * s->h) {
+    if (s->pitch != s->w * 4 || !unpack_into(g.packed, s->pixels, size_t(s->pitch) * s->h)) {
         SDL_FreeSurface(s);
         return nullptr;
     }

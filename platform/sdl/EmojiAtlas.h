@@ -42,6 +42,7 @@ class GlyphPacker {
     bool add_row(int y, const uint32_t* argb, std::vector<AtlasGlyph>& glyphs);
 
   private:
+    bool pack(const std::vector<uint32_t>& px, std::vector<uint8_t>& out);
     int width_ = 0;
     int top_ = 0;  // the sheet row rows_ begins with
     std::vector<uint32_t> rows_;
