@@ -25,8 +25,11 @@ std::vector<SpriteDef> defs() {
     d[kCard].name = "card";
     d[kCard].shape = "panel";
     d[kCard].size = {256, 256};
-    d[kCard].params = {{"color", "#ffffff"}, {"color2", "#fff8ec"}, {"radius", 64},
-                       {"border", "#ffc857"}, {"borderWidth", 12}};
+    d[kCard].params = {{"color", "#ffffff"},
+                       {"color2", "#fff8ec"},
+                       {"radius", 64},
+                       {"border", "#ffc857"},
+                       {"borderWidth", 12}};
     d[kVeil] = d[kCard];
     d[kVeil].name = "veil";
     d[kVeil].params["color"] = "#ffffffc0";
@@ -48,7 +51,8 @@ std::vector<DrawItem> splash() {
 
 // The stage drawn once at a tenth of its size, with or without putting off hidden art.
 struct Stage {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 192, 108, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 192, 108, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     Fonts fonts;
     EmojiAtlas atlas;
@@ -115,16 +119,14 @@ TEST(HiddenArt, WhatDoesNotSurelyCoverItLetsThePictureBePainted) {
         change(items[0], items[1]);
         return items;
     };
-    cases.push_back({"a plain opaque rectangle over it", with_card([](DrawItem&, DrawItem& card) {
-                         card.sprite = -1;
-                     }),
-                     false});
+    cases.push_back({"a plain opaque rectangle over it",
+                     with_card([](DrawItem&, DrawItem& card) { card.sprite = -1; }), false});
     cases.push_back({"the card half see-through",
                      with_card([](DrawItem&, DrawItem& card) { card.color.a = 0.5f; }), true});
     cases.push_back({"a see-through panel",
                      with_card([](DrawItem&, DrawItem& card) { card.sprite = kVeil; }), true});
-    cases.push_back({"the card turned",
-                     with_card([](DrawItem&, DrawItem& card) { card.rotation = 4; }), true});
+    cases.push_back(
+        {"the card turned", with_card([](DrawItem&, DrawItem& card) { card.rotation = 4; }), true});
     cases.push_back({"the logo reaching into the card's rounded corner",
                      with_card([](DrawItem& logo, DrawItem&) { logo.x = 190, logo.y = 100; }),
                      true});
