@@ -17,6 +17,7 @@
 #include "game/screens/CoinGames.h"
 #include "game/screens/WhoIsPlaying.h"
 #include "platform/sdl/Letterbox.h"
+#include "tests/game/checkout/ShopDriver.h"
 #include "tests/game/presentation/Fixture.h"
 
 namespace game::test {
@@ -757,6 +758,45 @@ TEST_P(Targets, EveryControlAChildPressesIsBigAndApartOnAPhoneAndATablet) {
 
 INSTANTIATE_TEST_SUITE_P(BigButtons, Targets, ::testing::Values("off", "big"),
                          [](const auto& info) { return info.param; });
+
+// The money of a payment a level seldom shows: the notes of large bills (six dollar notes for
+// $104) in every money, with and without cents, measured once they stand.
+TEST(Targets, TheNotesOfEveryMoneyAreBigAndApart) {
+    struct Case {
+        int32_t currency;  // play, eur, gbp, usd
+        bool cents, big;
+        int32_t bill;  // in the money's smallest unit
+    };
+    const Case cases[] = {
+        {0, false, false, 37},   {0, false, false, 80},    {0, false, false, 175},
+        {0, false, true, 175},   {1, false, false, 13700}, {1, true, false, 13745},
+        {1, true, true, 8791},   {2, false, false, 8800},  {2, true, false, 17563},
+        {2, true, true, 13745},  {3, false, false, 10400}, {3, true, false, 10399},
+        {3, false, true, 10400}, {3, true, true, 4799},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.currency) + (c.cents ? " cents" : "") +
+                                 (c.big ? " big" : "") + " bill " + std::to_string(c.bill);
+        SCOPED_TRACE(what);
+        checkout_test::ShopDriver d;
+        d.e.run_settings["Currency"] = c.currency;
+        d.e.run_settings["Cents"] = c.cents;
+        d.e.store().set("BigButtons", c.big);
+        checkout_test::level_of(d, {{1}});
+        ASSERT_TRUE(d.serve_until_wallet());
+        d.shop()->bill = c.bill;  // as if keyed
+        d.press(d.wallet_to_tap());
+        d.run(1.5f);
+        const size_t dealt = checkout_test::notes(d).size();
+        EXPECT_EQ(target_faults(d.e.dump(), c.big), std::vector<std::string>{})
+            << dealt << " notes dealt";
+        for (tt::Object* n : checkout_test::notes(d)) {
+            d.drag(n, d.slot_for(n));
+            d.run(1.5f);
+        }
+        EXPECT_EQ(d.shop()->noteCount, 0) << "each note taken from the top of its pile";
+    }
+}
 
 TEST_F(Layout, EveryScreenOfTheMenusFitsAndNoTwoButtonsOverlap) {
     enter_main();
