@@ -70,9 +70,10 @@ TEST(Payment, NotesForEveryRaisedBillAddUpToWhatIsHandedOver) {
         for (auto* n : notes(d)) {
             dealt.push_back(std::stoi(n->name()));
             sum += dealt.back();
-            if (c.notes.size() == 1)
+            if (c.notes.size() == 1) {
                 EXPECT_FLOAT_EQ(n->get_components<tt::TweenPosition>()[0]->to.x, step)
                     << "a note alone lies where the scene data puts it";
+            }
         }
         EXPECT_EQ(dealt, c.notes);
         EXPECT_EQ(sum, raised);

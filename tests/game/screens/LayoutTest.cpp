@@ -109,8 +109,9 @@ const json* component(const json& o, const std::string& type) {
     return nullptr;
 }
 
-// As the focus ring lists them: a button that takes presses, a sprite button, pointer events
-// that act on a press, or a piece that can be dragged, whose middle nothing else covers.
+// As the focus ring lists them (a button that takes presses, a sprite button, pointer events
+// that act on a press, or a piece that can be dragged), and a locked button, which a child
+// presses as well: each whose middle nothing else covers.
 std::vector<Target> targets_in(const json& dump) {
     struct Seen {
         const json* o;
@@ -133,8 +134,7 @@ std::vector<Target> targets_in(const json& dump) {
     for (const auto& scene : dump["scenes"])
         for (const auto& o : scene["objects"]) walk(o, Seen{});
     auto takes_presses = [](const json& o) {
-        if (const json* b = component(o, "Button"); b && b->value("interactable", false))
-            return true;
+        if (component(o, "Button")) return true;
         if (component(o, "SpriteButton")) return true;
         if (const json* p = component(o, "PointerEvents");
             p && (!p->value("onDown", json::array()).empty() ||
@@ -230,22 +230,23 @@ std::vector<std::string> target_faults(const json& dump, bool big_buttons) {
     return out;
 }
 
-// The measure itself, on a small screen whose faults are known: a key too small for a phone,
+// The measure itself, on a small screen whose faults are known: a locked key too small for a phone,
 // two a finger could press at once, a control under a lid (not pressable, so not measured),
 // and two keys on a turned panel, clear of each other though their boxes overlap.
 TEST(TargetSize, NamesWhatIsTooSmallOrTooCloseAndMeasuresTurnedKeysAsDrawn) {
     Stage s;
-    auto key = [](const std::string& name, int x, int y, int size) {
+    auto key = [](const std::string& name, int x, int y, int size, bool locked = false) {
         return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
                std::to_string(y) + R"(], "components": [{"type": "Rect", "fields": {"width": )" +
                std::to_string(size) + R"(, "height": )" + std::to_string(size) +
-               R"(}}, {"type": "Image"}, {"type": "Button"}]})";
+               R"(}}, {"type": "Image"}, {"type": "Button", "fields": {"interactable": )" +
+               (locked ? "false" : "true") + "}}]}";
     };
     s.build(R"({"name": "Canvas", "components": [{"type": "Canvas"},
         {"type": "Rect", "fields": {"width": 1920, "height": 1080}}], "children": [)" +
-            key("Small", -600, 0, 130) + "," + key("A", 0, 0, 150) + "," + key("B", 170, 0, 150) +
-            "," + key("C", 0, 300, 150) + "," + key("D", 190, 300, 150) + "," +
-            key("Covered", 600, 0, 120) + R"(,
+            key("Small", -600, 0, 130, true) + "," + key("A", 0, 0, 150) + "," +
+            key("B", 170, 0, 150) + "," + key("C", 0, 300, 150) + "," + key("D", 190, 300, 150) +
+            "," + key("Covered", 600, 0, 120) + R"(,
         {"name": "Lid", "position": [600, 0], "components": [
             {"type": "Rect", "fields": {"width": 160, "height": 160}}, {"type": "Image"}]},
         {"name": "Turned", "position": [-500, -350], "rotation": 30, "children": [)" +
