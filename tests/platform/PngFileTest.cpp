@@ -37,7 +37,8 @@ struct PngFiles : ::testing::Test {
                          interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                          PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
             if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-            if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+            if (!alphas.empty())
+                png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
             png_write_info(png, info);
             std::vector<png_bytep> ptrs;
             for (const auto& r : rows) ptrs.push_back(const_cast<png_bytep>(r.data()));
@@ -97,7 +98,8 @@ TEST_F(PngFiles, EveryColourTypeReadsAsTheSameArgbPixels) {
          PNG_COLOR_TYPE_RGB_ALPHA,
          16,
          false,
-         {{16, 1, 32, 1, 48, 1, 255, 255, 64, 1, 80, 1, 96, 1, 128, 1, 112, 1, 128, 1, 144, 1, 0, 1},
+         {{16, 1, 32,  1, 48,  1, 255, 255, 64,  1, 80, 1,
+           96, 1, 128, 1, 112, 1, 128, 1,   144, 1, 0,  1},
           {255, 9, 0, 9, 0, 9, 255, 9, 0, 9, 255, 9, 0, 9, 255, 9, 0, 9, 0, 9, 255, 9, 64, 9}},
          colour},
         {"RGBA interlaced",
@@ -136,7 +138,8 @@ TEST_F(PngFiles, EveryColourTypeReadsAsTheSameArgbPixels) {
 }
 
 TEST_F(PngFiles, ABrokenFileIsRefusedWithAReason) {
-    const std::string good = write("good.png", PNG_COLOR_TYPE_GRAY, 8, false, {{1, 2, 3}, {4, 5, 6}});
+    const std::string good =
+        write("good.png", PNG_COLOR_TYPE_GRAY, 8, false, {{1, 2, 3}, {4, 5, 6}});
     std::string bytes;
     {
         std::ifstream in(good, std::ios::binary);
