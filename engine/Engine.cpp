@@ -269,7 +269,7 @@ bool Engine::start_language(const std::string& code_for_this_run, std::string& e
         error = "--lang takes one of " + known + ", not \"" + code_for_this_run + "\"";
         return false;
     }
-    const int32_t stored = store().get("Language", 0);
+    const int32_t stored = store().get(kLanguageKey, 0);
     if (stored < 0 || static_cast<size_t>(stored) >= strings_.languages().size()) {
         log().warning("Language " + std::to_string(stored) + " is not one of the " +
                       std::to_string(strings_.languages().size()) + " languages: English instead");

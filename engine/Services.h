@@ -13,6 +13,9 @@
 
 namespace tt {
 
+// The store's key of the language a device speaks (an index into Strings::languages).
+inline constexpr const char* kLanguageKey = "Language";
+
 // Persistent integers under string keys.
 class ProgressStore {
   public:

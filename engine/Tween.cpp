@@ -1,5 +1,6 @@
 #include "Tween.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine.h"
@@ -135,6 +136,20 @@ void SpriteAnimation::tween_step(float scaled_dt, float) {
     if (frames.empty() || framesPerSecond <= 0) return;
     time_ += scaled_dt;
     const float per = 1.f / framesPerSecond;
+    // A rate read from data can be huge: count the frames due at once rather than spin a
+    // step per frame (or forever, once a frame's time is below the float's precision).
+    if (!(per > 0) || time_ / per > 1000) {
+        // An endless rate shows the last frame, or stays where it is when looping.
+        const double due = per > 0 ? std::floor(double(time_) / per) : HUGE_VAL;
+        time_ = per > 0 ? std::fmod(time_, per) : 0;
+        const auto count = static_cast<double>(frames.size());
+        if (!loop)
+            frame_ = static_cast<int32_t>(std::min(frame_ + due, count - 1));
+        else if (std::isfinite(due))
+            frame_ = static_cast<int32_t>(std::fmod(frame_ + std::fmod(due, count), count));
+        show();
+        return;
+    }
     while (time_ >= per) {
         time_ -= per;
         if (frame_ + 1 < static_cast<int32_t>(frames.size()))

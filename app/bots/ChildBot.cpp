@@ -6,9 +6,9 @@
 
 #include "engine/UI.h"
 #include "game/checkout/HandsFade.h"
-#include "game/checkout/Pace.h"
 #include "game/framework/Money.h"
 #include "game/framework/ShopTable.h"
+#include "game/framework/StoreKeys.h"
 #include "game/presentation/FocusRing.h"
 
 namespace app::bots {
@@ -118,7 +118,8 @@ void ChildBot::before_frame(tt::Engine& e) {
     e_ = &e;
     if (frame_ == 1) last_change_ = last_pass_ = now_;
     // The parent switched one-switch play on, at its quickest, before handing the game over.
-    if (frame_ == 1 && o_.input == ChildOptions::Input::Switch) e.store().set("SwitchScan", 1);
+    if (frame_ == 1 && o_.input == ChildOptions::Input::Switch)
+        e.store().set(game::keys::kSwitchScan, 1);
     if (release_in_ > 0 && --release_in_ == 0)
         e.input().push_key({tt::KeyEvent::Key::Press, false});
     if (watching_) watch_step(e);
@@ -210,17 +211,19 @@ void ChildBot::finish(tt::Engine& e) {
                     p.refused.notes, p.refused.coins);
     // What the parents' corner would show of the learning switches at the end.
     const tt::ProgressStore& store = e.store();
-    if (store.get("HandsFade", 0) == 1)
+    if (store.get(game::keys::kHandsFade, 0) == 1)
         std::printf(
             "tinytill: the hands waited 6 s in every skill %s\n",
             hands_longest_after_ > 0 && hands_longest_after_ <= 3
                 ? "by level 3"
                 : ("not by level 3 (" + std::to_string(hands_longest_after_) + ")").c_str());
-    if (store.get("Adapt", 0) == 1) {
+    if (store.get(game::keys::kAdapt, 0) == 1) {
         std::string line = "tinytill: the pace ended at";
         for (const game::ShopRow& row : game::shop_table())
-            line += std::string(" ") + row.name + " " +
-                    std::to_string(store.get(game::Pace::key("Pace", row.traits), 0)) + ",";
+            line +=
+                std::string(" ") + row.name + " " +
+                std::to_string(store.get(game::keys::shop_key(game::keys::kPace, row.traits), 0)) +
+                ",";
         line.back() = '\n';
         std::fputs(line.c_str(), stdout);
     }

@@ -16,6 +16,7 @@
 
 #include "engine/Fields.h"
 #include "engine/Object.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -28,8 +29,12 @@ class HandsFade : public tt::Component {
     static constexpr int32_t kStep = 2, kMostWait = 6, kRightForStep = 3;
     static constexpr double kGrace = 1;
     static const char* skill_name(int skill);  // "Keys", "Pack", "Notes", "Change"
-    static std::string wait_key(int skill) { return std::string("HandWait") + skill_name(skill); }
-    static std::string right_key(int skill) { return std::string("HandRight") + skill_name(skill); }
+    static std::string wait_key(int skill) {
+        return keys::kHandWait + std::string(skill_name(skill));
+    }
+    static std::string right_key(int skill) {
+        return keys::kHandRight + std::string(skill_name(skill));
+    }
 
     // On the shop when the child's switch is on, or when the pace follows the child ("Adapt"),
     // which asks whether a hand was needed: then it only watches, and every hand shows at once.

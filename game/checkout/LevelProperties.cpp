@@ -8,6 +8,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/Tween.h"
 #include "engine/UI.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -42,15 +43,6 @@ void LevelProperties::pulse_if_newest(bool newest) {
     }
 }
 
-std::string LevelProperties::shut_key(const ShopTraits& t) {
-    return std::string("Shut") + (t.starPrefix + 4);
-}
-
-std::string LevelProperties::lock_key(const ShopTraits& t) {
-    // "StarB" -> "LockB"
-    return std::string("Lock") + (t.starPrefix + 4);
-}
-
 void LevelProperties::start() {
     tt::ProgressStore& store = engine().store();
     const std::string& name = object().name();
@@ -70,7 +62,8 @@ void LevelProperties::start() {
     }
     // A grown-up's lock holds the levels past it shut, whatever was won ("Lock" + the shop's
     // letter, 0 or missing: no lock).
-    if (const int32_t cap = store.get(lock_key(traits_), 0); cap > 0 && parse_name(name) > cap) {
+    if (const int32_t cap = store.get(keys::shop_key(keys::kLock, traits_), 0);
+        cap > 0 && parse_name(name) > cap) {
         if (auto* b = object().get_component<tt::Button>()) b->interactable = false;
         if (tt::Object* lock = object().find("number")) lock->set_active(true);
     }

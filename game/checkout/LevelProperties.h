@@ -19,10 +19,6 @@ class LevelProperties : public tt::Component {
     tt::Ref<tt::Object> starOne, starTwo, starThree;
 
     const ShopTraits& traits() const { return traits_; }
-    // The store's key of the highest level a grown-up lets this shop's buttons open (0: all).
-    static std::string lock_key(const ShopTraits& t);
-    // The store's key that holds the whole shop shut to the child (1: shut; missing: open).
-    static std::string shut_key(const ShopTraits& t);
     int32_t stored_stars() const { return stars; }
 
     void start() override;

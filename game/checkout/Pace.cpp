@@ -61,21 +61,16 @@ bool Pace::ChangeFits(int32_t step, int32_t change, int32_t unit) {
     }
 }
 
-std::string Pace::key(const char* what, const ShopTraits& shop) {
-    // "StarB" -> "PaceB"
-    return std::string(what) + (shop.starPrefix + 4);
-}
-
 Pace::Counts Pace::Load(const tt::ProgressStore& store, const ShopTraits& shop) {
     Counts c;
-    c.step = std::clamp(store.get(key(keys::kPace, shop), 0), kLowest, kHighest);
-    c.clean = std::clamp(store.get(key(keys::kPaceRun, shop), 0), 0, kCleanForUp - 1);
-    c.hard = std::clamp(store.get(key(keys::kPaceHard, shop), 0), 0, kHardForDown - 1);
+    c.step = std::clamp(store.get(keys::shop_key(keys::kPace, shop), 0), kLowest, kHighest);
+    c.clean = std::clamp(store.get(keys::shop_key(keys::kPaceRun, shop), 0), 0, kCleanForUp - 1);
+    c.hard = std::clamp(store.get(keys::shop_key(keys::kPaceHard, shop), 0), 0, kHardForDown - 1);
     return c;
 }
 
 bool Pace::Pinned(const tt::ProgressStore& store, const ShopTraits& shop) {
-    return store.get(key(keys::kPacePin, shop), 0) == 1;
+    return store.get(keys::shop_key(keys::kPacePin, shop), 0) == 1;
 }
 
 Pace* Pace::AttachIfOn(ShopController& shop) {
@@ -115,9 +110,9 @@ void Pace::CustomerGone() {
     if (counts_.step != was.step)
         engine().log().info(std::string("Pace: ") + shop_row(s->traits().state)->name + " " +
                             std::to_string(counts_.step));
-    store.set(key(keys::kPace, s->traits()), counts_.step);
-    store.set(key(keys::kPaceRun, s->traits()), counts_.clean);
-    store.set(key(keys::kPaceHard, s->traits()), counts_.hard);
+    store.set(keys::shop_key(keys::kPace, s->traits()), counts_.step);
+    store.set(keys::shop_key(keys::kPaceRun, s->traits()), counts_.clean);
+    store.set(keys::shop_key(keys::kPaceHard, s->traits()), counts_.hard);
 }
 
 void Pace::describe(tt::Describer& d) {

@@ -51,7 +51,6 @@ class Pace : public tt::Component {
     // Whether a customer's change fits a step; `unit` is the money's minor units in one whole.
     static bool ChangeFits(int32_t step, int32_t change, int32_t unit);
 
-    static std::string key(const char* what, const ShopTraits& shop);  // "PaceB", "PacePinB"...
     static Counts Load(const tt::ProgressStore& store, const ShopTraits& shop);
     static bool Pinned(const tt::ProgressStore& store, const ShopTraits& shop);
 

@@ -269,7 +269,7 @@ void ShopController::Play() {
     CustomerSelector();
     start_sequence(LodingDe());
     if (traits_.secondStartEvent)
-        e.analytics().event("Level_" + std::to_string(e.store().get("level", 0)) + "_Started");
+        e.analytics().event("Level_" + std::to_string(e.store().get(keys::kLevel, 0)) + "_Started");
 }
 
 tt::Sequence ShopController::waitforads() {

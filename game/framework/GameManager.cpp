@@ -6,6 +6,7 @@
 #include "engine/SceneLoader.h"
 #include "game/framework/MenuManager.h"
 #include "game/framework/Profiles.h"
+#include "game/framework/ShopTable.h"
 #include "game/framework/ShopTraits.h"
 #include "game/framework/StoreKeys.h"
 
@@ -54,18 +55,18 @@ void GameManager::ResetProgress(tt::ProgressStore& store) {
     // children's list) and the child's own settings are not progress: a parent who resets the
     // stars keeps the voice off, and is asked neither the consent question nor, once they said
     // yes, to rate the game again.
-    static const char* const kept[] = {
-        "VoiceOn",  "GentleMode", "RefusedSound", "HandsFade", "Adapt", "LockB",
-        "LockS",    "LockF",      "ShutB",        "ShutS",     "ShutF", "PacePinB",
-        "PacePinS", "PacePinF",   "SwitchScan",   "Currency",  "Cents", "BigButtons"};
-    // A pace a grown-up pinned stays where they put it.
-    auto pinned = [&store](const std::string& key) {
-        return key.size() == 5 && key.starts_with("Pace") &&
-               store.get("PacePin" + key.substr(4), 0) == 1;
-    };
+    using namespace keys;
+    std::vector<std::string> kept = {kVoiceOn,    kGentleMode, kRefusedSound, kHandsFade, kAdapt,
+                                     kSwitchScan, kCurrency,   kCents,        kBigButtons};
+    for (const ShopRow& row : shop_table()) {
+        for (const char* what : {kLock, kShut, kPacePin})
+            kept.push_back(shop_key(what, row.traits));
+        // A pace a grown-up pinned stays where they put it.
+        if (store.get(shop_key(kPacePin, row.traits), 0) == 1)
+            kept.push_back(shop_key(kPace, row.traits));
+    }
     for (const auto& [key, value] : store.snapshot())
-        if (!Profiles::device_key(key) && !pinned(key) &&
-            std::find(std::begin(kept), std::end(kept), key) == std::end(kept))
+        if (!Profiles::device_key(key) && std::find(kept.begin(), kept.end(), key) == kept.end())
             store.erase(key);
     WriteDefaults(store, true);
     store.flush();

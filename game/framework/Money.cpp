@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/StoreKeys.h"
 #include "game/framework/Voice.h"
 
 namespace game {
@@ -159,7 +160,7 @@ int32_t setting(tt::Engine& e, const std::string& key) {
 }  // namespace
 
 const Currency& MoneyInUse(tt::Engine& e) {
-    const int32_t v = setting(e, "Currency");
+    const int32_t v = setting(e, keys::kCurrency);
     if (auto kind = CurrencyByKey(v)) return CurrencyOf(*kind);
     if (!std::exchange(e.statics<MoneyWarned>().currency, true))
         e.log().warning("Currency " + std::to_string(v) + " names no money: play money it is");
@@ -167,7 +168,7 @@ const Currency& MoneyInUse(tt::Engine& e) {
 }
 
 bool CentsInUse(tt::Engine& e) {
-    return MoneyInUse(e).real() && setting(e, "Cents") != 0;
+    return MoneyInUse(e).real() && setting(e, keys::kCents) != 0;
 }
 
 bool SetRunMoney(tt::Engine& e, const std::string& code, bool cents, std::string& error) {
@@ -177,9 +178,9 @@ bool SetRunMoney(tt::Engine& e, const std::string& code, bool cents, std::string
             error = "--currency takes play, eur, gbp or usd, not \"" + code + "\"";
             return false;
         }
-        e.run_settings["Currency"] = static_cast<int32_t>(*kind);
+        e.run_settings[keys::kCurrency] = static_cast<int32_t>(*kind);
     }
-    if (cents) e.run_settings["Cents"] = 1;
+    if (cents) e.run_settings[keys::kCents] = 1;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Dump.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
+#include "game/framework/StoreKeys.h"
 #include "game/presentation/GuidingHand.h"
 #include "game/presentation/SpriteButton.h"
 #include "game/presentation/UIDragObject.h"
@@ -66,7 +67,7 @@ std::vector<FocusRing::Control> FocusRing::Controls(const tt::Engine& e) {
 }
 
 int32_t FocusRing::ScanSeconds(const tt::Engine& e) {
-    const int32_t v = const_cast<tt::Engine&>(e).store().get("SwitchScan", 0);
+    const int32_t v = const_cast<tt::Engine&>(e).store().get(keys::kSwitchScan, 0);
     return v >= 1 && v <= 5 ? v : 0;
 }
 

@@ -8,7 +8,6 @@
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
 #include "game/checkout/HandsFade.h"
-#include "game/checkout/LevelProperties.h"
 #include "game/checkout/Pace.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/Profiles.h"
@@ -55,8 +54,8 @@ void LearningPage::OnPace(const std::string& shop) {
     const ShopRow* row = shop_row(shop);
     if (!pace_open() || !row) return;
     tt::ProgressStore& store = engine().store();
-    const std::string pin = Pace::key(keys::kPacePin, row->traits),
-                      at = Pace::key(keys::kPace, row->traits);
+    const std::string pin = keys::shop_key(keys::kPacePin, row->traits),
+                      at = keys::shop_key(keys::kPace, row->traits);
     const int32_t step = Pace::Load(store, row->traits).step;
     if (!Pace::Pinned(store, row->traits)) {
         store.set(pin, 1);
@@ -118,8 +117,8 @@ void LearningPage::OnLock(const std::string& shop) {
     const ShopRow* row = shop_row(shop);
     if (!is_open() || !row) return;
     tt::ProgressStore& store = engine().store();
-    const std::string key = LevelProperties::lock_key(row->traits);
-    const std::string shut = LevelProperties::shut_key(row->traits);
+    const std::string key = keys::shop_key(keys::kLock, row->traits);
+    const std::string shut = keys::shop_key(keys::kShut, row->traits);
     const int32_t now = std::clamp(store.get(key, 0), 0, kMostLock);
     const bool was_shut = store.get(shut, 0) == 1;
     // Past "levels 1 to 10" the whole shop; after that every level again.
@@ -145,9 +144,9 @@ void LearningPage::refresh() {
         auto* t = l ? l->get_component<tt::Text>() : nullptr;
         if (!t) continue;
         const int32_t cap =
-            std::clamp(e.store().get(LevelProperties::lock_key(row.traits), 0), 0, kMostLock);
+            std::clamp(e.store().get(keys::shop_key(keys::kLock, row.traits), 0), 0, kMostLock);
         const std::string words = e.strings().text(row.wordsKey);
-        t->text = e.store().get(LevelProperties::shut_key(row.traits), 0) == 1
+        t->text = e.store().get(keys::shop_key(keys::kShut, row.traits), 0) == 1
                       ? e.strings().format("learning.lock_shut", {{"a", words}})
                   : cap == 0 ? e.strings().format("learning.lock_all", {{"a", words}})
                              : e.strings().format("learning.lock_upto",

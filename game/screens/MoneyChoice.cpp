@@ -7,6 +7,7 @@
 #include "engine/UI.h"
 #include "game/framework/Money.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/StoreKeys.h"
 
 namespace game {
 
@@ -32,10 +33,11 @@ void MoneyChoice::Choose(const std::string& code) {
     if (!is_open() || !kind) return;
     ButtonClick();
     tt::Engine& e = engine();
-    e.run_settings.erase("Currency");
-    e.store().set("Currency", static_cast<int32_t>(*kind));
+    e.run_settings.erase(keys::kCurrency);
+    e.store().set(keys::kCurrency, static_cast<int32_t>(*kind));
     e.store().flush();
-    e.log().info("Parents' corner: Currency " + std::to_string(static_cast<int32_t>(*kind)));
+    e.log().info(std::string("Parents' corner: ") + keys::kCurrency + " " +
+                 std::to_string(static_cast<int32_t>(*kind)));
     show();
 }
 
@@ -44,10 +46,10 @@ void MoneyChoice::OnCents() {
     ButtonClick();
     tt::Engine& e = engine();
     const int32_t now = CentsInUse(e) ? 0 : 1;
-    e.run_settings.erase("Cents");
-    e.store().set("Cents", now);
+    e.run_settings.erase(keys::kCents);
+    e.store().set(keys::kCents, now);
     e.store().flush();
-    e.log().info("Parents' corner: Cents " + std::to_string(now));
+    e.log().info(std::string("Parents' corner: ") + keys::kCents + " " + std::to_string(now));
     show();
 }
 

@@ -8,6 +8,7 @@
 #include "game/framework/Profiles.h"
 #include "game/framework/SafeLinks.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/StoreKeys.h"
 #include "game/screens/ChildrenPage.h"
 #include "game/screens/LearningPage.h"
 #include "game/screens/MoneyChoice.h"
@@ -16,9 +17,10 @@
 namespace game {
 
 const std::vector<std::string>& ParentsCorner::switch_keys() {
-    static const std::vector<std::string> keys = {
-        "MusicOn", "SoundOn", "VoiceOn", "GentleMode", "RefusedSound", "SwitchScan", "BigButtons"};
-    return keys;
+    using namespace keys;
+    static const std::vector<std::string> switches = {
+        kMusicOn, kSoundOn, kVoiceOn, kGentleMode, kRefusedSound, kSwitchScan, kBigButtons};
+    return switches;
 }
 
 void ParentsCorner::Open() {
@@ -74,11 +76,11 @@ void ParentsCorner::show_page(size_t index) {
 }
 
 void ParentsCorner::OnSwitch(const std::string& key) {
-    const auto& keys = switch_keys();
-    if (!is_open() || std::find(keys.begin(), keys.end(), key) == keys.end()) return;
+    const auto& known = switch_keys();
+    if (!is_open() || std::find(known.begin(), known.end(), key) == known.end()) return;
     tt::ProgressStore& store = engine().store();
     // One-switch play comes on at a step every 2 s; the speed row changes it.
-    const int32_t on = key == "SwitchScan" ? 2 : 1;
+    const int32_t on = key == keys::kSwitchScan ? 2 : 1;
     const int32_t now = GameManager::stored(store, key) != 0 ? 0 : on;
     store.set(key, now);
     store.flush();
@@ -94,8 +96,8 @@ void ParentsCorner::OnScanSpeed() {
     if (!is_open()) return;
     // 1 to 5 s and round again; it also switches one-switch play on.
     tt::ProgressStore& store = engine().store();
-    const int32_t now = std::clamp(GameManager::stored(store, "SwitchScan"), 0, 5) % 5 + 1;
-    store.set("SwitchScan", now);
+    const int32_t now = std::clamp(GameManager::stored(store, keys::kSwitchScan), 0, 5) % 5 + 1;
+    store.set(keys::kSwitchScan, now);
     store.flush();
     ButtonClick();
     engine().log().info("Parents' corner: SwitchScan " + std::to_string(now));
@@ -178,7 +180,7 @@ void ParentsCorner::refresh_switches() {
             }
     }
     if (tt::Object* speed = scanSpeed.get()) {
-        const int32_t v = GameManager::stored(engine().store(), "SwitchScan");
+        const int32_t v = GameManager::stored(engine().store(), keys::kSwitchScan);
         const bool on = v >= 1 && v <= 5;
         if (auto* im = speed->get_component<tt::Image>()) im->sprite = on ? onSprite : offSprite;
         if (tt::Object* l = speed->find("Label"))

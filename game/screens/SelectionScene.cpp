@@ -10,6 +10,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/MenuManager.h"
 #include "game/framework/SoundManager.h"
+#include "game/framework/StoreKeys.h"
 #include "game/presentation/ScreenHand.h"
 
 namespace game {
@@ -171,7 +172,7 @@ void SelectionScene::awake() {
 }
 
 bool SelectionScene::shut(Shop s) const {
-    return engine().store().get(LevelProperties::shut_key(shop_row(s).traits), 0) == 1;
+    return engine().store().get(keys::shop_key(keys::kShut, shop_row(s).traits), 0) == 1;
 }
 
 void SelectionScene::start() {

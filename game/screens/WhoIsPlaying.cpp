@@ -10,7 +10,7 @@
 namespace game {
 
 namespace {
-constexpr float kButton = 300, kStepX = 400, kRowY = 190;
+constexpr float kStepX = 400, kRowY = 190;
 }  // namespace
 
 tt::SpriteRef WhoIsPlaying::picture_of(tt::Engine& e, int n) {

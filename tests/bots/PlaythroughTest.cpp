@@ -95,10 +95,11 @@ TEST(Playthrough, ChildPassesEveryLevel) {
         (l.starts_with("#") ? comments : recorded) += l + "\n";
     ASSERT_FALSE(recorded.empty());
     // A change meant to alter the whole game (a level or a shop added) takes this game's record
-    // over, once its differences are only what it added (CONTRIBUTING).
+    // over with scripts/rerecord, once its differences are only what it added (CONTRIBUTING).
     const std::filesystem::path now = std::filesystem::absolute("child_seed11.now.txt");
     if (seen != recorded) std::ofstream(now) << comments << seen;
-    EXPECT_EQ(seen, recorded) << "this game's record: " << now.string();
+    EXPECT_EQ(seen, recorded) << "this game's record: " << now.string()
+                              << " (scripts/rerecord takes it over)";
 
     // The parents' report: one line per level the child played, in order, with the same counts
     // of what was not taken as the child's own.

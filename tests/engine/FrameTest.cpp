@@ -1,6 +1,8 @@
 // The frame order, time, delayed calls and sequences.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Recorder.h"
 #include "engine/Tween.h"
 
@@ -172,6 +174,30 @@ TEST_F(Frame, UnscaledTweenMovesAtScaleZeroAndScaledOneHolds) {
     seconds(0.6f);
     EXPECT_FALSE(t1->enabled()) << "a finished tween switches itself off";
     EXPECT_EQ(o1->local_position().x, 100);
+}
+
+// A frame rate read from data may be absurd: a huge or endless one must neither hang a frame
+// nor leave the frame number outside the frames.
+TEST_F(Frame, SpriteAnimationAtAnyRateKeepsItsFrameInRangeAndReturns) {
+    struct Case {
+        float rate;
+        bool loop;
+        int32_t after_half_second;  // -1: any frame in range
+    } cases[] = {
+        {7, true, 0},     {7, false, 2},        {1e9f, true, -1},
+        {1e9f, false, 2}, {INFINITY, true, -1}, {INFINITY, false, 2},
+    };
+    for (const auto& c : cases) {
+        auto* a = engine.create_object("belt")->add_component<SpriteAnimation>();
+        a->frames = {SpriteRef{0}, SpriteRef{1}, SpriteRef{2}};
+        a->framesPerSecond = c.rate;
+        a->loop = c.loop;
+        seconds(0.5f);
+        if (c.after_half_second >= 0)
+            EXPECT_EQ(a->frame(), c.after_half_second) << c.rate << (c.loop ? " looping" : "");
+        EXPECT_TRUE(a->frame() >= 0 && a->frame() < 3) << c.rate;
+        engine.destroy(&a->object());
+    }
 }
 
 // A window ticks the loops that stay in place at a low rate, each tick with all the time since,

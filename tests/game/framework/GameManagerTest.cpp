@@ -69,6 +69,32 @@ TEST(GameManagerStart, FirstLaunchWritesTheDefaultsAndASecondLaunchKeepsWhatIsSt
     EXPECT_EQ(second, expected);
 }
 
+// The texts are spelled here as saved files hold them: a key renamed in the code would lose a
+// parent's setting at the next reset.
+TEST(GameManagerReset, KeepsTheSettingsAndAGrownUpsHoldsAndDropsTheProgress) {
+    const Values kept = {
+        {"VoiceOn", 0},    {"GentleMode", 1}, {"RefusedSound", 1}, {"HandsFade", 1},  {"Adapt", 1},
+        {"SwitchScan", 4}, {"Currency", 3},   {"Cents", 1},        {"BigButtons", 1}, {"LockB", 4},
+        {"LockS", 2},      {"LockF", 9},      {"ShutB", 1},        {"ShutS", 1},      {"ShutF", 1},
+        {"PacePinB", 1},   {"PacePinS", 1},   {"PacePinF", 0},     {"PaceB", 2},      {"PaceS", -1},
+        {"MusicOn", 0},    {"Language", 2},   {"TermsShown", 1},   {"Profile2", 1}};
+    // PaceF is no grown-up's: PacePinF is 0.
+    const Values dropped = {{"PaceF", 1},  {"PaceRunB", 3},      {"HandWaitKeys", 4},
+                            {"StarB1", 3}, {"FirstTimeFood", 2}, {"BeverageLevelUnlocked2", 0},
+                            {"level", 5}};
+    tt::MemoryStore store;
+    for (const Values* v : {&kept, &dropped})
+        for (const auto& [k, value] : *v) store.set(k, value);
+    GameManager::ResetProgress(store);
+    // And the first start's progress keys again; the device's (SoundOn, RateUs) stay missing.
+    Values expected = kept;
+    for (const game::ShopRow& row : game::shop_table()) {
+        expected[row.traits.unlockedKey] = row.shop == game::Shop::Beverage ? 1 : 0;
+        if (row.traits.nextShopFirstTime) expected[row.traits.nextShopFirstTime] = 0;
+    }
+    EXPECT_EQ(store.snapshot(), expected);
+}
+
 TEST(GameManagerStart, ASwitchOutsideZeroAndOneGoesBackToItsDefaultWithAWarning) {
     Rig r;
     r.e.store().set("GentleMode", 2);
