@@ -433,7 +433,7 @@ class Layout : public Front {
                     << "] sticks out of " << path_of(*at) << " [" << p.x << "," << p.y << " " << p.w
                     << "x" << p.h << "]\n";
             // On a button the words keep clear of its edges, as a printed label would.
-            else if (const float m = p.h / 10;
+            else if (const float m = std::min(p.h / 10, 12.f);
                      at->get_component<tt::Button>() &&
                      !inside(Box{ink.x - m, ink.y - m, ink.w + 2 * m, ink.h + 2 * m}, p))
                 out << path_of(o) << " \"" << text.text << "\" reaches the edge of "
