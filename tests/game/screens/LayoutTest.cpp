@@ -325,7 +325,8 @@ class Layout : public Front {
         });
         // Like buttons side by side (one parent, one size) show their words at one size: a row
         // whose words shrink each to its own size reads as unfinished.
-        std::map<std::tuple<const tt::Object*, int, int>, std::vector<std::pair<tt::Object*, float>>>
+        std::map<std::tuple<const tt::Object*, int, int>,
+                 std::vector<std::pair<tt::Object*, float>>>
             rows;
         for (auto& [o, b] : buttons) {
             const tt::Text* label = nullptr;
@@ -436,8 +437,8 @@ class Layout : public Front {
             else if (const float m = std::min(p.h / 10, 12.f);
                      at->get_component<tt::Button>() &&
                      !inside(Box{ink.x - m, ink.y - m, ink.w + 2 * m, ink.h + 2 * m}, p))
-                out << path_of(o) << " \"" << text.text << "\" reaches the edge of "
-                    << path_of(*at) << "\n";
+                out << path_of(o) << " \"" << text.text << "\" reaches the edge of " << path_of(*at)
+                    << "\n";
             break;
         }
         return ink;
