@@ -908,6 +908,9 @@ bool ChildBot::place_notes(const Seen& screen) {
     if (notes.empty()) return false;
     for (const Seen* n : notes) {
         if (!still(*n)) continue;  // still fanning out of the wallet
+        // Notes of one value lie in a pile: a finger takes the top one, the last drawn.
+        for (const Seen* m : notes)
+            if (m->name() == n->name() && still(*m)) n = m;
         const std::string value = n->name().substr(0, n->name().find("Note"));
         const Seen* slot = shown(screen, "MoneyTray/" + value);
         if (!slot || !still(*slot)) return true;

@@ -197,6 +197,7 @@ class ShopController : public BaseMenu, public TapPlaces {
     void accept_entry();
     void key_pressed(tt::Object& key);
     void deal_note(int32_t value);
+    void fan_out_notes();
     void lay_out_change_coins();
     void place_note(tt::Object& slot, tt::Object& entering);
     void take_coin(tt::Object& entering);

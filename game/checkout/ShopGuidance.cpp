@@ -55,10 +55,13 @@ void ShopController::aim_hand(Object* hand, tt::Vec3 from, tt::Vec3 to, bool tap
     hand->set_active(true);
 }
 
+// The top note of the first pile still lying: the last dealt of its value.
 Object* ShopController::next_note() const {
+    Object* top = nullptr;
     for (const auto& r : dealtNotes_)
-        if (Object* n = r.get(); n && !n->destroyed()) return n;
-    return nullptr;
+        if (Object* n = r.get(); n && !n->destroyed() && (!top || n->name() == top->name()))
+            top = n;
+    return top;
 }
 
 void ShopController::point_money_hand() {

@@ -1,5 +1,6 @@
 // Paying: the wallet's notes, the money tray, the change, and the hand-over that clears the
 // counter for the next customer.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Engine.h"
@@ -74,6 +75,7 @@ void ShopController::CalculateAndShowCurrency() {
             log.info("Show One note of " + std::to_string(note / money_->unit));
             deal_note(note / money_->unit);
         }
+        fan_out_notes();
         return;
     }
     // The customer hands over the bill raised to a whole ten, in notes of 10, 20 and 50.
@@ -125,6 +127,7 @@ void ShopController::CalculateAndShowCurrency() {
         log.info("bill/50 : " + shortest(r));
         twenties();
     }
+    fan_out_notes();
 }
 
 void ShopController::deal_note(int32_t value) {
@@ -141,11 +144,55 @@ void ShopController::deal_note(int32_t value) {
     note->set_tag("Clone");
     note->set_local_scale(templ->local_scale());
     dealtNotes_.emplace_back(note);
-    // Each note fans out one step further than the one before.
-    if (auto* fan = position_tween(note, 0)) {
-        fan->to.x *= static_cast<float>(noteCount);
-        fan->PlayForward();
+}
+
+// The notes dealt lie in piles of one value, side by side a finger's gap apart, the first pile
+// where a single note always lay (the templates' fan-out). A pile shows the edge of each note,
+// and a finger on it takes the top one. Notes fanned out one step further each overlapped, and
+// six of them ran off the stage.
+void ShopController::fan_out_notes() {
+    constexpr float kGap = 40;           // stage px: over 2 mm on a phone and a tablet
+    constexpr tt::Vec2 kInPile{30, -8};  // each note of a pile from the one under it
+    constexpr float kMargin = 10;        // kept clear at the stage's right edge
+    Object* w = wallet.get();
+    float sx, sy, sw, sh;
+    auto* wr = w ? w->get_component<tt::Rect>() : nullptr;
+    if (!w || !wr || wr->width <= 0 || !engine().stage_box(*w, sx, sy, sw, sh)) return;
+    struct Pile {
+        std::vector<Object*> notes;
+        float width = 0, left = 0;
+    };
+    std::vector<Pile> piles;
+    for (const auto& r : dealtNotes_) {
+        Object* n = r.get();
+        if (!n) continue;
+        auto it = std::find_if(piles.begin(), piles.end(),
+                               [&](const Pile& p) { return p.notes[0]->name() == n->name(); });
+        if (it == piles.end()) it = piles.insert(piles.end(), Pile{});
+        it->notes.push_back(n);
+        if (auto* rect = n->get_component<tt::Rect>())
+            it->width = std::max(it->width, rect->width * std::abs(n->local_scale().x));
     }
+    if (piles.empty()) return;
+    auto* first = position_tween(piles[0].notes[0], 0);
+    if (!first) return;
+    const tt::Vec3 base = first->to;
+    // In the wallet's own units, as the fan-out's ends are.
+    const float right = (tt::kStageWidth - kMargin - (sx + sw / 2)) * wr->width / sw;
+    float at = base.x - piles[0].width / 2;
+    for (Pile& p : piles) {
+        p.left = at;
+        at += p.width + kInPile.x * static_cast<float>(p.notes.size() - 1) + kGap;
+    }
+    const float over = std::max(0.f, at - kGap - right);
+    for (const Pile& p : piles)
+        for (size_t i = 0; i < p.notes.size(); ++i)
+            if (auto* fan = position_tween(p.notes[i], 0)) {
+                const float k = static_cast<float>(i);
+                fan->to = {p.left - over + p.width / 2 + k * kInPile.x, base.y + k * kInPile.y,
+                           base.z};
+                fan->PlayForward();
+            }
 }
 
 void ShopController::GiveCoins() {

@@ -304,9 +304,13 @@ class ShopDriver {
     tt::Object* note_to_place() {
         tt::Object* w = at("wallet");
         if (!w || !w->active_in_hierarchy()) return nullptr;
+        // The top of the first pile: the last of its value, drawn over the others.
+        tt::Object* top = nullptr;
         for (auto& c : w->children())
-            if (c->tag() == "Clone" && !c->destroyed() && settled(c.get())) return c.get();
-        return nullptr;
+            if (c->tag() == "Clone" && !c->destroyed() && settled(c.get()) &&
+                (!top || c->name() == top->name()))
+                top = c.get();
+        return top;
     }
     tt::Object* slot_for(const tt::Object* note) {
         return at("MoneyTray/" + note->name().substr(0, 2));
@@ -397,10 +401,16 @@ class ShopDriver {
 
 // A drinks level whose customers bring these baskets, played up to the first customer.
 // The notes dealt from the wallet and not yet placed, in the order dealt.
+// The notes dealt in the order a finger takes them: pile by pile, each from the top (the last
+// dealt of its value, drawn over the others).
 inline std::vector<tt::Object*> notes(ShopDriver& d) {
     std::vector<tt::Object*> out;
-    for (auto& c : d.at("wallet")->children())
-        if (c->tag() == "Clone" && !c->destroyed()) out.push_back(c.get());
+    for (auto& c : d.at("wallet")->children()) {
+        if (c->tag() != "Clone" || c->destroyed()) continue;
+        auto pile = std::find_if(out.begin(), out.end(),
+                                 [&](tt::Object* n) { return n->name() == c->name(); });
+        out.insert(pile, c.get());
+    }
     return out;
 }
 

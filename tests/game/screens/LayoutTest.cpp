@@ -17,6 +17,7 @@
 #include "game/screens/CoinGames.h"
 #include "game/screens/WhoIsPlaying.h"
 #include "platform/sdl/Letterbox.h"
+#include "tests/game/checkout/ShopDriver.h"
 #include "tests/game/presentation/Fixture.h"
 
 namespace game::test {
@@ -108,8 +109,9 @@ const json* component(const json& o, const std::string& type) {
     return nullptr;
 }
 
-// As the focus ring lists them: a button that takes presses, a sprite button, pointer events
-// that act on a press, or a piece that can be dragged, whose middle nothing else covers.
+// As the focus ring lists them (a button that takes presses, a sprite button, pointer events
+// that act on a press, or a piece that can be dragged), and a locked button, which a child
+// presses as well: each whose middle nothing else covers.
 std::vector<Target> targets_in(const json& dump) {
     struct Seen {
         const json* o;
@@ -132,8 +134,7 @@ std::vector<Target> targets_in(const json& dump) {
     for (const auto& scene : dump["scenes"])
         for (const auto& o : scene["objects"]) walk(o, Seen{});
     auto takes_presses = [](const json& o) {
-        if (const json* b = component(o, "Button"); b && b->value("interactable", false))
-            return true;
+        if (component(o, "Button")) return true;
         if (component(o, "SpriteButton")) return true;
         if (const json* p = component(o, "PointerEvents");
             p && (!p->value("onDown", json::array()).empty() ||
@@ -229,22 +230,23 @@ std::vector<std::string> target_faults(const json& dump, bool big_buttons) {
     return out;
 }
 
-// The measure itself, on a small screen whose faults are known: a key too small for a phone,
+// The measure itself, on a small screen whose faults are known: a locked key too small for a phone,
 // two a finger could press at once, a control under a lid (not pressable, so not measured),
 // and two keys on a turned panel, clear of each other though their boxes overlap.
 TEST(TargetSize, NamesWhatIsTooSmallOrTooCloseAndMeasuresTurnedKeysAsDrawn) {
     Stage s;
-    auto key = [](const std::string& name, int x, int y, int size) {
+    auto key = [](const std::string& name, int x, int y, int size, bool locked = false) {
         return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
                std::to_string(y) + R"(], "components": [{"type": "Rect", "fields": {"width": )" +
                std::to_string(size) + R"(, "height": )" + std::to_string(size) +
-               R"(}}, {"type": "Image"}, {"type": "Button"}]})";
+               R"(}}, {"type": "Image"}, {"type": "Button", "fields": {"interactable": )" +
+               (locked ? "false" : "true") + "}}]}";
     };
     s.build(R"({"name": "Canvas", "components": [{"type": "Canvas"},
         {"type": "Rect", "fields": {"width": 1920, "height": 1080}}], "children": [)" +
-            key("Small", -600, 0, 130) + "," + key("A", 0, 0, 150) + "," + key("B", 170, 0, 150) +
-            "," + key("C", 0, 300, 150) + "," + key("D", 190, 300, 150) + "," +
-            key("Covered", 600, 0, 120) + R"(,
+            key("Small", -600, 0, 130, true) + "," + key("A", 0, 0, 150) + "," +
+            key("B", 170, 0, 150) + "," + key("C", 0, 300, 150) + "," + key("D", 190, 300, 150) +
+            "," + key("Covered", 600, 0, 120) + R"(,
         {"name": "Lid", "position": [600, 0], "components": [
             {"type": "Rect", "fields": {"width": 160, "height": 160}}, {"type": "Image"}]},
         {"name": "Turned", "position": [-500, -350], "rotation": 30, "children": [)" +
@@ -757,6 +759,45 @@ TEST_P(Targets, EveryControlAChildPressesIsBigAndApartOnAPhoneAndATablet) {
 
 INSTANTIATE_TEST_SUITE_P(BigButtons, Targets, ::testing::Values("off", "big"),
                          [](const auto& info) { return info.param; });
+
+// The money of a payment a level seldom shows: the notes of large bills (six dollar notes for
+// $104) in every money, with and without cents, measured once they stand.
+TEST(Targets, TheNotesOfEveryMoneyAreBigAndApart) {
+    struct Case {
+        int32_t currency;  // play, eur, gbp, usd
+        bool cents, big;
+        int32_t bill;  // in the money's smallest unit
+    };
+    const Case cases[] = {
+        {0, false, false, 37},   {0, false, false, 80},    {0, false, false, 175},
+        {0, false, true, 175},   {1, false, false, 13700}, {1, true, false, 13745},
+        {1, true, true, 8791},   {2, false, false, 8800},  {2, true, false, 17563},
+        {2, true, true, 13745},  {3, false, false, 10400}, {3, true, false, 10399},
+        {3, false, true, 10400}, {3, true, true, 4799},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.currency) + (c.cents ? " cents" : "") +
+                                 (c.big ? " big" : "") + " bill " + std::to_string(c.bill);
+        SCOPED_TRACE(what);
+        checkout_test::ShopDriver d;
+        d.e.run_settings["Currency"] = c.currency;
+        d.e.run_settings["Cents"] = c.cents;
+        d.e.store().set("BigButtons", c.big);
+        checkout_test::level_of(d, {{1}});
+        ASSERT_TRUE(d.serve_until_wallet());
+        d.shop()->bill = c.bill;  // as if keyed
+        d.press(d.wallet_to_tap());
+        d.run(1.5f);
+        const size_t dealt = checkout_test::notes(d).size();
+        EXPECT_EQ(target_faults(d.e.dump(), c.big), std::vector<std::string>{})
+            << dealt << " notes dealt";
+        for (tt::Object* n : checkout_test::notes(d)) {
+            d.drag(n, d.slot_for(n));
+            d.run(1.5f);
+        }
+        EXPECT_EQ(d.shop()->noteCount, 0) << "each note taken from the top of its pile";
+    }
+}
 
 TEST_F(Layout, EveryScreenOfTheMenusFitsAndNoTwoButtonsOverlap) {
     enter_main();
