@@ -403,7 +403,7 @@ void ShopController::lay_out_piles() {
     const float pitch_x = cell_w >= square + gap || per_row < 2 ? cell_w : (aw - square) / (k - 1);
     const float pitch_y = cell_h >= square + gap ? cell_h : ah - square;
     // Coins at their real sizes among themselves and a note at half its wallet size, all shrunk
-    // alike until the largest fits its square; with big buttons grown as play money's are.
+    // alike until the largest fits its place; with big buttons grown as play money's are.
     std::vector<std::pair<tt::SpriteRef, tt::Vec2>> looks;
     float fit = big ? 192.f / 150.f : 1.f;
     for (const auto& p : piles) {
@@ -412,7 +412,7 @@ void ShopController::lay_out_piles() {
         tt::Vec2 size = id ? e.sprites().at(*id).size : tt::Vec2{130, 130};
         if (piece->form == PieceForm::Note) size = size * 0.5f;
         looks.emplace_back(tt::SpriteRef{id ? *id : -1}, size);
-        fit = std::min({fit, square / size.x, square / size.y});
+        fit = std::min({fit, (pitch_x - gap) / size.x, (rows > 1 ? pitch_y - gap : ah) / size.y});
     }
     for (size_t i = 0; i < n; ++i) {
         const size_t row = i / per_row, col = i % per_row;
