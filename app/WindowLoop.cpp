@@ -41,6 +41,9 @@ bool WindowLoop::frame() {
     const double cap =
         napped_.count() ? 2 * std::chrono::duration<double>(napped_).count() : step_ * 5.0;
     lag_ = std::min(lag_ + std::chrono::duration<double>(now - last_).count(), cap);
+    // A page's first picture is of the scene begun (one step run), not of its data as it lies:
+    // the splash's title showed for a frame before the consent card came over it.
+    if (first_frame_ && host_paces_) lag_ = std::max(lag_, double(step_));
     last_ = now;
     tt::sdl::FrameLog* log = platform_.frame_log();
     {

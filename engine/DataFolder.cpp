@@ -139,7 +139,9 @@ std::string data_fingerprint(const std::string& data_dir) {
     std::set<std::string> files;
     for (auto it = fs::recursive_directory_iterator(data_dir, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string rel = fs::relative(it->path(), data_dir, ec).generic_string();
+        // Lexically: fs::relative resolves every path's links, most of this function's time in a
+        // browser, and names a linked file by where it points.
+        const std::string rel = it->path().lexically_relative(data_dir).generic_string();
         if (it.depth() == 0 && (rel == "voice" || rel == "atlas" || rel == "checked.json")) {
             if (it->is_directory(ec)) it.disable_recursion_pending();
             continue;

@@ -287,6 +287,9 @@ struct Platform::Impl {
         text.before_atlas_use([this] { sprites.take_atlas(); });
         sprites.use_renderer(renderer, software);
         stage.attach(renderer, compositor.get());
+#ifdef __EMSCRIPTEN__
+        stage.defer_hidden_art(true);
+#endif
         text.set_log(log());
         sprites.set_log(log());
         stage.set_log(log());

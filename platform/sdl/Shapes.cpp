@@ -1036,6 +1036,34 @@ Image draw_shape(const std::string& shape, int w, int h, const nlohmann::json& p
     return panel(w, h, json{{"color", "#b0b8c4"}}, nullptr, 16, false);
 }
 
+// As panel() paints it: opaque colours, and past the rounded corners, the seam inside the
+// border and a few pixels of smoothing and filtering, opaque throughout.
+OpaqueInside opaque_inside(const std::string& shape, int w, int h, const nlohmann::json& p) {
+    constexpr int kSmallest = 16;
+    if (shape != "panel" || w < kSmallest || h < kSmallest) return {};
+    w = std::min(w, 4096);
+    h = std::min(h, 4096);
+    const Rgba body = color_or(p, "color", kWhite);
+    const std::optional<Rgba> body2 = color_param(p, "color2"), border = color_param(p, "border");
+    if (body.a < 1 || (body2 && body2->a < 1) || (border && border->a < 1)) return {};
+    const float hw = w / 2.f - 1, hh = h / 2.f - 1;
+    const float r = std::clamp(num(p, "radius", 32), 0.f, std::min(hw, hh));
+    const float bw = border
+                         ? std::clamp(num(p, "borderWidth", std::max(2.f, std::min(w, h) * 0.04f)),
+                                      0.f, std::min(hw, hh) - 1)
+                         : 0.f;
+    OpaqueInside o;
+    o.corner = std::max(r, bw) + 4;
+    o.edge = bw + 4;
+    if (2 * o.corner >= std::min(w, h)) return {};
+    if (flag(p, "slice", true) && str(p, "label").empty()) {
+        const int inset = static_cast<int>(std::ceil(r + bw)) + 2;
+        o.slice_x = std::min(inset, w / 2);
+        o.slice_y = std::min(inset, h / 2);
+    }
+    return o;
+}
+
 void bleed_edges(std::vector<uint32_t>& argb, int w, int h, int passes) {
     std::vector<uint8_t> known(argb.size());
     for (size_t i = 0; i < argb.size(); ++i) known[i] = (argb[i] >> 24) != 0;

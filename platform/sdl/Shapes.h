@@ -46,6 +46,15 @@ struct Image {
 Image draw_shape(const std::string& shape, int w, int h, const nlohmann::json& params,
                  const LabelPainter* labels, std::string* warning = nullptr);
 
+// Where a shape drawn w x h is surely opaque: a cross of two boxes, `corner` pixels in from two
+// opposite sides and `edge` from the others (corner < 0: nowhere known, or not a panel), and
+// its nine-slice insets.
+struct OpaqueInside {
+    float corner = -1, edge = -1;
+    int slice_x = 0, slice_y = 0;
+};
+OpaqueInside opaque_inside(const std::string& shape, int w, int h, const nlohmann::json& params);
+
 // Gives fully transparent pixels the colour of their neighbours, so that linear filtering does
 // not pull a dark fringe out of the transparent border.
 void bleed_edges(std::vector<uint32_t>& argb, int w, int h, int passes = 2);

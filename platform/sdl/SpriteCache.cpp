@@ -303,6 +303,7 @@ void SpriteCache::start(std::vector<SpriteDef> defs, const std::string& data_dir
     atlas_.clear();
     read_atlas(data_dir);  // unless it is being read already
     defs_ = std::move(defs);
+    opaque_.clear();
     data_dir_ = data_dir;
     density_ = std::clamp(density, 1.f / 16, 1.f);
     // What the first screen shows first, then the rest as listed. The rest wait for the first
@@ -382,6 +383,38 @@ SpriteTex* SpriteCache::get(int32_t i) {
     if (!st.made) take_sprite(static_cast<size_t>(i));
     // An emoji's GPU texture is the atlas's, made by ensure_texture when first drawn.
     return st.texture || st.pixels || st.in_atlas ? &st : nullptr;
+}
+
+bool SpriteCache::made(int32_t i) const {
+    return i >= 0 && static_cast<size_t>(i) < sprites_.size() && sprites_[i].made;
+}
+
+void SpriteCache::opaque_parts(int32_t i, float w, float h, std::vector<SDL_FRect>& out) {
+    if (i < 0 || static_cast<size_t>(i) >= defs_.size() || !(w > 0 && h > 0)) return;
+    const SpriteDef& def = defs_[i];
+    if (opaque_.size() != defs_.size()) opaque_.assign(defs_.size(), std::nullopt);
+    const int dw = std::max(2, static_cast<int>(std::lround(def.size.x)));
+    const int dh = std::max(2, static_cast<int>(std::lround(def.size.y)));
+    if (!opaque_[i])
+        opaque_[i] = def.kind == SpriteDef::Kind::Shape
+                         ? opaque_inside(def.shape, dw, dh, effective_params(def))
+                         : OpaqueInside{};
+    const OpaqueInside& o = *opaque_[i];
+    if (o.corner < 0) return;
+    // Sliced, the corners keep their stage size unless the box is too small for them;
+    // otherwise the picture stretches.
+    float kx = float(w) / dw, ky = float(h) / dh;
+    if (o.slice_x || o.slice_y) {
+        kx = 1;
+        if (o.slice_x) kx = std::min(kx, w / (2.f * o.slice_x));
+        if (o.slice_y) kx = std::min(kx, h / (2.f * o.slice_y));
+        ky = kx;
+    }
+    const auto part = [&](float mx, float my) {
+        if (2 * mx < w && 2 * my < h) out.push_back({mx, my, w - 2 * mx, h - 2 * my});
+    };
+    part(o.corner * kx, o.edge * ky);
+    part(o.edge * kx, o.corner * ky);
 }
 
 void SpriteCache::take_sprite(size_t i) {

@@ -16,6 +16,7 @@
 
 #include "EmojiAtlas.h"
 #include "FrameLog.h"
+#include "Shapes.h"
 #include "TextCache.h"
 #include "Warn.h"
 #include "engine/Sprites.h"
@@ -82,6 +83,12 @@ class SpriteCache {
     void set_log(FrameLog* log) { log_ = log; }
     // Sprite `i` as drawn, made now if it was not yet; null when there is no such sprite.
     SpriteTex* get(int32_t i);
+    // Whether sprite `i` has been made (get() makes it).
+    bool made(int32_t i) const;
+    // The part of a w x h stage box drawn with sprite `i` that is surely opaque: up to two
+    // boxes (stage pixels, relative to the box) put in `out`; none when none is known. Needs no
+    // art made.
+    void opaque_parts(int32_t i, float w, float h, std::vector<SDL_FRect>& out);
     // The sprite's full-size texture, made now if only its pixels were kept.
     bool ensure_texture(SpriteTex& st);
     // Takes the atlas from the workers (waiting for it) and warns about missing emoji.
@@ -113,6 +120,7 @@ class SpriteCache {
     std::string data_dir_;
     std::vector<SpriteDef> defs_;
     std::vector<SpriteTex> sprites_;
+    std::vector<std::optional<OpaqueInside>> opaque_;  // per sprite, once asked for
     std::unique_ptr<ArtJob> art_job_;      // until every sprite has been taken from its workers
     std::unique_ptr<AtlasJob> atlas_job_;  // until the atlas has been taken
     std::vector<size_t> order_;            // the sprites in the order the workers paint them

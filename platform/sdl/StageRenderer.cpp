@@ -414,11 +414,47 @@ SDL_Rect StageRenderer::opaque_cover(const DrawItem& it, const Letterbox& lb) {
     return compositor_->opaque_cover(it.sprite, st, x0, y0, w, h, st.corner_scale(s, bw, bh), c);
 }
 
+void StageRenderer::find_hidden_art(const std::vector<DrawItem>& items) {
+    hidden_.assign(items.size(), false);
+    covers_.clear();
+    for (size_t i = items.size(); i-- > 0;) {
+        const DrawItem& it = items[i];
+        if (it.kind != DrawItem::Kind::Sprite) continue;
+        if (it.sprite >= 0 && !sprites_.made(it.sprite)) {
+            // A turned box within the circle round it.
+            const float reach = it.rotation == 0 ? 0 : std::hypot(it.w, it.h) / 2;
+            const float x0 = reach ? it.x + it.w / 2 - reach : it.x,
+                        y0 = reach ? it.y + it.h / 2 - reach : it.y;
+            const float x1 = reach ? x0 + 2 * reach : it.x + it.w,
+                        y1 = reach ? y0 + 2 * reach : it.y + it.h;
+            for (const SDL_FRect& c : covers_)
+                if (x0 >= c.x && y0 >= c.y && x1 <= c.x + c.w && y1 <= c.y + c.h) {
+                    hidden_[i] = true;
+                    break;
+                }
+            if (hidden_[i]) continue;
+        }
+        if (it.rotation != 0 || it.fill != FillMethod::None || byte(it.color.a) != 255) continue;
+        const size_t from = covers_.size();
+        if (it.sprite >= 0)
+            sprites_.opaque_parts(it.sprite, it.w, it.h, covers_);
+        else if (it.w > 2 && it.h > 2)  // a plain rectangle: its own box, but for the rounding
+            covers_.push_back({1, 1, it.w - 2, it.h - 2});
+        for (size_t k = from; k < covers_.size(); ++k) {
+            covers_[k].x += it.x;
+            covers_[k].y += it.y;
+        }
+    }
+}
+
 void StageRenderer::draw_items(const std::vector<DrawItem>& items, const Letterbox& lb,
                                const std::vector<SDL_Rect>* extents) {
     applied_clip_ = {-1, -1, -1, -1};
+    const bool skip_hidden = defer_hidden_art_ && !extents;
+    if (skip_hidden) find_hidden_art(items);
     for (size_t i = 0; i < items.size(); ++i) {
         if (extents && !SDL_HasIntersection(&(*extents)[i], &limit_)) continue;
+        if (skip_hidden && hidden_[i]) continue;
         const DrawItem& it = items[i];
         if (it.kind == DrawItem::Kind::Sprite) {
             draw_sprite(it, lb);

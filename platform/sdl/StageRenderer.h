@@ -30,6 +30,10 @@ class StageRenderer {
         compositor_ = compositor;
     }
     void set_log(FrameLog* log) { log_ = log; }
+    // A sprite whose art is not made yet is left undrawn, and so unmade, while a later item
+    // covers it with sure opacity: a page paints its art on its one thread, and its first
+    // frame need not wait for the picture under the first screen's card.
+    void defer_hidden_art(bool on) { defer_hidden_art_ = on; }
     // Draws the items. With `only` (rectangles of the output) and `extents` (each item's, as
     // extent() gives them), only those rectangles are drawn again, from every item that meets
     // them; the rest of the output keeps its pixels.
@@ -63,6 +67,7 @@ class StageRenderer {
         float f = 1, ox = 0, oy = 0, cx = 0, cy = 0;
         bool growing = false;
     };
+    void find_hidden_art(const std::vector<DrawItem>& items);
     bool place_text(const DrawItem& it, const Letterbox& lb, bool settle, TextPlace& place);
     double covered(float bx, float by, float bw, float bh, float amount) const;
 
@@ -79,6 +84,10 @@ class StageRenderer {
     SDL_Rect limit_{0, 0, 0, 0};  // the rectangle being drawn again; empty: all
     uint64_t frame_ = 0;
     bool warned_bad_sprite_ = false;
+    bool defer_hidden_art_ = false;
+    std::vector<bool> hidden_;  // per item of the frame being drawn
+    std::vector<SDL_FRect>
+        covers_;     // stage boxes surely opaque, of the items after the one looked at
     Settled steps_;  // labels
     FrameLog* log_ = nullptr;
 };
