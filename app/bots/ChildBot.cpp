@@ -417,10 +417,11 @@ bool ChildBot::consent_and_menus(tt::Engine& e) {
         if (still(*yes)) tap(*yes);
         return true;
     }
-    // Asked who is playing: the first picture.
+    // Asked who is playing: the first picture. The idle child leaves the question standing, so
+    // it can be looked at.
     for (int n = 1; n <= 6; ++n)
         if (const Seen* pic = view_.find("WhoIsPlaying/Panel/Card/" + std::to_string(n)); on(pic)) {
-            if (still(*pic)) tap(*pic);
+            if (still(*pic) && !o_.idle) tap(*pic);
             return true;
         }
     const Seen* menu = view_.find("Root/MainMenu(Clone)");
