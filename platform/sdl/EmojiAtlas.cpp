@@ -297,7 +297,18 @@ void EmojiAtlas::image_size(int& w, int& h) const {
 SDL_Texture* EmojiAtlas::texture() {
     SDL_Surface* from = surface_.view ? surface_.view : upload_.view;
     if (texture_ || !from || !renderer_) return texture_;
-    if ((texture_ = SDL_CreateTextureFromSurface(renderer_, from))) {
+    // With parts still to come, only the rows that are in: the whole sheet was a 7 MB upload
+    // in a page's first frame. The others come as their parts do.
+    if (rows_in_ < from->h &&
+        (texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                      from->w, from->h))) {
+        const SDL_Rect rows{0, 0, from->w, rows_in_};
+        if (rows_in_ > 0 && SDL_UpdateTexture(texture_, &rows, from->pixels, from->pitch) != 0) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+    }
+    if (texture_ || (texture_ = SDL_CreateTextureFromSurface(renderer_, from))) {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     }
