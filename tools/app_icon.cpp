@@ -5,7 +5,6 @@
 // Writes DIR/SIZExSIZE.png for every SIZE. The emoji font has one bitmap size (136 px), which is
 // scaled; the same input gives the same bytes.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -14,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/sdl/PngFile.h"
 
 namespace {
 
@@ -107,8 +108,9 @@ int main(int argc, char** argv) {
     for (int n : sizes) {
         SDL_Surface* s = icon(glyph, n);
         const std::string path = out + "/" + std::to_string(n) + "x" + std::to_string(n) + ".png";
-        if (!s || IMG_SavePNG(s, path.c_str()) != 0) {
-            std::fprintf(stderr, "app_icon: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+        std::string why = "no picture";
+        if (!s || !tt::sdl::save_png(s, path, why)) {
+            std::fprintf(stderr, "app_icon: cannot write %s: %s\n", path.c_str(), why.c_str());
             status = 1;
         }
         SDL_FreeSurface(s);

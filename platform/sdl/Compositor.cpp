@@ -248,7 +248,10 @@ bool Compositor::one_colour_rows(int32_t index, const SpriteTex& st) {
 
 void Compositor::evict() {
     constexpr uint64_t kIdle = 90;
-    constexpr size_t kBudget = 48u << 20;
+    // About a screen's worth of copies beside those of this frame: the ones a screen left
+    // behind, kept 60 s when long drawn, were a second screen's worth and more.
+    const SDL_Surface* out = target();
+    const size_t budget = std::max<size_t>(size_t{2} << 20, out ? size_t(out->w) * out->h * 4 : 0);
     for (auto it = sized_.begin(); it != sized_.end();) {
         const SizedTex& t = it->second;
         const uint64_t idle = idle_frames(t.frames_used, t.bytes, kIdle);
@@ -260,10 +263,14 @@ void Compositor::evict() {
             ++it;
         }
     }
-    while (sized_bytes_ > kBudget && !sized_.empty()) {
-        auto oldest = sized_.begin();
+    // The least lately drawn first, never one this frame drew: it would be made again at once.
+    while (sized_bytes_ > budget) {
+        auto oldest = sized_.end();
         for (auto it = sized_.begin(); it != sized_.end(); ++it)
-            if (it->second.last_used < oldest->second.last_used) oldest = it;
+            if (it->second.last_used != frame_ &&
+                (oldest == sized_.end() || it->second.last_used < oldest->second.last_used))
+                oldest = it;
+        if (oldest == sized_.end()) break;
         sized_bytes_ -= oldest->second.bytes;
         free_copy(oldest->second);
         sized_.erase(oldest);

@@ -1,13 +1,17 @@
 #include "EmojiAtlas.h"
 
-#include <SDL_image.h>
+#ifndef __EMSCRIPTEN__
+#include <zlib.h>
+#endif
 
+#include <algorithm>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "EmojiText.h"
 #include "Files.h"
+#include "PngFile.h"
 #include "engine/JsonText.h"
 #include "engine/PngHeader.h"
 
@@ -20,72 +24,136 @@ EmojiAtlas::~EmojiAtlas() {
 void EmojiAtlas::clear() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
+    texture_tried_ = false;
+    for (Unpacked& u : unpacked_) {
+        if (u.texture) SDL_DestroyTexture(u.texture);
+        if (u.pixels) SDL_FreeSurface(u.pixels);
+    }
+    unpacked_.clear();
     renderer_ = nullptr;
-    surface_.reset();
-    upload_.reset();
+    w_ = h_ = 0;
     glyphs_.clear();
+    index_.clear();
+    at_.clear();
     waiting_.clear();
+    packer_.reset();
     rows_in_ = 0;
 }
 
-bool png_size(const std::string& path, int& w, int& h, std::string& error) {
-    char head[kPngHeaderBytes];
-    SDL_RWops* rw = regular_or_asset(path) ? SDL_RWFromFile(path.c_str(), "rb") : nullptr;
-    if (!rw) {
-        error = "cannot be opened";
-        return false;
+GlyphPacker::~GlyphPacker() {
+#ifndef __EMSCRIPTEN__
+    if (auto* z = static_cast<z_stream*>(stream_)) {
+        deflateEnd(z);
+        delete z;
     }
-    const size_t got = SDL_RWread(rw, head, 1, sizeof head);
-    SDL_RWclose(rw);
-    return tt::png_size(std::string_view(head, got), w, h, error);
+#endif
 }
 
-bool load_argb_png(const std::string& path, ArgbSurface& out) {
-    out.reset();
-    int w = 0, h = 0;
-    std::string why;
-    if (!png_size(path, w, h, why)) {
-        SDL_SetError("%s", why.c_str());
-        return false;
-    }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return false;
-    const Uint32 format = loaded->format->format;
-    if (format == SDL_PIXELFORMAT_ARGB8888) {
-        out.view = loaded;
-        return true;
-    }
-    if (format != SDL_PIXELFORMAT_ABGR8888) {  // not the usual RGBA: let SDL convert it
-        out.view = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
-        return out.view != nullptr;
-    }
-    // Red and blue trade places where they lie: a second 5 MB copy would cost more start-up
-    // time than decoding the rest of the image.
-    SDL_LockSurface(loaded);
-    for (int y = 0; y < loaded->h; ++y) {
-        auto* row =
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(loaded->pixels) + y * loaded->pitch);
-        for (int x = 0; x < loaded->w; ++x) {
-            const uint32_t p = row[x];
-            row[x] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
-        }
-    }
-    SDL_UnlockSurface(loaded);
-    out.view = SDL_CreateRGBSurfaceWithFormatFrom(loaded->pixels, loaded->w, loaded->h, 32,
-                                                  loaded->pitch, SDL_PIXELFORMAT_ARGB8888);
-    if (!out.view) {
-        SDL_FreeSurface(loaded);
-        return false;
-    }
-    out.storage = loaded;
+// A page has no zlib to link: there the glyphs keep their pixels as they are.
+bool GlyphPacker::pack(const std::vector<uint32_t>& px, std::vector<uint8_t>& out) {
+#ifdef __EMSCRIPTEN__
+    out.resize(px.size() * 4);
+    std::memcpy(out.data(), px.data(), out.size());
     return true;
+#else
+    auto* z = static_cast<z_stream*>(stream_);
+    if (!z) {
+        z = new z_stream{};
+        if (deflateInit(z, 1) != Z_OK) {
+            delete z;
+            return false;
+        }
+        stream_ = z;
+    } else {
+        deflateReset(z);
+    }
+    const uLong raw = uLong(px.size() * 4);
+    out.resize(deflateBound(z, raw));
+    z->next_in = reinterpret_cast<Bytef*>(const_cast<uint32_t*>(px.data()));
+    z->avail_in = uInt(raw);
+    z->next_out = out.data();
+    z->avail_out = uInt(out.size());
+    if (deflate(z, Z_FINISH) != Z_STREAM_END) {
+        out.clear();
+        return false;
+    }
+    out.resize(out.size() - z->avail_out);
+    out.shrink_to_fit();
+    return true;
+#endif
 }
 
 namespace {
 
-// One band of the sheet, decoded and checked against the size the index gives it.
-bool read_part(const std::string& path, int w, int h, ArgbSurface& out, std::string& error) {
+bool unpack_into(const std::vector<uint8_t>& packed, void* to, size_t bytes) {
+#ifdef __EMSCRIPTEN__
+    if (packed.size() != bytes) return false;
+    std::memcpy(to, packed.data(), bytes);
+    return true;
+#else
+    uLongf size = uLongf(bytes);
+    return uncompress(static_cast<Bytef*>(to), &size, packed.data(), uLong(packed.size())) ==
+               Z_OK &&
+           size == uLongf(bytes);
+#endif
+}
+
+}  // namespace
+
+void GlyphPacker::start(int width, const std::vector<AtlasGlyph>& glyphs) {
+    width_ = width;
+    rows_.clear();
+    by_bottom_.resize(glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) by_bottom_[i] = i;
+    std::stable_sort(by_bottom_.begin(), by_bottom_.end(), [&](size_t a, size_t b) {
+        return glyphs[a].rect.y + glyphs[a].rect.h < glyphs[b].rect.y + glyphs[b].rect.h;
+    });
+    next_ = 0;
+    need_from_ = glyphs.empty() ? 0 : glyphs[by_bottom_[0]].rect.y;
+    for (const AtlasGlyph& g : glyphs) need_from_ = std::min(need_from_, g.rect.y);
+    top_ = need_from_;
+}
+
+bool GlyphPacker::add_row(int y, const uint32_t* argb, std::vector<AtlasGlyph>& glyphs) {
+    if (next_ >= by_bottom_.size() || y < need_from_) return true;
+    if (rows_.empty()) top_ = y;
+    rows_.insert(rows_.end(), argb, argb + width_);
+    bool ok = true;
+    bool packed = false;
+    while (next_ < by_bottom_.size()) {
+        AtlasGlyph& g = glyphs[by_bottom_[next_]];
+        if (g.rect.y + g.rect.h - 1 > y) break;
+        ++next_;
+        packed = true;
+        // Its rows side by side, deflated at the fastest level: 6 MB of glyphs in some 15 ms.
+        std::vector<uint32_t> px(size_t(g.rect.w) * g.rect.h);
+        for (int r = 0; r < g.rect.h; ++r)
+            std::memcpy(&px[size_t(r) * g.rect.w],
+                        &rows_[size_t(g.rect.y + r - top_) * width_ + g.rect.x],
+                        size_t(g.rect.w) * 4);
+        if (!pack(px, g.packed)) ok = false;
+    }
+    if (packed) {  // the rows above every glyph still to come are let go
+        need_from_ = y + 1;
+        for (size_t i = next_; i < by_bottom_.size(); ++i)
+            need_from_ = std::min(need_from_, glyphs[by_bottom_[i]].rect.y);
+        if (need_from_ > top_) {
+            const size_t drop = std::min(rows_.size(), size_t(need_from_ - top_) * width_);
+            rows_.erase(rows_.begin(), rows_.begin() + ptrdiff_t(drop));
+            top_ = need_from_;
+        }
+        if (next_ >= by_bottom_.size()) {
+            rows_.clear();
+            rows_.shrink_to_fit();
+        }
+    }
+    return ok;
+}
+
+namespace {
+
+// One band of the sheet, checked against the size the index gives it, its rows handed on.
+bool read_part(const std::string& path, int w, int h, const PngRow& row, std::string& error) {
     int pw = 0, ph = 0;
     std::string why;
     if (!png_size(path, pw, ph, why)) {
@@ -98,22 +166,28 @@ bool read_part(const std::string& path, int w, int h, ArgbSurface& out, std::str
                 std::to_string(ph);
         return false;
     }
-    if (!load_argb_png(path, out)) {
-        error = path + ": " + IMG_GetError();
-        return false;
-    }
-    if (out.view->w != w || out.view->h != h) {
-        error = path + ": decoded to another size than its header says";
+    if (!read_png_rows(path, pw, ph, row, why)) {
+        error = path + ": " + why;
         return false;
     }
     return true;
 }
 
-void copy_rows(const SDL_Surface* from, SDL_Surface* to, int y) {
-    for (int row = 0; row < from->h; ++row)
-        std::memcpy(static_cast<uint8_t*>(to->pixels) + (y + row) * to->pitch,
-                    static_cast<const uint8_t*>(from->pixels) + row * from->pitch,
-                    static_cast<size_t>(from->w) * 4);
+// Rows of the part starting at sheet row `y0` handed to the packer.
+bool pack_part(const AtlasPart& part, int w, GlyphPacker& packer, std::vector<AtlasGlyph>& glyphs,
+               std::string& error, SDL_Surface* band = nullptr) {
+    bool packed = true;
+    const bool read = read_part(
+        part.path, w, part.h,
+        [&](int y, const uint32_t* argb) {
+            packed = packer.add_row(part.y + y, argb, glyphs) && packed;
+            if (band)
+                std::memcpy(static_cast<uint8_t*>(band->pixels) + y * band->pitch, argb,
+                            size_t(w) * 4);
+        },
+        error);
+    if (read && !packed) error = part.path + ": no memory to keep its emoji";
+    return read && packed;
 }
 
 }  // namespace
@@ -192,36 +266,35 @@ bool EmojiAtlas::read(const std::string& dir, AtlasImage& out, std::string& erro
                     r.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 60);
             return false;
         }
-        img.glyphs[emoji_key(key)] = SDL_Rect{int(x), int(y), int(w), int(h)};
+        const SDL_Rect rect{int(x), int(y), int(w), int(h)};
+        auto [it, fresh] = img.index.emplace(emoji_key(key), img.glyphs.size());
+        if (fresh)
+            img.glyphs.push_back({rect, {}});
+        else
+            img.glyphs[it->second].rect = rect;
     }
-    if (parts.size() <= 1) {
-        if (!read_part(image_path, img_w, img_h, img.pixels, error)) return false;
-        out = std::move(img);
-        return true;
-    }
-    // The whole sheet. Left as it comes where a part has yet to come: no glyph there is drawn
-    // before its part is in, and clearing 7 MB took a browser's first frame 10 ms.
-    void* sheet = SDL_malloc(size_t(img_w) * size_t(img_h) * 4);
-    img.pixels.view = sheet ? SDL_CreateRGBSurfaceWithFormatFrom(sheet, img_w, img_h, 32, img_w * 4,
-                                                                 SDL_PIXELFORMAT_ARGB8888)
-                            : nullptr;
-    if (!img.pixels.view) {
-        SDL_free(sheet);
-        error = image_path + ": no memory for the atlas";
-        return false;
-    }
-    img.pixels.view->flags &= ~SDL_PREALLOC;  // freed with the surface
+    if (parts.empty()) parts.push_back({image_path, 0, img_h});
+    img.w = img_w;
+    img.h = img_h;
+    img.packer = std::make_unique<GlyphPacker>();
+    img.packer->start(img_w, img.glyphs);
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0 && !regular_or_asset(parts[i].path)) {
             img.waiting.assign(parts.begin() + i, parts.end());
             break;
         }
-        ArgbSurface band;
-        if (!read_part(parts[i].path, img_w, parts[i].h, band, error)) return false;
-        copy_rows(band.view, img.pixels.view, parts[i].y);
+        if (!pack_part(parts[i], img_w, *img.packer, img.glyphs, error)) return false;
     }
+    if (img.waiting.empty()) img.packer.reset();
     out = std::move(img);
     return true;
+}
+
+void EmojiAtlas::drop_glyphs_from(int row) {
+    std::erase_if(index_, [&](auto& k) {
+        const SDL_Rect& r = glyphs_[k.second].rect;
+        return r.y + r.h > row;
+    });
 }
 
 bool EmojiAtlas::take_arrived(std::string& error) {
@@ -229,105 +302,174 @@ bool EmojiAtlas::take_arrived(std::string& error) {
     while (!waiting_.empty() && regular_or_asset(waiting_.front().path)) {
         const AtlasPart part = waiting_.front();
         waiting_.erase(waiting_.begin());
-        int w = 0, h = 0;
-        image_size(w, h);
-        ArgbSurface band;
-        SDL_Surface* sheet = surface_.view ? surface_.view : upload_.view;
-        if (!read_part(part.path, w, part.h, band, error)) {
+        // A texture made already takes the band's rows as they are.
+        SDL_Surface* band =
+            texture_ ? SDL_CreateRGBSurfaceWithFormat(0, w_, part.h, 32, SDL_PIXELFORMAT_ARGB8888)
+                     : nullptr;
+        if (!packer_ || !pack_part(part, w_, *packer_, glyphs_, error, band)) {
+            if (band) SDL_FreeSurface(band);
+            if (error.empty()) error = part.path + ": cannot be read";
             // What was to come from here on is drawn as circles.
-            std::erase_if(glyphs_, [&](auto& g) { return g.second.y + g.second.h > rows_in_; });
+            drop_glyphs_from(rows_in_);
             waiting_.clear();
+            packer_.reset();
             return true;
         }
-        if (sheet) copy_rows(band.view, sheet, part.y);
-        if (texture_) {
+        if (band) {
             Uint32 format = 0;
             SDL_QueryTexture(texture_, &format, nullptr, nullptr, nullptr);
             SDL_Surface* as = format == SDL_PIXELFORMAT_ARGB8888
-                                  ? band.view
-                                  : SDL_ConvertSurfaceFormat(band.view, format, 0);
-            const SDL_Rect rows{0, part.y, w, part.h};
+                                  ? band
+                                  : SDL_ConvertSurfaceFormat(band, format, 0);
+            const SDL_Rect rows{0, part.y, w_, part.h};
             if (as) SDL_UpdateTexture(texture_, &rows, as->pixels, as->pitch);
-            if (as && as != band.view) SDL_FreeSurface(as);
+            if (as && as != band) SDL_FreeSurface(as);
+            SDL_FreeSurface(band);
         }
         rows_in_ = part.y + part.h;
         any = true;
     }
+    if (waiting_.empty()) packer_.reset();
     return any;
 }
 
-bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pixels,
+bool EmojiAtlas::adopt(SDL_Renderer* renderer, AtlasImage&& image, bool software,
                        std::string& error) {
     clear();
-    if (!image.pixels.view) {
+    if (image.w <= 0 || image.h <= 0) {
         error = "no emoji atlas";
         return false;
     }
-    // A renderer too small for it is found out now, while the emoji can still fall back.
+    // A renderer too small for the sheet is found out now, while the emoji can still fall back.
     SDL_RendererInfo info;
-    const SDL_Surface* img = image.pixels.view;
-    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
-        ((info.max_texture_width > 0 && img->w > info.max_texture_width) ||
-         (info.max_texture_height > 0 && img->h > info.max_texture_height))) {
-        error = "emoji atlas texture: " + std::to_string(img->w) + " x " + std::to_string(img->h) +
-                " is larger than the renderer takes";
+    if (!software && renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+        ((info.max_texture_width > 0 && image.w > info.max_texture_width) ||
+         (info.max_texture_height > 0 && image.h > info.max_texture_height))) {
+        error = "emoji atlas texture: " + std::to_string(image.w) + " x " +
+                std::to_string(image.h) + " is larger than the renderer takes";
         return false;
     }
     renderer_ = renderer;
-    // Drawn mostly from pre-scaled copies in software: a texture would be a second 5 MB copy,
-    // made at start-up for the few emoji in texts. With a GPU the upload waits for the first
-    // emoji drawn, so a first screen without any does not pay for it.
-    (keep_pixels ? surface_ : upload_).swap(image.pixels);
+    software_ = software;
+    w_ = image.w;
+    h_ = image.h;
     glyphs_ = std::move(image.glyphs);
+    index_ = std::move(image.index);
     waiting_ = std::move(image.waiting);
-    rows_in_ = waiting_.empty() ? img->h : waiting_.front().y;
+    packer_ = std::move(image.packer);
+    unpacked_.assign(glyphs_.size(), Unpacked{});
+    for (size_t i = 0; i < glyphs_.size(); ++i)
+        at_.emplace(uint64_t(uint32_t(glyphs_[i].rect.x)) << 32 | uint32_t(glyphs_[i].rect.y), i);
+    rows_in_ = waiting_.empty() ? h_ : waiting_.front().y;
     return true;
 }
 
-void EmojiAtlas::image_size(int& w, int& h) const {
-    w = h = 0;
-    if (const SDL_Surface* s = surface_.view ? surface_.view : upload_.view) {
-        w = s->w;
-        h = s->h;
-    } else if (texture_) {
-        SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
+SDL_Surface* EmojiAtlas::unpack(size_t i) {
+    Unpacked& u = unpacked_[i];
+    if (u.pixels) return u.pixels;
+    const AtlasGlyph& g = glyphs_[i];
+    if (g.packed.empty() || !arrived(g.rect)) return nullptr;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, g.rect.w, g.rect.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    // The surface's rows lie one after another (a pitch of 4 bytes a pixel), as packed.
+    if (s->pitch != s->w * 4 || !unpack_into(g.packed, s->pixels, size_t(s->pitch) * s->h)) {
+        SDL_FreeSurface(s);
+        return nullptr;
     }
+    return u.pixels = s;
+}
+
+SDL_Surface* EmojiAtlas::glyph_pixels(std::string_view cluster) {
+    auto it = index_.find(emoji_key(cluster));
+    return it == index_.end() ? nullptr : unpack(it->second);
+}
+
+SDL_Texture* EmojiAtlas::texture_of(const SDL_Rect& glyph, SDL_Rect& from) {
+    from = glyph;
+    if (!software_) return texture();
+    auto it = at_.find(uint64_t(uint32_t(glyph.x)) << 32 | uint32_t(glyph.y));
+    if (it == at_.end() || !renderer_) return nullptr;
+    Unpacked& u = unpacked_[it->second];
+    if (!u.texture) {
+        SDL_Surface* s = unpack(it->second);
+        if (!s || !(u.texture = SDL_CreateTextureFromSurface(renderer_, s))) return nullptr;
+        SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
+    }
+    from = {0, 0, glyph.w, glyph.h};
+    return u.texture;
+}
+
+size_t EmojiAtlas::bytes() const {
+    size_t n = 0;
+    for (const AtlasGlyph& g : glyphs_) n += g.packed.capacity();
+    for (const Unpacked& u : unpacked_) {
+        const size_t one = u.pixels ? size_t(u.pixels->pitch) * u.pixels->h : 0;
+        n += one * (u.texture ? 2 : 1);
+    }
+    return n;
 }
 
 SDL_Texture* EmojiAtlas::texture() {
-    SDL_Surface* from = surface_.view ? surface_.view : upload_.view;
-    if (texture_ || !from || !renderer_) return texture_;
-    // With parts still to come, only the rows that are in: the whole sheet was a 7 MB upload
-    // in a page's first frame. The others come as their parts do.
-    if (rows_in_ < from->h &&
-        (texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                      from->w, from->h))) {
-        const SDL_Rect rows{0, 0, from->w, rows_in_};
-        if (rows_in_ > 0 && SDL_UpdateTexture(texture_, &rows, from->pixels, from->pitch) != 0) {
-            SDL_DestroyTexture(texture_);
-            texture_ = nullptr;
+    if (texture_ || texture_tried_ || !renderer_ || glyphs_.empty()) return texture_;
+    // With a GPU a failed upload is not tried again every frame: the emoji made from here on are
+    // circles then.
+    texture_tried_ = true;
+    // With parts still to come, only the rows that are in: the whole sheet was a 7 MB upload in
+    // a page's first frame. The others come as their parts do.
+    const int rows = rows_in_ > 0 && rows_in_ < h_ ? rows_in_ : h_;
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, w_, rows, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (sheet) {
+        for (size_t i = 0; i < glyphs_.size(); ++i) {
+            const SDL_Rect& r = glyphs_[i].rect;
+            if (r.y + r.h > rows) continue;
+            SDL_Surface* g = unpacked_[i].pixels;
+            const bool own = !g;
+            if (own) g = unpack(i);
+            if (!g) continue;
+            for (int y = 0; y < r.h; ++y)
+                std::memcpy(
+                    static_cast<uint8_t*>(sheet->pixels) + (r.y + y) * sheet->pitch + r.x * 4,
+                    static_cast<const uint8_t*>(g->pixels) + y * g->pitch, size_t(r.w) * 4);
+            if (own) {  // a GPU keeps only the texture
+                SDL_FreeSurface(g);
+                unpacked_[i].pixels = nullptr;
+            }
         }
+        if (rows == h_) {
+            texture_ = SDL_CreateTextureFromSurface(renderer_, sheet);
+        } else if ((texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STATIC, w_, h_))) {
+            const SDL_Rect in{0, 0, w_, rows};
+            if (SDL_UpdateTexture(texture_, &in, sheet->pixels, sheet->pitch) != 0) {
+                SDL_DestroyTexture(texture_);
+                texture_ = nullptr;
+            }
+        }
+        if (texture_) {
+            SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+        }
+        SDL_FreeSurface(sheet);
     }
-    if (texture_ || (texture_ = SDL_CreateTextureFromSurface(renderer_, from))) {
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    if (!texture_) {
+        glyphs_.clear();
+        index_.clear();
+        at_.clear();
     }
-    // With a GPU a failed upload is not tried again every frame: the atlas is empty then, and
-    // the emoji made from here on are circles.
-    upload_.reset();
     return texture_;
 }
 
-bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, bool keep_pixels,
+bool EmojiAtlas::load(SDL_Renderer* renderer, const std::string& dir, bool software,
                       std::string& error) {
     AtlasImage img;
-    return read(dir, img, error) && adopt(renderer, std::move(img), keep_pixels, error);
+    return read(dir, img, error) && adopt(renderer, std::move(img), software, error);
 }
 
 const SDL_Rect* EmojiAtlas::find(std::string_view cluster) const {
-    if (empty()) return nullptr;
-    auto it = glyphs_.find(emoji_key(cluster));
-    return it == glyphs_.end() ? nullptr : &it->second;
+    auto it = index_.find(emoji_key(cluster));
+    return it == index_.end() ? nullptr : &glyphs_[it->second].rect;
 }
 
 }  // namespace tt::sdl

@@ -6,6 +6,8 @@
 // page downloads the first screen's emoji first and the rest while the child plays.
 #include <SDL.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,38 +16,12 @@
 
 namespace tt::sdl {
 
-// The atlas read from disk, before any renderer exists (so it can be read on another thread).
-// An ARGB8888 surface that may only look at the pixels of another (the decoded image, turned
-// to ARGB order where it lay), which it then keeps alive.
-struct ArgbSurface {
-    SDL_Surface* view = nullptr;
-    SDL_Surface* storage = nullptr;  // null when `view` owns its pixels
-    ArgbSurface() = default;
-    ArgbSurface(const ArgbSurface&) = delete;
-    ArgbSurface& operator=(const ArgbSurface&) = delete;
-    ArgbSurface(ArgbSurface&& o) noexcept { swap(o); }
-    ArgbSurface& operator=(ArgbSurface&& o) noexcept {
-        swap(o);
-        return *this;
-    }
-    ~ArgbSurface() { reset(); }
-    void swap(ArgbSurface& o) noexcept {
-        std::swap(view, o.view);
-        std::swap(storage, o.storage);
-    }
-    void reset() {
-        if (view) SDL_FreeSurface(view);
-        if (storage) SDL_FreeSurface(storage);
-        view = storage = nullptr;
-    }
+// A glyph's pixels kept deflated, a tenth of their size: most screens show few of the emoji, and
+// the sheet is never held whole in software.
+struct AtlasGlyph {
+    SDL_Rect rect{0, 0, 0, 0};
+    std::vector<uint8_t> packed;  // its ARGB8888 rows, deflated; empty until its band is read
 };
-
-// A PNG file's size as its header says, without decoding it; false with the reason (cannot be
-// opened, not a PNG, or larger than the game decodes: engine/PngHeader.h).
-bool png_size(const std::string& path, int& w, int& h, std::string& error);
-// A PNG decoded into ARGB8888 without a second copy of its pixels, once its header's size has
-// been checked; false with the reason in SDL's error.
-bool load_argb_png(const std::string& path, ArgbSurface& out);
 
 // A band of the sheet not read yet: its file, and the rows it fills.
 struct AtlasPart {
@@ -53,10 +29,36 @@ struct AtlasPart {
     int y = 0, h = 0;
 };
 
+// Packs glyphs as the sheet's rows come, keeping only the rows a glyph not packed yet still
+// needs (one row of glyphs, not the sheet).
+class GlyphPacker {
+  public:
+    GlyphPacker() = default;
+    GlyphPacker(const GlyphPacker&) = delete;
+    GlyphPacker& operator=(const GlyphPacker&) = delete;
+    ~GlyphPacker();
+    void start(int width, const std::vector<AtlasGlyph>& glyphs);
+    // Row `y` of the sheet, rows coming in order; false when a glyph could not be packed.
+    bool add_row(int y, const uint32_t* argb, std::vector<AtlasGlyph>& glyphs);
+
+  private:
+    bool pack(const std::vector<uint32_t>& px, std::vector<uint8_t>& out);
+    int width_ = 0;
+    int top_ = 0;  // the sheet row rows_ begins with
+    std::vector<uint32_t> rows_;
+    std::vector<size_t> by_bottom_;  // glyphs in the order their last row comes
+    size_t next_ = 0;
+    int need_from_ = 0;  // the top row of the glyphs still to pack
+    void* stream_ = nullptr;
+};
+
+// The atlas read from disk, before any renderer exists (so it can be read on another thread).
 struct AtlasImage {
-    ArgbSurface pixels;
-    std::unordered_map<std::string, SDL_Rect> glyphs;
-    std::vector<AtlasPart> waiting;  // top to bottom
+    int w = 0, h = 0;
+    std::vector<AtlasGlyph> glyphs;
+    std::unordered_map<std::string, size_t> index;  // emoji_key() to glyphs
+    std::vector<AtlasPart> waiting;                 // top to bottom
+    std::unique_ptr<GlyphPacker> packer;            // while parts are waiting
 };
 
 class EmojiAtlas {
@@ -64,27 +66,37 @@ class EmojiAtlas {
     // Reads `dir`/emoji.png and `dir`/emoji.json and checks them against each other. Of a sheet
     // in parts, those whose file is not there yet are left waiting.
     static bool read(const std::string& dir, AtlasImage& out, std::string& error);
-    // Takes the image; the texture is made only when first asked for (with `keep_pixels` the
-    // image also stays in memory, for pre-scaling). False when the renderer cannot hold it.
-    bool adopt(SDL_Renderer* renderer, AtlasImage&& image, bool keep_pixels, std::string& error);
+    // Takes the image. With `software` each glyph is inflated when first drawn and kept; with a
+    // GPU the sheet is put together for its texture when one is first asked for, then let go.
+    // False when the renderer cannot hold it.
+    bool adopt(SDL_Renderer* renderer, AtlasImage&& image, bool software, std::string& error);
 
     EmojiAtlas() = default;
     EmojiAtlas(const EmojiAtlas&) = delete;
     EmojiAtlas& operator=(const EmojiAtlas&) = delete;
     ~EmojiAtlas();
 
-    // Loads `dir`/emoji.png and `dir`/emoji.json; on failure the atlas stays empty. With
-    // `keep_pixels` the image also stays in memory as a surface (for pre-scaling).
-    bool load(SDL_Renderer* renderer, const std::string& dir, bool keep_pixels, std::string& error);
+    // Loads `dir`/emoji.png and `dir`/emoji.json; on failure the atlas stays empty.
+    bool load(SDL_Renderer* renderer, const std::string& dir, bool software, std::string& error);
     void clear();
     const SDL_Rect* find(std::string_view cluster) const;
+    // The whole sheet as one texture (a GPU's way), made when first asked for.
     SDL_Texture* texture();
-    SDL_Surface* pixels() const { return surface_.view; }  // ARGB8888, or null
+    // One glyph's own pixels (ARGB8888, its rectangle's size), inflated now if they were not;
+    // null when it is not in the atlas or its band has not come.
+    SDL_Surface* glyph_pixels(std::string_view cluster);
+    // Where a glyph of `find` is drawn from: the sheet's texture with a GPU, the glyph's own in
+    // software (`from` then becomes the whole of it).
+    SDL_Texture* texture_of(const SDL_Rect& glyph, SDL_Rect& from);
     bool has_texture() const { return texture_ != nullptr; }
-    bool empty() const { return !texture_ && !surface_.view && !upload_.view; }
+    bool empty() const { return glyphs_.empty(); }
     // The atlas image's size in pixels, texture made or not.
-    void image_size(int& w, int& h) const;
-    size_t size() const { return glyphs_.size(); }
+    void image_size(int& w, int& h) const {
+        w = w_;
+        h = h_;
+    }
+    size_t size() const { return index_.size(); }
+    size_t bytes() const;  // packed, inflated and glyph textures
     // Whether a glyph's pixels are in: false while its part is still on its way.
     bool arrived(const SDL_Rect& r) const { return r.y + r.h <= rows_in_; }
     bool waiting() const { return !waiting_.empty(); }
@@ -94,12 +106,24 @@ class EmojiAtlas {
     bool take_arrived(std::string& error);
 
   private:
+    struct Unpacked {
+        SDL_Surface* pixels = nullptr;
+        SDL_Texture* texture = nullptr;
+    };
+    SDL_Surface* unpack(size_t i);
+    void drop_glyphs_from(int row);
+
     SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
     SDL_Texture* texture_ = nullptr;
-    ArgbSurface surface_;
-    ArgbSurface upload_;  // GPU: the image until its texture is made, then let go
-    std::unordered_map<std::string, SDL_Rect> glyphs_;
+    bool texture_tried_ = false;
+    int w_ = 0, h_ = 0;
+    std::vector<AtlasGlyph> glyphs_;
+    std::vector<Unpacked> unpacked_;
+    std::unordered_map<std::string, size_t> index_;
+    std::unordered_map<uint64_t, size_t> at_;  // a glyph by its rectangle's corner
     std::vector<AtlasPart> waiting_;
+    std::unique_ptr<GlyphPacker> packer_;
     int rows_in_ = 0;  // the sheet's rows read so far
 };
 

@@ -4,8 +4,10 @@
 #include "Platform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __EMSCRIPTEN__
+#include <SDL_image.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -193,9 +195,7 @@ struct Platform::Impl {
     size_t most[5] = {0, 0, 0, 0, 0};
 
     void note_memory() {
-        const SDL_Surface* a = atlas.pixels();
-        // In software the atlas's texture is a second copy of its pixels.
-        const size_t atlas_bytes = a ? size_t(a->pitch) * a->h * (atlas.has_texture() ? 2 : 1) : 0;
+        const size_t atlas_bytes = atlas.bytes();
         const size_t now[5] = {sprites.bytes(), atlas_bytes, compositor ? compositor->bytes() : 0,
                                text.bytes(), sound.bytes()};
         for (int i = 0; i < 5; ++i) most[i] = std::max(most[i], now[i]);
@@ -245,7 +245,9 @@ struct Platform::Impl {
         if (window) SDL_DestroyWindow(window);
         window = nullptr;
         if (ttf_started) TTF_Quit();
+#ifdef __EMSCRIPTEN__
         if (img_started) IMG_Quit();
+#endif
         if (sdl_started) SDL_Quit();
         ttf_started = img_started = sdl_started = false;
     }
@@ -351,8 +353,10 @@ bool Platform::open_window(const PlatformOptions& o, std::string& error) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
+#ifdef __EMSCRIPTEN__
     m.img_started = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!m.img_started) m.warn(std::string("SDL_image without PNG: ") + IMG_GetError());
+#endif
     if (TTF_Init() == 0)
         m.ttf_started = true;
     else

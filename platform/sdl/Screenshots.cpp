@@ -1,6 +1,6 @@
 #include "Screenshots.h"
 
-#include <SDL_image.h>
+#include "PngFile.h"
 
 namespace tt::sdl {
 
@@ -54,8 +54,9 @@ bool Screenshots::save(const std::string& path, SDL_Renderer* renderer, SDL_Surf
             for (int x = 0; x < W; ++x) row[x] |= 0xFF000000u;
         }
         SDL_UnlockSurface(shot);
-        ok = IMG_SavePNG(shot, path.c_str()) == 0;
-        if (!ok) warn("screenshot " + path + ": " + IMG_GetError());
+        std::string why;
+        ok = save_png(shot, path, why);
+        if (!ok) warn("screenshot " + path + ": " + why);
     } else {
         warn(std::string("screenshot: ") + SDL_GetError());
     }

@@ -1,7 +1,5 @@
 #include "SpriteCache.h"
 
-#include <SDL_image.h>
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -14,6 +12,7 @@
 
 #include "Blend.h"
 #include "Files.h"
+#include "PngFile.h"
 
 namespace tt::sdl {
 
@@ -239,12 +238,10 @@ class ArtJob {
             canvas_free_.notify_all();
         } else if (def.kind == SpriteDef::Kind::Png) {
             const std::string path = data_dir_ + "/" + def.file;
-            SDL_Surface* loaded = regular_or_asset(path) ? IMG_Load(path.c_str()) : nullptr;
-            art.pngs[i] =
-                loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-            if (loaded) SDL_FreeSurface(loaded);
+            std::string why = "cannot be opened";
+            art.pngs[i] = regular_or_asset(path) ? load_png(path, why) : nullptr;
             if (!art.pngs[i]) {
-                art.warnings[i] = "cannot load " + path + ": " + IMG_GetError();
+                art.warnings[i] = "cannot load " + path + ": " + why;
                 art.shapes[i] = draw_shape("panel", w, h, {{"color", "#b0b8c4"}}, nullptr);
             }
         }
@@ -381,6 +378,9 @@ SpriteTex* SpriteCache::get(int32_t i) {
     if (i < 0 || static_cast<size_t>(i) >= sprites_.size()) return nullptr;
     SpriteTex& st = sprites_[i];
     if (!st.made) take_sprite(static_cast<size_t>(i));
+    // In software an emoji's own pixels are inflated once it is drawn, not when it is taken.
+    if (st.in_atlas && software_ && !st.pixels)
+        if (auto emoji = emoji_of(defs_[i])) st.pixels = atlas_.glyph_pixels(*emoji);
     // An emoji's GPU texture is the atlas's, made by ensure_texture when first drawn.
     return st.texture || st.pixels || st.in_atlas ? &st : nullptr;
 }
@@ -515,10 +515,16 @@ void SpriteCache::emoji_sprite(SpriteTex& st, const std::string& emoji, Vec2 siz
     st.keep_aspect = true;
     if (const SDL_Rect* r = atlas_.find(emoji)) {
         st.in_atlas = true;
-        // With a GPU the texture comes when the sprite is first drawn (ensure_texture).
-        st.pixels = atlas_.pixels();
-        st.src = *r;
-        atlas_.image_size(st.tex_w, st.tex_h);
+        // With a GPU the texture comes when the sprite is first drawn (ensure_texture); in
+        // software the glyph's own pixels when first drawn (get).
+        if (software_) {
+            st.src = {0, 0, r->w, r->h};
+            st.tex_w = r->w;
+            st.tex_h = r->h;
+        } else {
+            st.src = *r;
+            atlas_.image_size(st.tex_w, st.tex_h);
+        }
         return;
     }
     unsigned h = 2166136261u;
@@ -538,7 +544,7 @@ void SpriteCache::emoji_sprite(SpriteTex& st, const std::string& emoji, Vec2 siz
 
 bool SpriteCache::ensure_texture(SpriteTex& st) {
     if (st.texture) return true;
-    if (st.in_atlas) return (st.texture = atlas_.texture()) != nullptr;
+    if (st.in_atlas && !software_) return (st.texture = atlas_.texture()) != nullptr;
     if (!st.pixels) return false;
     st.texture = SDL_CreateTextureFromSurface(renderer_, st.pixels);
     st.owned = st.texture != nullptr;

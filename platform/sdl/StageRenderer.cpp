@@ -287,11 +287,12 @@ void StageRenderer::draw_text(const DrawItem& it, const Letterbox& lb) {
         set_mods(t, mod);
         copy(t, nullptr, {ox, oy, label.tex_w * f, label.tex_h * f});
     }
-    if (!label.emoji.empty() && atlas_.texture()) {
-        set_mods(atlas_.texture(), SDL_Color{255, 255, 255, c.a});  // emoji keep their colours
-        for (const auto& e : label.emoji)
-            copy(atlas_.texture(), &e.src,
-                 {ox + e.dst.x * f, oy + e.dst.y * f, e.dst.w * f, e.dst.h * f});
+    for (const auto& e : label.emoji) {
+        SDL_Rect from;
+        if (SDL_Texture* t = atlas_.texture_of(e.src, from)) {
+            set_mods(t, SDL_Color{255, 255, 255, c.a});  // emoji keep their colours
+            copy(t, &from, {ox + e.dst.x * f, oy + e.dst.y * f, e.dst.w * f, e.dst.h * f});
+        }
     }
 }
 

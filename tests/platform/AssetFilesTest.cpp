@@ -2,7 +2,6 @@
 // hostile file is refused with a reason, before it can take the memory, and a damaged packaged
 // font gives way to the system's Andika.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <fstream>
 
 #include "platform/sdl/EmojiAtlas.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/TextCache.h"
 
 namespace tt::sdl {
@@ -25,7 +25,8 @@ struct AssetFiles : ::testing::Test {
         fs::create_directories(dir / "fonts");
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_FillRect(s, nullptr, 0xff336699u);
-        IMG_SavePNG(s, (dir / "atlas/emoji.png").string().c_str());
+        std::string why;
+        EXPECT_TRUE(save_png(s, (dir / "atlas/emoji.png").string(), why)) << why;
         SDL_FreeSurface(s);
         TTF_Init();
     }
@@ -61,7 +62,6 @@ TEST_F(AssetFiles, AGoodAtlasReadsAndIsATextureOnceAskedFor) {
         EmojiAtlas atlas;
         ASSERT_TRUE(atlas.adopt(renderer, std::move(img), false, error)) << error;
         EXPECT_FALSE(atlas.empty());
-        EXPECT_EQ(atlas.pixels(), nullptr);
         int w = 0, h = 0;
         atlas.image_size(w, h);
         EXPECT_EQ(w, 64);
@@ -74,9 +74,50 @@ TEST_F(AssetFiles, AGoodAtlasReadsAndIsATextureOnceAskedFor) {
         SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
         EXPECT_EQ(w, 64);
         EXPECT_EQ(h, 32);
+        EXPECT_LT(atlas.bytes(), 32u * 32 * 4) << "no glyph kept inflated beside the texture";
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
+}
+
+// Glyphs are kept packed and each comes back as exactly the pixels of its rectangle, whatever
+// the layout: rows of other heights, a glyph beside two stacked ones, listed out of order.
+TEST_F(AssetFiles, EachGlyphComesBackAsThePixelsOfItsRectangle) {
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    const auto sheet_at = [sheet](int x, int y) -> uint32_t& {
+        return static_cast<uint32_t*>(sheet->pixels)[y * sheet->pitch / 4 + x];
+    };
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            sheet_at(x, y) = uint32_t((x * 4) << 24 | y << 16 | x << 8 | 7);
+    std::string why;
+    ASSERT_TRUE(save_png(sheet, (dir / "atlas/emoji.png").string(), why)) << why;
+    write("atlas/emoji.json", R"({"glyphs": {"🍩": [40, 30, 24, 18], "🥤": [0, 0, 20, 12],
+        "⭐": [20, 0, 44, 30], "☀": [0, 12, 20, 20], "🍪": [3, 32, 9, 16]}})");
+    AtlasImage img;
+    std::string error;
+    ASSERT_TRUE(EmojiAtlas::read((dir / "atlas").string(), img, error)) << error;
+    EmojiAtlas atlas;
+    ASSERT_TRUE(atlas.adopt(nullptr, std::move(img), true, error)) << error;
+    const size_t packed = atlas.bytes();
+    for (const char* emoji : {"🍩", "🥤", "⭐", "☀️", "🍪"}) {
+        SCOPED_TRACE(emoji);
+        const SDL_Rect* r = atlas.find(emoji);
+        SDL_Surface* g = atlas.glyph_pixels(emoji);
+        ASSERT_TRUE(r && g);
+        ASSERT_EQ(g->w, r->w);
+        ASSERT_EQ(g->h, r->h);
+        int wrong = 0;
+        for (int y = 0; y < r->h; ++y)
+            for (int x = 0; x < r->w; ++x)
+                wrong += static_cast<uint32_t*>(g->pixels)[y * g->pitch / 4 + x] !=
+                         sheet_at(r->x + x, r->y + y);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(atlas.glyph_pixels(emoji), g) << "inflated once";
+    }
+    EXPECT_EQ(atlas.glyph_pixels("🍔"), nullptr);
+    EXPECT_GT(atlas.bytes(), packed);
+    SDL_FreeSurface(sheet);
 }
 
 TEST_F(AssetFiles, AHostileAtlasIsRefusedWithAReason) {
@@ -115,7 +156,8 @@ TEST_F(AssetFiles, AHostileAtlasIsRefusedWithAReason) {
         if (!c.png.empty()) {  // the good picture back for the next case
             SDL_Surface* s =
                 SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
-            IMG_SavePNG(s, (dir / "atlas/emoji.png").string().c_str());
+            std::string why;
+            EXPECT_TRUE(save_png(s, (dir / "atlas/emoji.png").string(), why)) << why;
             SDL_FreeSurface(s);
         }
     }
@@ -128,7 +170,8 @@ TEST_F(AssetFiles, AnAtlasInBandsTakesItsSecondBandWhenItComes) {
     const auto png = [&](const std::string& name, int h, Uint32 argb) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, h, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_FillRect(s, nullptr, argb);
-        IMG_SavePNG(s, (dir / "atlas" / name).string().c_str());
+        std::string why;
+        EXPECT_TRUE(save_png(s, (dir / "atlas" / name).string(), why)) << why;
         SDL_FreeSurface(s);
     };
     png("emoji.png", 32, 0xff336699u);
@@ -163,12 +206,12 @@ TEST_F(AssetFiles, AnAtlasInBandsTakesItsSecondBandWhenItComes) {
         EXPECT_FALSE(atlas.waiting());
         EXPECT_TRUE(atlas.arrived(*atlas.find("🥤")));
         if (software) {
-            const SDL_Surface* px = atlas.pixels();
-            const auto at = [px](int x, int y) {
-                return static_cast<const uint32_t*>(px->pixels)[y * px->pitch / 4 + x];
+            const auto at = [&](const char* emoji, int x, int y) {
+                const SDL_Surface* px = atlas.glyph_pixels(emoji);
+                return px ? static_cast<const uint32_t*>(px->pixels)[y * px->pitch / 4 + x] : 0;
             };
-            EXPECT_EQ(at(40, 40), 0xffcc2200u);
-            EXPECT_EQ(at(10, 10), 0xff336699u);
+            EXPECT_EQ(at("🥤", 8, 8), 0xffcc2200u);
+            EXPECT_EQ(at("🍩", 10, 10), 0xff336699u);
         } else {
             // The texture's copy of either band's rows: the first uploaded when it was made,
             // the second as it came.

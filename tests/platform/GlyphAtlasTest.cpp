@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "platform/sdl/PngFile.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ TEST_F(GlyphAtlas, RendersEveryEmojiTheDataNamesOnce) {
     // The sun once, though named with and without its selector; the pointing hand for "hand".
     EXPECT_EQ(keys, (std::set<std::string>{"🥤", "☀️", "👆", "⭐", "🍩", "👍🏽"}));
 
-    SDL_Surface* png = IMG_Load((dir / "out" / "emoji.png").c_str());
-    ASSERT_NE(png, nullptr);
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+    std::string why;
+    SDL_Surface* argb = tt::sdl::load_png((dir / "out" / "emoji.png").string(), why);
+    ASSERT_NE(argb, nullptr) << why;
     for (auto& [k, r] : glyphs.items()) {
         SCOPED_TRACE(k);
         const int x = r[0], y = r[1], w = r[2], h = r[3];
@@ -81,7 +82,6 @@ TEST_F(GlyphAtlas, RendersEveryEmojiTheDataNamesOnce) {
         EXPECT_GT(std::max({r8, g8, b8}) - std::min({r8, g8, b8}), 20);
     }
     SDL_FreeSurface(argb);
-    SDL_FreeSurface(png);
 }
 
 TEST_F(GlyphAtlas, SameInputSameBytes) {

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Platform.h"
+#include "platform/sdl/PngFile.h"
 
 namespace tt::sdl {
 namespace {
@@ -26,17 +26,16 @@ fs::path temp_dir(const std::string& name) {
     return p;
 }
 
-// The stage as a PNG, read back through SDL_image.
+// The stage as a PNG, read back.
 struct Shot {
     int w = 0, h = 0;
     std::vector<uint32_t> px;
     uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
     static Shot load(const std::string& path) {
         Shot s;
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        if (!raw) return s;
-        SDL_Surface* c = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(raw);
+        std::string why;
+        SDL_Surface* c = load_png(path, why);
+        if (!c) return s;
         s.w = c->w;
         s.h = c->h;
         s.px.resize(static_cast<size_t>(s.w) * s.h);

@@ -1,6 +1,5 @@
 #include "platform/sdl/SpriteCache.h"
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/sdl/PngFile.h"
 
 namespace {
 
@@ -169,7 +170,8 @@ TEST(SpriteCache, AnEmojiWaitsForItsBandOfTheAtlas) {
     const auto png = [&](const std::string& name, int h) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, h, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_FillRect(s, nullptr, 0xff336699u);
-        IMG_SavePNG(s, (dir / "atlas" / name).string().c_str());
+        std::string why;
+        EXPECT_TRUE(tt::sdl::save_png(s, (dir / "atlas" / name).string(), why)) << why;
         SDL_FreeSurface(s);
     };
     png("emoji.png", 32);
@@ -203,7 +205,8 @@ TEST(SpriteCache, AnEmojiWaitsForItsBandOfTheAtlas) {
         EXPECT_TRUE(cache.take_atlas_parts()) << "the frame is drawn again";
         ASSERT_NE(cache.get(1), nullptr);
         EXPECT_TRUE(cache.get(1)->in_atlas);
-        EXPECT_EQ(cache.get(1)->src.y, 32);
+        ASSERT_NE(cache.get(1)->pixels, nullptr) << "the glyph's own pixels, from the second band";
+        EXPECT_EQ(cache.get(1)->pixels->h, 32);
         EXPECT_FALSE(cache.take_atlas_parts());
         EXPECT_TRUE(warnings.empty()) << warnings.front();
     }
