@@ -13,6 +13,7 @@ void register_builtin_components(Registry& r) {
     r.add<Image>();
     r.add<Text>();
     r.add<LinkText>();
+    r.add<OneSize>();
     r.add<Button>();
     r.add<PointerEvents>();
     r.add<SpriteRenderer>();

@@ -57,6 +57,11 @@ void check_sprites(FieldReaderHost& host, const std::string& file, const json& d
             (!v["labelKey"].is_string() || (check_label_keys && !e.strings().has(def.label_key))))
             fail(file, "/sprites/" + escape_token(name) + "/labelKey",
                  "expected a key of lang/en.json, found " + describe_value(v["labelKey"]));
+        if (v.contains("labelSizeWith") &&
+            (!v["labelSizeWith"].is_string() ||
+             (check_label_keys && !e.strings().has(def.label_size_with))))
+            fail(file, "/sprites/" + escape_token(name) + "/labelSizeWith",
+                 "expected a key of lang/en.json, found " + describe_value(v["labelSizeWith"]));
         if (def.kind != SpriteDef::Kind::Png) continue;
         const std::string& png = def.file;
         const std::string p = "/sprites/" + escape_token(name) + "/png";

@@ -882,8 +882,14 @@ void Engine::build_draw_list(DrawList& out) {
                 label.bold = true;
                 const float px = d.h / def->size.y;  // stage pixels per picture pixel
                 const float inset = def->size.y * 0.2f * px;
-                label.font_size = px * fit_font_size(metrics(), *label.text, def->label_size, true,
-                                                     def->size.x - def->size.y * 0.4f, def->size.y);
+                const float room = def->size.x - def->size.y * 0.4f;
+                float fit =
+                    fit_font_size(metrics(), *label.text, def->label_size, true, room, def->size.y);
+                if (!def->label_size_with.empty())
+                    fit =
+                        std::min(fit, fit_font_size(metrics(), strings_.text(def->label_size_with),
+                                                    def->label_size, true, room, def->size.y));
+                label.font_size = px * fit;
                 label.x += inset, label.w -= 2 * inset;
                 items.push_back({key, label});
             }

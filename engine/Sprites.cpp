@@ -100,6 +100,8 @@ bool SpriteTable::load(const nlohmann::json& doc, std::string& error, std::strin
                     return fail(at + "/labelSize", "expected a size above 0 and at most 1000");
                 d.label_size = v["labelSize"].get<float>();
             }
+            if (v.contains("labelSizeWith") && v["labelSizeWith"].is_string())
+                d.label_size_with = v["labelSizeWith"].get<std::string>();
         }
         d.params = v;
         add(std::move(d));

@@ -25,6 +25,9 @@ struct SpriteDef {
     std::string label_key;
     Color label_color{1, 1, 1, 1};
     float label_size = 48;  // pixels of the picture's natural size
+    // "labelSizeWith": the key of another state's words (a sign's "closed" beside its "open"):
+    // drawn at the one size both fit, so a sign does not change its letters with its state.
+    std::string label_size_with;
 };
 
 class SpriteTable {

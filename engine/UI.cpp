@@ -121,6 +121,26 @@ float fit_font_size(const TextMetrics& m, const std::string& text, float size, b
 }
 
 float Text::fitted_size(float w, float h) const {
+    const float own = own_fitted_size(w, h);
+    return shared_ > 0 ? std::min(own, shared_) : own;
+}
+
+void OneSize::update() {
+    std::vector<std::pair<Text*, const Rect*>> labels;
+    auto take = [&](Text& t) {
+        const Rect* r = t.object().get_component<Rect>();
+        if (r && t.object().active_in_hierarchy() && (!t.key.empty() || t.shrinkToFit))
+            labels.push_back({&t, r});
+    };
+    if (members.empty()) object().each_in_children<Text>(take);
+    for (auto& m : members)
+        if (m) m->each_in_children<Text>(take);
+    float size = kMaxFontSize;
+    for (auto& [t, r] : labels) size = std::min(size, t->own_fitted_size(r->width, r->height));
+    for (auto& [t, r] : labels) t->share_size(size);
+}
+
+float Text::own_fitted_size(float w, float h) const {
     if (key.empty() && !shrinkToFit) return fontSize;
     if (fit_text_ != text || fit_w_ != w || fit_h_ != h || fit_in_ != fontSize) {
         fit_text_ = text, fit_w_ = w, fit_h_ = h, fit_in_ = fontSize;

@@ -94,10 +94,24 @@ class Text : public Component {
     // 1.3 sizes apart); `fontSize` when it fits, or when there is no key and no shrinkToFit. Kept
     // until something changes.
     float fitted_size(float w, float h) const;
+    // The size its own words fit, before a row it belongs to (OneSize) brings it down.
+    float own_fitted_size(float w, float h) const;
+    void share_size(float size) { shared_ = size; }
 
   private:
+    float shared_ = 0;
     mutable std::string fit_text_;
     mutable float fit_w_ = -1, fit_h_ = -1, fit_in_ = -1, fit_out_ = 0;
+};
+
+// Its labels that fit their boxes by shrinking, all drawn at the size the tightest of them fits:
+// a row of buttons or tabs whose words differ in size reads as unfinished.
+class OneSize : public Component {
+    TT_COMPONENT(OneSize)
+  public:
+    std::vector<Ref<Object>> members;  // the buttons of the row; none: everything below
+    void update() override;
+    void describe(Describer& d) override { d("members", members); }
 };
 
 // The largest size up to `size` at which `text`, wrapped at spaces to `w`, fits `w` x `h`; never

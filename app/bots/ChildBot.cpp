@@ -417,10 +417,11 @@ bool ChildBot::consent_and_menus(tt::Engine& e) {
         if (still(*yes)) tap(*yes);
         return true;
     }
-    // Asked who is playing: the first picture.
+    // Asked who is playing: the first picture. The idle child leaves the question standing, so
+    // it can be looked at.
     for (int n = 1; n <= 6; ++n)
         if (const Seen* pic = view_.find("WhoIsPlaying/Panel/Card/" + std::to_string(n)); on(pic)) {
-            if (still(*pic)) tap(*pic);
+            if (still(*pic) && !o_.idle) tap(*pic);
             return true;
         }
     const Seen* menu = view_.find("Root/MainMenu(Clone)");
@@ -581,7 +582,14 @@ bool ChildBot::shop(tt::Engine& e) {
         }
     if (!screen) return false;
     if (dialogs(e, *screen, s)) return true;
-    if (o_.idle) return true;
+    if (o_.idle) {
+        if (const Seen* pause = shown(*screen, "HUD/PauseButton");
+            o_.pause && level_started_ && !paused_ && pause && still(*pause)) {
+            tap(*pause);
+            paused_ = true;
+        }
+        return true;
+    }
     return counter(e, *screen);
 }
 

@@ -265,7 +265,13 @@ void ShopController::Play() {
     if (!traits_.timeScaleFirstInPlay) e.set_time_scale(1);
     ButtonClick();
     show(blackBG, false);
-    if (auto* t = position_tween(briefing.get(), 0)) t->PlayReverse();
+    // Gone at once: the shop's opening screen stands over everything now, and a card sliding off
+    // over it would show that screen's words below its edge.
+    if (auto* t = position_tween(briefing.get(), 0)) {
+        t->set_enabled(false);
+        t->ResetToBeginning();
+    }
+    show(briefing, false);
     CustomerSelector();
     start_sequence(LodingDe());
     if (traits_.secondStartEvent)

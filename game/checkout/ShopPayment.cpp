@@ -320,6 +320,21 @@ void ShopController::dress_money() {
             }
         if (auto s = sprite(p->held)) *held[i] = s;
     }
+    // The places a money uses stand centred in the row, not leaving a hole at its end.
+    std::vector<Object*> row, shown;
+    for (const int32_t whole : wholes)
+        if (Object* slot = tray ? tray->find(std::to_string(whole)) : nullptr) row.push_back(slot);
+    for (Object* slot : row)
+        if (slot->active_self()) shown.push_back(slot);
+    const float first = row.empty() ? 0 : row.front()->local_position().x;
+    const float last = row.empty() ? 0 : row.back()->local_position().x;
+    const float step = row.size() < 2 ? 0 : (last - first) / static_cast<float>(row.size() - 1);
+    for (size_t i = 0; shown.size() < row.size() && i < shown.size(); ++i) {
+        tt::Vec3 at = shown[i]->local_position();
+        at.x = (first + last) / 2 +
+               (static_cast<float>(i) - static_cast<float>(shown.size() - 1) / 2) * step;
+        shown[i]->set_local_position(at);
+    }
     // With cents the calculator has the language's decimal mark where the unused minus key was.
     if (step_ < money_->unit)
         if (Object* calc = calculator.get())

@@ -20,7 +20,7 @@ namespace {
 
 constexpr float kBarsWidth = 840, kBarsHeight = 56, kSkillWidth = 200, kSkillHeight = 40;
 constexpr size_t kTrendPlays = 12;
-constexpr float kListFontSize = 24;  // before the longest line is fitted
+constexpr float kListFontSize = 28;  // before the longest line is fitted
 constexpr tt::Color kMistakes{0.93f, 0.55f, 0.20f, 1}, kBeforeHand{0.27f, 0.71f, 0.28f, 1},
     kTime{0.30f, 0.55f, 0.85f, 1}, kSkill{0.55f, 0.45f, 0.80f, 1};
 constexpr tt::Color kLevel{0.18f, 0.23f, 0.30f, 1}, kFailed{0.85f, 0.20f, 0.15f, 1};
@@ -83,11 +83,11 @@ void add_bar(tt::Engine& e, const tt::Object& templ, tt::Object& bars, const Bar
         if (auto* im = shape->get_component<tt::Image>()) im->color = b.colour;
     }
     if (tt::Object* v = bar->find("Value")) {
-        v->set_local_position({0, h / 2 + 15, 0});
+        v->set_local_position({0, h / 2 + 17, 0});
         set_text(v, b.value);
     }
     if (tt::Object* l = bar->find("Level")) {
-        l->set_local_position({0, -h / 2 - 15, 0});
+        l->set_local_position({0, -h / 2 - 17, 0});
         set_text(l, b.under);
         if (tt::Text* t = label(l)) {
             t->color = b.underColour;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "FrontFixture.h"
 #include "engine/Physics.h"
@@ -324,6 +325,30 @@ class Layout : public Front {
             if (text && text->enabled() && !text->text.empty())
                 words.push_back({&o, check_label(o, *text, b, out)});
         });
+        // Like buttons side by side (one parent, one size) show their words at one size: a row
+        // whose words shrink each to its own size reads as unfinished.
+        std::map<std::tuple<const tt::Object*, int, int>,
+                 std::vector<std::pair<tt::Object*, float>>>
+            rows;
+        for (auto& [o, b] : buttons) {
+            const tt::Text* label = nullptr;
+            o->each_in_children<tt::Text>([&](tt::Text& t) {
+                if (t.object().active_in_hierarchy() && !t.text.empty() &&
+                    (!t.key.empty() || t.shrinkToFit))
+                    label = &t;
+            });
+            const auto* r = label ? label->object().get_component<tt::Rect>() : nullptr;
+            Box lb;
+            if (!r || r->width <= 0 || !box(label->object(), lb)) continue;
+            rows[{o->parent(), static_cast<int>(b.w), static_cast<int>(b.h)}].push_back(
+                {o, label->fitted_size(r->width, r->height) * lb.w / r->width});
+        }
+        for (auto& [row, labels] : rows)
+            for (auto& [o, size] : labels)
+                if (std::abs(size - labels.front().second) > 1)
+                    out << path_of(*o) << " words of " << size << " px beside "
+                        << path_of(*labels.front().first) << " of " << labels.front().second
+                        << " px in one row\n";
         for (size_t i = 0; i < buttons.size(); ++i)
             for (size_t j = i + 1; j < buttons.size(); ++j) {
                 auto& [a, ab] = buttons[i];
@@ -410,6 +435,12 @@ class Layout : public Front {
                 out << path_of(o) << " [" << ink.x << "," << ink.y << " " << ink.w << "x" << ink.h
                     << "] sticks out of " << path_of(*at) << " [" << p.x << "," << p.y << " " << p.w
                     << "x" << p.h << "]\n";
+            // On a button the words keep clear of its edges, as a printed label would.
+            else if (const float m = std::min(p.h / 10, 12.f);
+                     at->get_component<tt::Button>() &&
+                     !inside(Box{ink.x - m, ink.y - m, ink.w + 2 * m, ink.h + 2 * m}, p))
+                out << path_of(o) << " \"" << text.text << "\" reaches the edge of " << path_of(*at)
+                    << "\n";
             break;
         }
         return ink;
