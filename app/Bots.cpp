@@ -39,6 +39,9 @@ std::unique_ptr<Bot> make_bot(const tt::Options& o) {
     if (o.autoplay == "child" || o.autoplay == "idle") {
         bots::ChildOptions c;
         c.idle = o.autoplay == "idle";
+        // The idle child opens the pause dialog and leaves it standing, for its screenshots.
+        if (const char* pause = std::getenv("TINYTILL_IDLE_PAUSE"))
+            c.pause = c.idle && *pause && *pause != '0';
         c.hands_only = o.hands_only;
         c.errors = o.errors;
         c.seed = o.seed_given ? o.seed : 1;

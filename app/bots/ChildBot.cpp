@@ -582,7 +582,14 @@ bool ChildBot::shop(tt::Engine& e) {
         }
     if (!screen) return false;
     if (dialogs(e, *screen, s)) return true;
-    if (o_.idle) return true;
+    if (o_.idle) {
+        if (const Seen* pause = shown(*screen, "HUD/PauseButton");
+            o_.pause && level_started_ && !paused_ && pause && still(*pause)) {
+            tap(*pause);
+            paused_ = true;
+        }
+        return true;
+    }
     return counter(e, *screen);
 }
 

@@ -33,6 +33,9 @@ namespace app::bots {
 
 struct ChildOptions {
     bool idle = false;
+    // With `idle`: presses pause once the level runs and leaves the pause dialog standing, so
+    // it can be looked at.
+    bool pause = false;
     // How the child presses: a finger that drags pieces (the default), a finger that only taps
     // (every press lifts where it went down), the arrow keys and Enter, or one switch (the game's
     // own scan, set to 1 s by the child's parent before the first press, and Space).
@@ -176,6 +179,7 @@ class ChildBot : public Bot {
     double no_hand_since_ = -1;    // hands only: when the shops were last seen with no hand
     bool result_counted_ = false;
     bool level_started_ = false;  // idle: the briefing's play was pressed
+    bool paused_ = false;         // idle with pause: the pause button was pressed
     int replay_next_ = 0;
     int coin_rounds_ = -1;  // the rounds the coin games' end showed as won; -1: not seen yet
     int chosen_level_ = 0;  // the number of the level button pressed last
