@@ -416,10 +416,14 @@ SDL_Texture* EmojiAtlas::texture() {
     // With a GPU a failed upload is not tried again every frame: the emoji made from here on are
     // circles then.
     texture_tried_ = true;
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+    // With parts still to come, only the rows that are in: the whole sheet was a 7 MB upload in
+    // a page's first frame. The others come as their parts do.
+    const int rows = rows_in_ > 0 && rows_in_ < h_ ? rows_in_ : h_;
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, w_, rows, 32, SDL_PIXELFORMAT_ARGB8888);
     if (sheet) {
         for (size_t i = 0; i < glyphs_.size(); ++i) {
             const SDL_Rect& r = glyphs_[i].rect;
+            if (r.y + r.h > rows) continue;
             SDL_Surface* g = unpacked_[i].pixels;
             const bool own = !g;
             if (own) g = unpack(i);
@@ -433,7 +437,17 @@ SDL_Texture* EmojiAtlas::texture() {
                 unpacked_[i].pixels = nullptr;
             }
         }
-        if ((texture_ = SDL_CreateTextureFromSurface(renderer_, sheet))) {
+        if (rows == h_) {
+            texture_ = SDL_CreateTextureFromSurface(renderer_, sheet);
+        } else if ((texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STATIC, w_, h_))) {
+            const SDL_Rect in{0, 0, w_, rows};
+            if (SDL_UpdateTexture(texture_, &in, sheet->pixels, sheet->pitch) != 0) {
+                SDL_DestroyTexture(texture_);
+                texture_ = nullptr;
+            }
+        }
+        if (texture_) {
             SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
         }

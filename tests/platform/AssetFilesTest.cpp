@@ -213,16 +213,21 @@ TEST_F(AssetFiles, AnAtlasInBandsTakesItsSecondBandWhenItComes) {
             EXPECT_EQ(at("🥤", 8, 8), 0xffcc2200u);
             EXPECT_EQ(at("🍩", 10, 10), 0xff336699u);
         } else {
-            // The texture's copy of the second band's rows.
+            // The texture's copy of either band's rows: the first uploaded when it was made,
+            // the second as it came.
             SDL_Texture* t = atlas.texture();
-            SDL_SetRenderTarget(renderer, nullptr);
-            SDL_RenderClear(renderer);
-            const SDL_Rect from{40, 40, 16, 16};
-            SDL_RenderCopy(renderer, t, &from, nullptr);
-            uint32_t pixel = 0;
-            SDL_Rect one{8, 8, 1, 1};
-            SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-            EXPECT_EQ(pixel, 0xffcc2200u);
+            const auto at = [&](int x, int y) {
+                SDL_SetRenderTarget(renderer, nullptr);
+                SDL_RenderClear(renderer);
+                const SDL_Rect from{x, y, 16, 16};
+                SDL_RenderCopy(renderer, t, &from, nullptr);
+                uint32_t pixel = 0;
+                SDL_Rect one{8, 8, 1, 1};
+                SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+                return pixel;
+            };
+            EXPECT_EQ(at(40, 40), 0xffcc2200u);
+            EXPECT_EQ(at(8, 8), 0xff336699u);
         }
     }
     {
