@@ -13,6 +13,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/SoundManager.h"
 #include "game/framework/Voice.h"
+#include "game/presentation/BigButtons.h"
 
 namespace game {
 
@@ -350,46 +351,100 @@ void ShopController::dress_money() {
 
 void ShopController::lay_out_piles() {
     // The piles of a real currency take the places of play money's three coins: one template
-    // each, made from the tray's coin "1", smallest first, in one row or, past five, in two.
+    // each, made from the tray's coin "1", smallest first, in one row or, when a row would not
+    // hold them, in two.
     tt::Engine& e = engine();
     Object* tray = moneyTray.get();
     Object* coin = tray ? tray->find("1") : nullptr;
     if (!coin) return;
     Object* area = tray->find("CoinTray");
-    const tt::Vec3 centre = area ? area->local_position() : coin->local_position();
+    auto* tray_rect = tray->get_component<tt::Rect>();
+    auto* area_rect = area ? area->get_component<tt::Rect>() : nullptr;
+    tt::Vec3 centre = area ? area->local_position() : coin->local_position();
     float aw = 600, ah = 210;
-    if (auto* r = area ? area->get_component<tt::Rect>() : nullptr)
-        aw = r->width - 20, ah = r->height;
+    if (area_rect) aw = area_rect->width - 20, ah = area_rect->height;
     const auto piles = ChangeGiving::supply(*money_, step_, 10 * money_->unit);
-    const size_t rows = piles.size() > 5 ? 2 : 1;
-    const size_t per_row = (piles.size() + rows - 1) / rows;
-    const float cell_w = aw / static_cast<float>(per_row), cell_h = ah / static_cast<float>(rows);
+    if (piles.empty()) return;
+    // A real 1 cent is 6 mm across on a phone: each pile is pressed on a square as big as play
+    // money's smallest coin (9 mm there, 12 with big buttons) however small the piece is drawn,
+    // the squares a finger's gap apart.
+    const bool big = BigButtons::On(e);
+    const float touch = big ? 192.f : 150.f, gap = 36;
+    // The widest row of coins: the tray then reaches from the bill's box to the stage's edge.
+    constexpr float kWidest = 870, kStageRight = 950;
+    const size_t n = piles.size();
+    const auto span = [&](size_t count) { return count * touch + (count - 1) * gap; };
+    const size_t rows = span(n) <= std::max(aw, kWidest) ? 1 : 2;
+    const size_t per_row = (n + rows - 1) / rows;
+    if (tray_rect && area_rect && (span(per_row) > aw || rows == 2)) {
+        // The tray grows to hold them: wider, to the stage's edge first, and for two rows the
+        // slots up at its top, the coins below them, the tray longer at the bottom if need be.
+        const float wider = std::max(0.f, std::min(span(per_row), kWidest) - aw);
+        tt::Vec3 at = tray->local_position();
+        const float right = std::min(at.x + tray_rect->width / 2 + wider, kStageRight);
+        tray_rect->SetSize(tray_rect->width + wider, tray_rect->height);
+        area_rect->SetSize(area_rect->width + wider, area_rect->height);
+        at.x = right - tray_rect->width / 2;
+        if (rows == 2) {
+            constexpr float kSlotsHigh = 140, kMargin = 15, kStageBottom = -535;
+            const float free = tray_rect->height - kSlotsHigh - 3 * kMargin;
+            const float room = std::max(0.f, at.y - tray_rect->height / 2 - kStageBottom);
+            const float longer = std::clamp(span(2) - free, 0.f, room);
+            tray_rect->SetSize(tray_rect->width, tray_rect->height + longer);
+            at.y -= longer / 2;
+            const float top = tray_rect->height / 2;
+            for (const char* name : {"10", "20", "50"})
+                if (Object* slot = tray->find(name)) {
+                    tt::Vec3 p = slot->local_position();
+                    p.y = top - kMargin - kSlotsHigh / 2;
+                    slot->set_local_position(p);
+                }
+            ah = free + longer;
+            area_rect->SetSize(area_rect->width, ah);
+            centre.y = -top + kMargin + ah / 2;
+            area->set_local_position(centre);
+        }
+        tray->set_local_position(at);
+        for (auto* im : {tray->get_component<tt::Image>(), area->get_component<tt::Image>()})
+            if (im) im->preserveAspect = false;
+        aw = area_rect->width - 20;
+    }
+    // Where even the widest tray is short of room (nine piles with big buttons), the squares
+    // shrink to what it holds; spread over the tray where it has more.
+    const float k = static_cast<float>(per_row);
+    const float square =
+        std::min({touch, (aw - (k - 1) * gap) / k, rows > 1 ? (ah - gap) / 2 : touch});
+    const float cell_w = aw / k, cell_h = ah / static_cast<float>(rows);
+    const float pitch_x = cell_w >= square + gap || per_row < 2 ? cell_w : (aw - square) / (k - 1);
+    const float pitch_y = cell_h >= square + gap ? cell_h : ah - square;
     // Coins at their real sizes among themselves and a note at half its wallet size, all shrunk
-    // alike until the largest fits its place.
+    // alike until the largest fits its place; with big buttons grown as play money's are.
     std::vector<std::pair<tt::SpriteRef, tt::Vec2>> looks;
-    float fit = 1;
+    float fit = big ? 192.f / 150.f : 1.f;
     for (const auto& p : piles) {
         const MoneyPiece* piece = money_->piece(p.value);
         const auto id = e.sprites().find(std::string(piece->sprite));
         tt::Vec2 size = id ? e.sprites().at(*id).size : tt::Vec2{130, 130};
         if (piece->form == PieceForm::Note) size = size * 0.5f;
         looks.emplace_back(tt::SpriteRef{id ? *id : -1}, size);
-        fit = std::min({fit, cell_w * 0.94f / size.x, cell_h * 0.94f / size.y});
+        fit = std::min({fit, (pitch_x - gap) / size.x, (rows > 1 ? pitch_y - gap : ah) / size.y});
     }
-    for (size_t i = 0; i < piles.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const size_t row = i / per_row, col = i % per_row;
-        const size_t in_row = std::min(per_row, piles.size() - row * per_row);
-        const float x = centre.x + (static_cast<float>(col) - (in_row - 1) / 2.f) * cell_w;
-        const float y = centre.y + (rows == 1 ? 0 : (row == 0 ? cell_h / 2 : -cell_h / 2));
+        const size_t in_row = std::min(per_row, n - row * per_row);
+        const float x = centre.x + (static_cast<float>(col) - (in_row - 1) / 2.f) * pitch_x;
+        const float y = centre.y + (rows == 1 ? 0 : (row == 0 ? pitch_y / 2 : -pitch_y / 2));
         Object* t = e.instantiate(*coin, tray);
         t->set_name(PieceName(*money_, piles[i].value));
         t->set_local_position({x, y, coin->local_position().z});
         if (auto* im = t->get_component<tt::Image>()) im->sprite = looks[i].first;
-        if (auto* r = t->get_component<tt::Rect>())
-            r->SetSize(looks[i].second.x * fit, looks[i].second.y * fit);
+        const tt::Vec2 drawn = looks[i].second * fit;
+        if (auto* r = t->get_component<tt::Rect>()) r->SetSize(drawn.x, drawn.y);
+        if (auto* box = t->get_component<tt::BoxCollider2D>())
+            box->size = {std::max(drawn.x, square), std::max(drawn.y, square)};
     }
-    for (const char* n : {"1", "2", "5"})
-        if (Object* o = tray->find(n)) o->set_active(false);
+    for (const char* name : {"1", "2", "5"})
+        if (Object* o = tray->find(name)) o->set_active(false);
 }
 
 void ShopController::lay_out_change_coins() {

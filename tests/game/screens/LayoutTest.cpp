@@ -170,8 +170,16 @@ std::vector<Target> targets_in(const json& dump) {
         bool money = false;
         if (const json* im = component(*h.o, "Image"); im && (*im)["sprite"].is_string())
             money = money_sprites().count((*im)["sprite"].get<std::string>()) > 0;
-        out.push_back({id, h.path, h.above, c, st["size"][0].get<float>(),
-                       st["size"][1].get<float>(), st["angle"].get<float>(),
+        // A finger meets the collider where it is given a size of its own (a small coin's).
+        tt::Vec2 size{st["size"][0].get<float>(), st["size"][1].get<float>()};
+        const json* box = component(*h.o, "BoxCollider2D");
+        const json* rect = component(*h.o, "Rect");
+        if (box && rect && box->contains("size") && (*box)["size"][0].get<float>() > 0 &&
+            rect->value("width", 0.f) > 0 && rect->value("height", 0.f) > 0) {
+            size.x *= (*box)["size"][0].get<float>() / (*rect)["width"].get<float>();
+            size.y *= (*box)["size"][1].get<float>() / (*rect)["height"].get<float>();
+        }
+        out.push_back({id, h.path, h.above, c, size.x, size.y, st["angle"].get<float>(),
                        money || h.under_calculator});
     }
     return out;
@@ -791,30 +799,35 @@ TEST_P(Targets, EveryControlAChildPressesIsBigAndApartOnAPhoneAndATablet) {
 INSTANTIATE_TEST_SUITE_P(BigButtons, Targets, ::testing::Values("off", "big"),
                          [](const auto& info) { return info.param; });
 
-// The money of a payment a level seldom shows: the notes of large bills (six dollar notes for
-// $104) in every money, with and without cents, measured once they stand.
-TEST(Targets, TheNotesOfEveryMoneyAreBigAndApart) {
+// The money of a payment a level seldom shows, measured once it stands: the notes of large
+// bills (six dollar notes for $104) and the change, in every money, with and without cents (from
+// level 7 on a cent is the step: nine piles of euro or pound change).
+TEST(Targets, TheNotesAndChangeOfEveryMoneyAreBigAndApart) {
     struct Case {
         int32_t currency;  // play, eur, gbp, usd
         bool cents, big;
-        int32_t bill;  // in the money's smallest unit
+        int32_t level, bill;  // the bill in the money's smallest unit
     };
     const Case cases[] = {
-        {0, false, false, 37},   {0, false, false, 80},    {0, false, false, 175},
-        {0, false, true, 175},   {1, false, false, 13700}, {1, true, false, 13745},
-        {1, true, true, 8791},   {2, false, false, 8800},  {2, true, false, 17563},
-        {2, true, true, 13745},  {3, false, false, 10400}, {3, true, false, 10399},
-        {3, false, true, 10400}, {3, true, true, 4799},
+        {0, false, false, 1, 37},   {0, false, false, 1, 80},    {0, false, false, 1, 175},
+        {0, false, true, 1, 175},   {1, false, false, 1, 13700}, {1, false, true, 1, 8800},
+        {1, true, false, 1, 13750}, {1, true, false, 4, 13740},  {1, true, false, 7, 13745},
+        {1, true, true, 7, 8791},   {2, false, false, 1, 8800},  {2, true, false, 7, 17563},
+        {2, true, true, 4, 13740},  {3, false, false, 1, 10400}, {3, true, false, 7, 10399},
+        {3, false, true, 1, 10400}, {3, true, true, 7, 4799},
     };
     for (const Case& c : cases) {
-        const std::string what = std::to_string(c.currency) + (c.cents ? " cents" : "") +
-                                 (c.big ? " big" : "") + " bill " + std::to_string(c.bill);
-        SCOPED_TRACE(what);
+        SCOPED_TRACE("money " + std::to_string(c.currency) + (c.cents ? " with cents" : "") +
+                     (c.big ? ", big buttons" : "") + ", level " + std::to_string(c.level) +
+                     ", bill " + std::to_string(c.bill));
         checkout_test::ShopDriver d;
         d.e.run_settings["Currency"] = c.currency;
         d.e.run_settings["Cents"] = c.cents;
         d.e.store().set("BigButtons", c.big);
-        checkout_test::level_of(d, {{1}});
+        d.start_made_level(GameState::BeverageScene,
+                           d.make_level<LevelPropertiesBeverage>(c.level, 1, 1, 1), c.level);
+        d.force_baskets({{1}});
+        d.play();
         ASSERT_TRUE(d.serve_until_wallet());
         d.shop()->bill = c.bill;  // as if keyed
         d.press(d.wallet_to_tap());
@@ -826,7 +839,11 @@ TEST(Targets, TheNotesOfEveryMoneyAreBigAndApart) {
             d.drag(n, d.slot_for(n));
             d.run(1.5f);
         }
-        EXPECT_EQ(d.shop()->noteCount, 0) << "each note taken from the top of its pile";
+        ASSERT_EQ(d.shop()->noteCount, 0) << "each note taken from the top of its pile";
+        // Nine piles with big buttons: the widest tray holds them at 9.5 mm, not 12.
+        const bool nine = c.cents && c.level >= 7 && (c.currency == 1 || c.currency == 2);
+        EXPECT_EQ(target_faults(d.e.dump(), c.big && !nine), std::vector<std::string>{})
+            << "the change's coins";
     }
 }
 
