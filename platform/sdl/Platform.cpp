@@ -40,14 +40,15 @@ namespace {
 // A label not drawn for this many frames (about ten seconds) gives its texture back.
 constexpr uint64_t kLabelIdleFrames = 600;
 
-// Pixel buffers of a megabyte or more come and go at start-up and on every resize; glibc would
-// otherwise keep what they leave in its heaps for good. The art workers and the atlas reader
-// would each get a heap of their own too, whose leftovers stay for the session: two heaps take
-// some 2.5 MB less at the peak, and the workers allocate little outside their big buffers.
+// Pixel buffers (a glyph is 70 KB, a sized copy often more) come and go at start-up and on
+// every resize; glibc would otherwise keep what they leave in its heaps for good. The art
+// workers and the atlas reader would each get a heap of their own too, whose leftovers stay for
+// the session: one heap takes some 4 MB less at the peak than one each, and the workers
+// allocate little outside their big buffers.
 void keep_big_buffers_apart() {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 
