@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "Engine.h"
 #include "SceneLoader.h"
@@ -127,14 +128,20 @@ float Text::fitted_size(float w, float h) const {
 
 void OneSize::update() {
     std::vector<std::pair<Text*, const Rect*>> labels;
-    auto take = [&](Text& t) {
-        const Rect* r = t.object().get_component<Rect>();
-        if (r && t.object().active_in_hierarchy() && (!t.key.empty() || t.shrinkToFit))
-            labels.push_back({&t, r});
+    // A few levels down only: a row's labels sit on its buttons, and a scene that nests rows
+    // deep inside rows would otherwise walk the whole tree once per row every frame.
+    std::function<void(const Object&, int)> take = [&](const Object& o, int depth) {
+        if (!o.active_in_hierarchy()) return;
+        if (auto* t = o.get_component<Text>())
+            if (const Rect* r = o.get_component<Rect>(); r && (!t->key.empty() || t->shrinkToFit))
+                labels.push_back({t, r});
+        if (depth < 3)
+            for (const auto& c : o.children()) take(*c, depth + 1);
     };
-    if (members.empty()) object().each_in_children<Text>(take);
+    if (members.empty())
+        for (const auto& c : object().children()) take(*c, 1);
     for (auto& m : members)
-        if (m) m->each_in_children<Text>(take);
+        if (m) take(*m.get(), 1);
     float size = kMaxFontSize;
     for (auto& [t, r] : labels) size = std::min(size, t->own_fitted_size(r->width, r->height));
     for (auto& [t, r] : labels) t->share_size(size);

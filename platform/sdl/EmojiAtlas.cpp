@@ -1,9 +1,5 @@
 #include "EmojiAtlas.h"
 
-#ifndef __EMSCRIPTEN__
-#include <zlib.h>
-#endif
-
 #include <algorithm>
 #include <cstring>
 
@@ -11,6 +7,7 @@
 
 #include "EmojiText.h"
 #include "Files.h"
+#include "Packed.h"
 #include "PngFile.h"
 #include "engine/JsonText.h"
 #include "engine/PngHeader.h"
@@ -40,66 +37,6 @@ void EmojiAtlas::clear() {
     rows_in_ = 0;
 }
 
-GlyphPacker::~GlyphPacker() {
-#ifndef __EMSCRIPTEN__
-    if (auto* z = static_cast<z_stream*>(stream_)) {
-        deflateEnd(z);
-        delete z;
-    }
-#endif
-}
-
-// A page has no zlib to link: there the glyphs keep their pixels as they are.
-bool GlyphPacker::pack(const std::vector<uint32_t>& px, std::vector<uint8_t>& out) {
-#ifdef __EMSCRIPTEN__
-    out.resize(px.size() * 4);
-    std::memcpy(out.data(), px.data(), out.size());
-    return true;
-#else
-    auto* z = static_cast<z_stream*>(stream_);
-    if (!z) {
-        z = new z_stream{};
-        if (deflateInit(z, 1) != Z_OK) {
-            delete z;
-            return false;
-        }
-        stream_ = z;
-    } else {
-        deflateReset(z);
-    }
-    const uLong raw = uLong(px.size() * 4);
-    out.resize(deflateBound(z, raw));
-    z->next_in = reinterpret_cast<Bytef*>(const_cast<uint32_t*>(px.data()));
-    z->avail_in = uInt(raw);
-    z->next_out = out.data();
-    z->avail_out = uInt(out.size());
-    if (deflate(z, Z_FINISH) != Z_STREAM_END) {
-        out.clear();
-        return false;
-    }
-    out.resize(out.size() - z->avail_out);
-    out.shrink_to_fit();
-    return true;
-#endif
-}
-
-namespace {
-
-bool unpack_into(const std::vector<uint8_t>& packed, void* to, size_t bytes) {
-#ifdef __EMSCRIPTEN__
-    if (packed.size() != bytes) return false;
-    std::memcpy(to, packed.data(), bytes);
-    return true;
-#else
-    uLongf size = uLongf(bytes);
-    return uncompress(static_cast<Bytef*>(to), &size, packed.data(), uLong(packed.size())) ==
-               Z_OK &&
-           size == uLongf(bytes);
-#endif
-}
-
-}  // namespace
-
 void GlyphPacker::start(int width, const std::vector<AtlasGlyph>& glyphs) {
     width_ = width;
     rows_.clear();
@@ -125,13 +62,13 @@ bool GlyphPacker::add_row(int y, const uint32_t* argb, std::vector<AtlasGlyph>& 
         if (g.rect.y + g.rect.h - 1 > y) break;
         ++next_;
         packed = true;
-        // Its rows side by side, deflated at the fastest level: 6 MB of glyphs in some 15 ms.
+        // Its rows side by side.
         std::vector<uint32_t> px(size_t(g.rect.w) * g.rect.h);
         for (int r = 0; r < g.rect.h; ++r)
             std::memcpy(&px[size_t(r) * g.rect.w],
                         &rows_[size_t(g.rect.y + r - top_) * width_ + g.rect.x],
                         size_t(g.rect.w) * 4);
-        if (!pack(px, g.packed)) ok = false;
+        if (!pack_pixels(px.data(), px.size(), g.packed)) ok = false;
     }
     if (packed) {  // the rows above every glyph still to come are let go
         need_from_ = y + 1;
@@ -373,7 +310,8 @@ SDL_Surface* EmojiAtlas::unpack(size_t i) {
         SDL_CreateRGBSurfaceWithFormat(0, g.rect.w, g.rect.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     // The surface's rows lie one after another (a pitch of 4 bytes a pixel), as packed.
-    if (s->pitch != s->w * 4 || !unpack_into(g.packed, s->pixels, size_t(s->pitch) * s->h)) {
+    if (s->pitch != s->w * 4 ||
+        !unpack_pixels(g.packed, static_cast<uint32_t*>(s->pixels), size_t(s->w) * s->h)) {
         SDL_FreeSurface(s);
         return nullptr;
     }

@@ -33,23 +33,17 @@ struct AtlasPart {
 // needs (one row of glyphs, not the sheet).
 class GlyphPacker {
   public:
-    GlyphPacker() = default;
-    GlyphPacker(const GlyphPacker&) = delete;
-    GlyphPacker& operator=(const GlyphPacker&) = delete;
-    ~GlyphPacker();
     void start(int width, const std::vector<AtlasGlyph>& glyphs);
     // Row `y` of the sheet, rows coming in order; false when a glyph could not be packed.
     bool add_row(int y, const uint32_t* argb, std::vector<AtlasGlyph>& glyphs);
 
   private:
-    bool pack(const std::vector<uint32_t>& px, std::vector<uint8_t>& out);
     int width_ = 0;
     int top_ = 0;  // the sheet row rows_ begins with
     std::vector<uint32_t> rows_;
     std::vector<size_t> by_bottom_;  // glyphs in the order their last row comes
     size_t next_ = 0;
     int need_from_ = 0;  // the top row of the glyphs still to pack
-    void* stream_ = nullptr;
 };
 
 // The atlas read from disk, before any renderer exists (so it can be read on another thread).

@@ -645,6 +645,7 @@ bool Platform::present(const DrawList& list) {
         FrameLog::Timer t(log, FrameLog::Draw);
         m.text.evict(m.frame, kLabelIdleFrames);
         if (m.compositor) m.compositor->evict();
+        m.sprites.pack_idle(m.frame);
     }
     if (log) log->end_frame(m.frame, list.items.size(), double(w) * h, draw_ms);
     return true;

@@ -12,6 +12,7 @@
 
 #include "Blend.h"
 #include "Files.h"
+#include "Packed.h"
 #include "PngFile.h"
 
 namespace tt::sdl {
@@ -88,10 +89,11 @@ std::optional<std::string> emoji_of(const SpriteDef& def) {
 }
 
 struct PreparedArt {
-    std::vector<Image> shapes;          // per sprite: the drawn shape (w == 0: none)
-    std::vector<float> density;         // per sprite: of its shape
-    std::vector<std::string> warnings;  // per sprite
-    std::vector<SDL_Surface*> pngs;     // per sprite: decoded PNG, or null
+    std::vector<Image> shapes;                 // per sprite: the drawn shape (w == 0: none)
+    std::vector<float> density;                // per sprite: of its shape
+    std::vector<std::string> warnings;         // per sprite
+    std::vector<SDL_Surface*> pngs;            // per sprite: decoded PNG, or null
+    std::vector<std::vector<uint8_t>> packed;  // per sprite: its shape's pixels deflated, if so
     ~PreparedArt() {
         for (SDL_Surface* s : pngs)
             if (s) SDL_FreeSurface(s);
@@ -155,6 +157,7 @@ class ArtJob {
         art.density.assign(defs.size(), 1.f);
         art.warnings.assign(defs.size(), std::string{});
         art.pngs.assign(defs.size(), nullptr);
+        art.packed.resize(defs.size());
         for (size_t t = 0; t < tasks_; ++t) state_[t].store(kWaiting);
         const auto body = [](void* self) {
             SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
@@ -171,6 +174,14 @@ class ArtJob {
         stopping_ = true;
         go();
         for (SDL_Thread* t : workers_) SDL_WaitThread(t, nullptr);
+    }
+
+    // From now on the shapes painted are kept deflated, but for those of `unpacked` (the first
+    // screen's, drawn at once): in software nothing but new copies reads their pixels.
+    void pack(const std::vector<bool>& unpacked) {
+        std::lock_guard<std::mutex> hold(canvas_lock_);
+        unpacked_ = unpacked;
+        pack_.store(true);
     }
 
     // The rest of the tasks may begin.
@@ -231,6 +242,17 @@ class ArtJob {
             art.shapes[i] =
                 draw_shape(def.shape, w, h, effective_params(def), &painter_, &art.warnings[i]);
             art.density[i] = shrink(art.shapes[i], density_);
+            if (pack_.load()) {
+                bool keep = false;
+                {
+                    std::lock_guard<std::mutex> hold(canvas_lock_);
+                    keep = i < unpacked_.size() && unpacked_[i];
+                }
+                Image& img = art.shapes[i];
+                if (!keep && !img.argb.empty() &&
+                    pack_pixels(img.argb.data(), img.argb.size(), art.packed[i]))
+                    std::vector<uint32_t>().swap(img.argb);
+            }
             {
                 std::lock_guard<std::mutex> hold(canvas_lock_);
                 canvas_bytes_ -= canvas;
@@ -254,6 +276,8 @@ class ArtJob {
     const std::vector<size_t>& order_;
     const size_t first_;
     const float density_;
+    std::atomic<bool> pack_{false};
+    std::vector<bool> unpacked_;  // under canvas_lock_
     static constexpr size_t kCanvasBudget = size_t{4} << 20;
     std::mutex canvas_lock_;
     std::condition_variable canvas_free_;
@@ -313,10 +337,12 @@ void SpriteCache::start(std::vector<SpriteDef> defs, const std::string& data_dir
             order_.push_back(static_cast<size_t>(i));
         }
     const size_t first_count = order_.empty() ? defs_.size() : order_.size();
+    first_screen_ = queued;
     for (size_t i = 0; i < queued.size(); ++i)
         if (!queued[i]) order_.push_back(i);
     art_job_ = std::make_unique<ArtJob>(defs_, data_dir, painter_, order_, first_count,
                                         art_threads(), density_);
+    if (software_ && packing_saves()) art_job_->pack(first_screen_);
 }
 
 bool SpriteCache::repaint(float density) {
@@ -331,6 +357,7 @@ bool SpriteCache::repaint(float density) {
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
     art_job_ = std::make_unique<ArtJob>(defs_, data_dir_, painter_, order_, order_.size(),
                                         art_threads(), density_);
+    if (software_ && packing_saves()) art_job_->pack(first_screen_);
     sprites_.resize(defs_.size());
     return true;
 }
@@ -338,6 +365,7 @@ bool SpriteCache::repaint(float density) {
 void SpriteCache::use_renderer(SDL_Renderer* renderer, bool software) {
     renderer_ = renderer;
     software_ = software;
+    if (art_job_ && software_ && packing_saves()) art_job_->pack(first_screen_);
     sprites_.resize(defs_.size());
 }
 
@@ -366,7 +394,7 @@ void SpriteCache::take_atlas() {
 size_t SpriteCache::bytes() const {
     size_t n = 0;
     for (const SpriteTex& st : sprites_) {
-        n += st.backing.size() * sizeof(uint32_t);
+        n += st.backing.size() * sizeof(uint32_t) + st.packed.capacity();
         if (st.pixels && st.owns_pixels && st.backing.empty())
             n += size_t(st.pixels->pitch) * st.pixels->h;
         if (st.texture && st.owned) n += size_t(st.tex_w) * st.tex_h * 4;
@@ -378,9 +406,16 @@ SpriteTex* SpriteCache::get(int32_t i) {
     if (i < 0 || static_cast<size_t>(i) >= sprites_.size()) return nullptr;
     SpriteTex& st = sprites_[i];
     if (!st.made) take_sprite(static_cast<size_t>(i));
-    // In software an emoji's own pixels are inflated once it is drawn, not when it is taken.
-    if (st.in_atlas && software_ && !st.pixels)
-        if (auto emoji = emoji_of(defs_[i])) st.pixels = atlas_.glyph_pixels(*emoji);
+    // In software an emoji's own pixels are inflated once it is drawn, not when it is taken;
+    // so are a packed shape's.
+    if (software_ && !st.pixels) {
+        if (!st.packed.empty()) {
+            unpack(st);
+        } else if (st.in_atlas) {
+            if (auto emoji = emoji_of(defs_[i])) st.pixels = atlas_.glyph_pixels(*emoji);
+        }
+    }
+    st.drawn_at = frame_;
     // An emoji's GPU texture is the atlas's, made by ensure_texture when first drawn.
     return st.texture || st.pixels || st.in_atlas ? &st : nullptr;
 }
@@ -452,13 +487,46 @@ void SpriteCache::take_sprite(size_t i) {
             st.owned = st.texture != nullptr;
         }
     } else {
-        image_sprite(st, std::move(art.shapes[i]));
+        Image& img = art.shapes[i];
+        if (!software_ && !art.packed[i].empty()) {  // packed for software, drawn by a GPU now
+            img.argb.resize(size_t(img.w) * img.h);
+            if (!unpack_pixels(art.packed[i], img.argb.data(), img.argb.size())) img.argb.clear();
+        }
+        image_sprite(st, std::move(img));
         st.density = art.density[i];
         art.shapes[i] = Image{};
+        if (software_) st.packed = std::move(art.packed[i]);
+        art.packed[i] = {};
     }
     if (st.texture && st.owned) {
         SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(st.texture, SDL_ScaleModeLinear);
+    }
+}
+
+void SpriteCache::unpack(SpriteTex& st) {
+    st.backing.resize(size_t(st.tex_w) * st.tex_h);
+    if (!unpack_pixels(st.packed, st.backing.data(), st.backing.size())) {
+        std::vector<uint32_t>().swap(st.backing);
+        return;
+    }
+    st.pixels = SDL_CreateRGBSurfaceWithFormatFrom(st.backing.data(), st.tex_w, st.tex_h, 32,
+                                                   st.tex_w * 4, SDL_PIXELFORMAT_ARGB8888);
+    st.owns_pixels = st.pixels != nullptr;
+}
+
+void SpriteCache::pack_idle(uint64_t frame) {
+    frame_ = frame;
+    // Ten seconds or so: a screen gone for good, or a shop of another run's money.
+    constexpr uint64_t kIdle = 600;
+    if (frame % 60 != 0) return;
+    for (SpriteTex& st : sprites_) {
+        if (st.packed.empty() || !st.pixels || !st.owns_pixels || frame - st.drawn_at <= kIdle)
+            continue;
+        SDL_FreeSurface(st.pixels);
+        st.pixels = nullptr;
+        st.owns_pixels = false;
+        std::vector<uint32_t>().swap(st.backing);
     }
 }
 

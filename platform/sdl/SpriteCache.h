@@ -30,6 +30,9 @@ struct SpriteTex {
     SDL_Surface* pixels = nullptr;  // software renderer only: the source of pre-scaled copies
     bool owns_pixels = false;
     std::vector<uint32_t> backing;  // the drawn shape's pixels, which `pixels` points into
+    // Software: the shape's pixels deflated, so `pixels` can go while it is not drawn.
+    std::vector<uint8_t> packed;
+    uint64_t drawn_at = 0;  // the frame it was last asked for
     SDL_Rect src{0, 0, 0, 0};
     int tex_w = 0, tex_h = 0;
     int slice[4] = {0, 0, 0, 0};  // in its own pixels
@@ -100,6 +103,8 @@ class SpriteCache {
     // Each frame while a part of the atlas is on its way: true once one has come, when the
     // emoji that waited for it can be drawn.
     bool take_atlas_parts();
+    // Each frame drawn: the pixels of sprites kept packed and not drawn lately are let go.
+    void pack_idle(uint64_t frame);
     // Stops the workers and frees every sprite (before the fonts they paint with close).
     void clear();
     size_t bytes() const;  // of the sprites' pixels and textures, the atlas's left out
@@ -109,6 +114,7 @@ class SpriteCache {
     void take_sprite(size_t i);
     void image_sprite(SpriteTex& st, Image&& img);
     void emoji_sprite(SpriteTex& st, const std::string& emoji, Vec2 size);
+    void unpack(SpriteTex& st);
 
     Fonts& fonts_;
     EmojiAtlas& atlas_;
@@ -125,7 +131,9 @@ class SpriteCache {
     std::unique_ptr<AtlasJob> atlas_job_;  // until the atlas has been taken
     std::vector<size_t> order_;            // the sprites in the order the workers paint them
     bool atlas_taken_ = false;
-    size_t next_to_take_ = 0;  // the sprites of order_ before it have all been taken
+    size_t next_to_take_ = 0;         // the sprites of order_ before it have all been taken
+    std::vector<bool> first_screen_;  // the sprites the first screen needs, never packed
+    uint64_t frame_ = 0;
     FrameLog* log_ = nullptr;
 };
 

@@ -228,6 +228,45 @@ TEST_F(Words, ChangingTheLanguageRereadsEveryKeyedLabelAtOnce) {
     EXPECT_EQ(text("hidden"), "Stay");
 }
 
+TEST_F(Words, ARowsLabelsShareTheSizeItsTightestFitsAndFollowALanguageChange) {
+    write("lang/en.json", R"({"short": "Go", "long": "Go on", "longest": "Go on and on"})");
+    write("lang/de.json", R"({"short": "Weiter", "long": "Los", "longest": "Und so weiter"})");
+    std::string error;
+    ASSERT_TRUE(load(error)) << error;
+    // Buttons of one label each, in boxes of 120 x 60.
+    auto button = [](const std::string& name, const std::string& key, bool active = true) {
+        return R"({"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
+               R"(, "children": [{"name": "Label", "components": [
+                   {"type": "Rect", "fields": {"width": 120, "height": 60}},
+                   {"type": "Text", "fields": {"key": ")" +
+               key + R"(", "fontSize": 50}}]}]})";
+    };
+    SceneLoader loader(engine);
+    ASSERT_TRUE(loader.build_scene_text(
+        "scene.json",
+        R"({"objects": [{"name": "Row", "components": [{"type": "OneSize"}], "children": [)" +
+            button("A", "short") + "," + button("B", "long") + "," +
+            button("Hidden", "longest", false) + "]}," + button("Alone", "short") + "]}",
+        error))
+        << error;
+    auto label = [&](const std::string& path) {
+        return engine.find_path(path + "/Label")->get_component<Text>();
+    };
+    auto drawn = [&](const std::string& path) { return label(path)->fitted_size(120, 60); };
+    auto own = [&](const std::string& path) { return label(path)->own_fitted_size(120, 60); };
+    for (const char* code : {"en", "de"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(engine.set_language(code));
+        frames(1);
+        const float row = std::min(own("Row/A"), own("Row/B"));
+        EXPECT_LT(row, 50) << "one label of the row shrinks";
+        EXPECT_EQ(drawn("Row/A"), row);
+        EXPECT_EQ(drawn("Row/B"), row);
+        EXPECT_LT(own("Row/Hidden"), row) << "a hidden button's longer words are left out";
+        EXPECT_EQ(drawn("Alone"), own("Alone")) << "a label in no row keeps its own size";
+    }
+}
+
 TEST_F(Words, TheRunsLanguageComesFromTheCommandLineOrTheStore) {
     struct Case {
         const char* what;

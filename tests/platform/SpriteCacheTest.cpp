@@ -76,6 +76,55 @@ TEST(SpriteCache, SpritesPastTheFirstScreenComeWhenAskedForBeforeTheFirstFrame) 
     }
 }
 
+// In software a sprite off the first screen is kept deflated until drawn, then comes back as
+// exactly the pixels painted; ten seconds of frames without it, they are let go again.
+TEST(SpriteCache, SpritesOffTheFirstScreenAreKeptPackedUntilDrawn) {
+    const SoftwareTarget target;
+    ASSERT_NE(target.renderer, nullptr);
+    std::vector<SpriteDef> defs = panels(4);
+    for (size_t i = 0; i < defs.size(); ++i) {
+        defs[i].size = {240, 160};
+        defs[i].params = {{"color", i % 2 ? "#336699" : "#ffcc00"}, {"border", "#202020"}};
+    }
+    tt::sdl::Fonts fonts;
+    tt::sdl::EmojiAtlas atlas;
+    SpriteCache cache(fonts, atlas, [](const std::string&) {});
+    cache.start(defs, "/nonexistent/tt_sprite_cache", {0});
+    cache.use_renderer(target.renderer, true);
+    const size_t raw = size_t(240) * 160 * 4;
+    ASSERT_NE(cache.get(0), nullptr);
+    for (int frame = 1; frame <= 200; ++frame) {  // the workers paint the others meanwhile
+        cache.take_made();
+        SDL_Delay(2);
+    }
+    EXPECT_LT(cache.bytes(), raw + 3 * raw / 4)
+        << "the first screen's sprite whole, the rest packed";
+
+    const auto same_as_painted = [&](int i) {
+        const tt::sdl::SpriteTex* st = cache.get(i);
+        if (!st || !st->pixels) return false;
+        const tt::sdl::Image painted =
+            tt::sdl::draw_shape("panel", 240, 160, defs[i].params, nullptr);
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 240; ++x)
+                if (static_cast<const uint32_t*>(
+                        st->pixels->pixels)[y * st->pixels->pitch / 4 + x] != painted.at(x, y))
+                    return false;
+        return true;
+    };
+    cache.pack_idle(60);
+    EXPECT_TRUE(same_as_painted(3));
+    const size_t drawn = cache.bytes();
+    EXPECT_GE(drawn, 2 * raw);
+    cache.pack_idle(600);
+    EXPECT_EQ(cache.bytes(), drawn) << "drawn lately";
+    cache.pack_idle(720);
+    EXPECT_LT(cache.bytes(), drawn) << "let go";
+    EXPECT_TRUE(same_as_painted(3));
+    EXPECT_TRUE(same_as_painted(0));
+    cache.clear();
+}
+
 // With a GPU an emoji's texture is the atlas's, made when the emoji is first drawn: the sprite
 // is there before that (it was taken for missing, and every emoji went undrawn).
 TEST(SpriteCache, AnEmojiIsDrawnFromTheAtlasWithEitherRenderer) {
