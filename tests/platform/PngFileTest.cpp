@@ -73,6 +73,9 @@ TEST_F(PngFiles, EveryColourTypeReadsAsTheSameArgbPixels) {
                                         0xFF101010, 0xFF202020, 0xFF303030};
     const std::vector<uint32_t> colour = {0xFF102030, 0x80405060, 0x00708090,
                                           0xFFFF0000, 0xFF00FF00, 0x400000FF};
+    const std::vector<std::vector<uint8_t>> rgba = {
+        {16, 32, 48, 255, 64, 80, 96, 128, 112, 128, 144, 0},
+        {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 64}};
     const Case cases[] = {
         {"grey", PNG_COLOR_TYPE_GRAY, 8, false, {{0, 128, 255}, {16, 32, 48}}, grey},
         {"grey and alpha",
@@ -87,13 +90,7 @@ TEST_F(PngFiles, EveryColourTypeReadsAsTheSameArgbPixels) {
          false,
          {{16, 32, 48, 64, 80, 96, 112, 128, 144}, {255, 0, 0, 0, 255, 0, 0, 0, 255}},
          {0xFF102030, 0xFF405060, 0xFF708090, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF}},
-        {"RGBA",
-         PNG_COLOR_TYPE_RGB_ALPHA,
-         8,
-         false,
-         {{16, 32, 48, 255, 64, 80, 96, 128, 112, 128, 144, 0},
-          {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 64}},
-         colour},
+        {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, rgba, colour},
         {"RGBA in 16 bits",
          PNG_COLOR_TYPE_RGB_ALPHA,
          16,
@@ -102,13 +99,7 @@ TEST_F(PngFiles, EveryColourTypeReadsAsTheSameArgbPixels) {
            96, 1, 128, 1, 112, 1, 128, 1,   144, 1, 0,  1},
           {255, 9, 0, 9, 0, 9, 255, 9, 0, 9, 255, 9, 0, 9, 255, 9, 0, 9, 0, 9, 255, 9, 64, 9}},
          colour},
-        {"RGBA interlaced",
-         PNG_COLOR_TYPE_RGB_ALPHA,
-         8,
-         true,
-         {{16, 32, 48, 255, 64, 80, 96, 128, 112, 128, 144, 0},
-          {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 64}},
-         colour},
+        {"RGBA interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, rgba, colour},
         {"a palette with see-through entries",
          PNG_COLOR_TYPE_PALETTE,
          8,
