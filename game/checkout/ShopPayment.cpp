@@ -2,6 +2,7 @@
 // counter for the next customer.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Engine.h"
 #include "engine/FloatChars.h"
@@ -155,10 +156,6 @@ void ShopController::fan_out_notes() {
     constexpr float kGap = 40;           // stage px: over 2 mm on a phone and a tablet
     constexpr tt::Vec2 kInPile{30, -8};  // each note of a pile from the one under it
     constexpr float kMargin = 10;        // kept clear at the stage's right edge
-    Object* w = wallet.get();
-    float sx, sy, sw, sh;
-    auto* wr = w ? w->get_component<tt::Rect>() : nullptr;
-    if (!w || !wr || wr->width <= 0 || !engine().stage_box(*w, sx, sy, sw, sh)) return;
     struct Pile {
         std::vector<Object*> notes;
         float width = 0, left = 0;
@@ -178,8 +175,13 @@ void ShopController::fan_out_notes() {
     auto* first = position_tween(piles[0].notes[0], 0);
     if (!first) return;
     const tt::Vec3 base = first->to;
-    // In the wallet's own units, as the fan-out's ends are.
-    const float right = (tt::kStageWidth - kMargin - (sx + sw / 2)) * wr->width / sw;
+    // The stage's edge in the wallet's own units, as the fan-out's ends are.
+    float right = std::numeric_limits<float>::max();
+    float sx, sy, sw, sh;
+    Object* w = wallet.get();
+    auto* wr = w ? w->get_component<tt::Rect>() : nullptr;
+    if (wr && wr->width > 0 && engine().stage_box(*w, sx, sy, sw, sh) && sw > 0)
+        right = (tt::kStageWidth - kMargin - (sx + sw / 2)) * wr->width / sw;
     float at = base.x - piles[0].width / 2;
     for (Pile& p : piles) {
         p.left = at;
