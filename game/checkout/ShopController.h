@@ -238,6 +238,15 @@ class ShopController : public BaseMenu, public TapPlaces {
     void say_amounts(const std::string& phrase, std::initializer_list<int32_t> amounts);
     void dress_money();  // the wallet's notes and the tray's slots in the level's money
     void lay_out_piles();
+    // Where the tray and its piles stand while change is given and otherwise, when the two
+    // differ (nine piles with big buttons: the tray then reaches over the bill's box).
+    struct Placed {
+        tt::Ref<tt::Object> object;
+        tt::Vec3 at;
+        tt::Vec2 size, box;
+    };
+    std::vector<Placed> narrowPiles_, widePiles_;
+    void spread_piles(bool wide);
     tt::Ref<tt::Object> clone;
     int32_t itemsCount = 0;
     int32_t maxNo_ofItems = 0, minNo_ofItems = 0;

@@ -264,6 +264,7 @@ void ShopController::place_note(Object& slot, Object& entering) {
     engine().destroy(&entering);
     if (noteCount != 0) return;
     if (change == 0) start_hand_over();
+    if (change > 0) spread_piles(true);
     lay_out_change_coins();
     if (remainingAmountForTempUse > 0) show_owed(true);
     HandGuideMoneyReturn();
@@ -411,42 +412,96 @@ void ShopController::lay_out_piles() {
             if (im) im->preserveAspect = false;
         aw = area_rect->width - 20;
     }
-    // Where even the widest tray is short of room (nine piles with big buttons), the squares
-    // shrink to what it holds; spread over the tray where it has more.
-    const float k = static_cast<float>(per_row);
-    const float square =
-        std::min({touch, (aw - (k - 1) * gap) / k, rows > 1 ? (ah - gap) / 2 : touch});
-    const float cell_w = aw / k, cell_h = ah / static_cast<float>(rows);
-    const float pitch_x = cell_w >= square + gap || per_row < 2 ? cell_w : (aw - square) / (k - 1);
-    const float pitch_y = cell_h >= square + gap ? cell_h : ah - square;
     // Coins at their real sizes among themselves and a note at half its wallet size, all shrunk
     // alike until the largest fits its place; with big buttons grown as play money's are.
-    std::vector<std::pair<tt::SpriteRef, tt::Vec2>> looks;
-    float fit = big ? 192.f / 150.f : 1.f;
+    std::vector<Object*> made;
+    std::vector<tt::Vec2> looks;
     for (const auto& p : piles) {
         const MoneyPiece* piece = money_->piece(p.value);
         const auto id = e.sprites().find(std::string(piece->sprite));
         tt::Vec2 size = id ? e.sprites().at(*id).size : tt::Vec2{130, 130};
         if (piece->form == PieceForm::Note) size = size * 0.5f;
-        looks.emplace_back(tt::SpriteRef{id ? *id : -1}, size);
-        fit = std::min({fit, (pitch_x - gap) / size.x, (rows > 1 ? pitch_y - gap : ah) / size.y});
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const size_t row = i / per_row, col = i % per_row;
-        const size_t in_row = std::min(per_row, n - row * per_row);
-        const float x = centre.x + (static_cast<float>(col) - (in_row - 1) / 2.f) * pitch_x;
-        const float y = centre.y + (rows == 1 ? 0 : (row == 0 ? pitch_y / 2 : -pitch_y / 2));
+        looks.push_back(size);
         Object* t = e.instantiate(*coin, tray);
-        t->set_name(PieceName(*money_, piles[i].value));
-        t->set_local_position({x, y, coin->local_position().z});
-        if (auto* im = t->get_component<tt::Image>()) im->sprite = looks[i].first;
-        const tt::Vec2 drawn = looks[i].second * fit;
-        if (auto* r = t->get_component<tt::Rect>()) r->SetSize(drawn.x, drawn.y);
-        if (auto* box = t->get_component<tt::BoxCollider2D>())
-            box->size = {std::max(drawn.x, square), std::max(drawn.y, square)};
+        t->set_name(PieceName(*money_, p.value));
+        if (auto* im = t->get_component<tt::Image>()) im->sprite = tt::SpriteRef{id ? *id : -1};
+        made.push_back(t);
+    }
+    // Where even the widest tray is short of room (nine piles with big buttons), the squares
+    // shrink to what it holds; spread over the tray where it has more.
+    const auto place = [&](float width) {
+        const float k = static_cast<float>(per_row);
+        const float square =
+            std::min({touch, (width - (k - 1) * gap) / k, rows > 1 ? (ah - gap) / 2 : touch});
+        const float cell_w = width / k, cell_h = ah / static_cast<float>(rows);
+        const float pitch_x =
+            cell_w >= square + gap || per_row < 2 ? cell_w : (width - square) / (k - 1);
+        const float pitch_y = cell_h >= square + gap ? cell_h : ah - square;
+        float fit = big ? 192.f / 150.f : 1.f;
+        for (const tt::Vec2 size : looks)
+            fit =
+                std::min({fit, (pitch_x - gap) / size.x, (rows > 1 ? pitch_y - gap : ah) / size.y});
+        for (size_t i = 0; i < n; ++i) {
+            const size_t row = i / per_row, col = i % per_row;
+            const size_t in_row = std::min(per_row, n - row * per_row);
+            const float x = centre.x + (static_cast<float>(col) - (in_row - 1) / 2.f) * pitch_x;
+            const float y = centre.y + (rows == 1 ? 0 : (row == 0 ? pitch_y / 2 : -pitch_y / 2));
+            Object* t = made[i];
+            t->set_local_position({x, y, coin->local_position().z});
+            const tt::Vec2 drawn = looks[i] * fit;
+            if (auto* r = t->get_component<tt::Rect>()) r->SetSize(drawn.x, drawn.y);
+            if (auto* box = t->get_component<tt::BoxCollider2D>())
+                box->size = {std::max(drawn.x, square), std::max(drawn.y, square)};
+        }
+        return square;
+    };
+    if (place(aw) < touch && tray_rect && area_rect) {
+        // While change is given the bill's box is not needed: the tray reaches left over it so
+        // that every pile has its full square; the note places stay where they stand.
+        const auto snap = [&](std::vector<Placed>& into) {
+            into.clear();
+            std::vector<Object*> all{tray, area};
+            for (const char* name : {"10", "20", "50"})
+                if (Object* slot = tray->find(name)) all.push_back(slot);
+            all.insert(all.end(), made.begin(), made.end());
+            for (Object* o : all) {
+                auto* r = o->get_component<tt::Rect>();
+                auto* box = o->get_component<tt::BoxCollider2D>();
+                into.push_back({tt::Ref<tt::Object>(o), o->local_position(),
+                                r ? tt::Vec2{r->width, r->height} : tt::Vec2{},
+                                box ? box->size : tt::Vec2{}});
+            }
+        };
+        snap(narrowPiles_);
+        const float more = span(per_row) - aw;
+        tray_rect->SetSize(tray_rect->width + more, tray_rect->height);
+        area_rect->SetSize(area_rect->width + more, area_rect->height);
+        tt::Vec3 at = tray->local_position();
+        at.x -= more / 2;
+        tray->set_local_position(at);
+        for (const char* name : {"10", "20", "50"})
+            if (Object* slot = tray->find(name)) {
+                tt::Vec3 p = slot->local_position();
+                p.x += more / 2;
+                slot->set_local_position(p);
+            }
+        place(aw + more);
+        snap(widePiles_);
+        spread_piles(false);
     }
     for (const char* name : {"1", "2", "5"})
         if (Object* o = tray->find(name)) o->set_active(false);
+}
+
+void ShopController::spread_piles(bool wide) {
+    if (widePiles_.empty()) return;
+    for (const Placed& p : wide ? widePiles_ : narrowPiles_)
+        if (Object* o = p.object.get()) {
+            o->set_local_position(p.at);
+            if (auto* r = o->get_component<tt::Rect>()) r->SetSize(p.size.x, p.size.y);
+            if (auto* box = o->get_component<tt::BoxCollider2D>()) box->size = p.box;
+        }
+    show_parent(billTotal, !wide);
 }
 
 void ShopController::lay_out_change_coins() {
@@ -587,6 +642,7 @@ tt::Sequence ShopController::ResetThingsForCustomer() {
         for (Object* o : clones) engine().destroy(o);
         itemsOnTrayCount = 0;
         show(moneyTray, false);
+        spread_piles(false);
         show(wallet, false);
         hide_packed_pictures();
     });

@@ -840,10 +840,18 @@ TEST(Targets, TheNotesAndChangeOfEveryMoneyAreBigAndApart) {
             d.run(1.5f);
         }
         ASSERT_EQ(d.shop()->noteCount, 0) << "each note taken from the top of its pile";
-        // Nine piles with big buttons: the widest tray holds them at 9.5 mm, not 12.
-        const bool nine = c.cents && c.level >= 7 && (c.currency == 1 || c.currency == 2);
-        EXPECT_EQ(target_faults(d.e.dump(), c.big && !nine), std::vector<std::string>{})
+        EXPECT_EQ(target_faults(d.e.dump(), c.big), std::vector<std::string>{})
             << "the change's coins";
+        // However wide the tray grows for the change, it leaves the purse and the amounts clear.
+        const auto box = [&](const std::string& path) {
+            Box b{};
+            tt::Object* o = d.at(path);
+            EXPECT_TRUE(o && d.e.stage_box(*o, b.x, b.y, b.w, b.h)) << path;
+            return b;
+        };
+        for (const char* what : {"wallet", "HUD/PaidBox/Amount", "HUD/ChangeBox/Amount",
+                                 "HUD/OwedBox", "Customers/C1/Face"})
+            EXPECT_EQ(overlap(box("MoneyTray"), box(what)), 0) << "the tray covers " << what;
     }
 }
 
