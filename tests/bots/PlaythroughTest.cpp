@@ -53,8 +53,9 @@ TEST(Playthrough, ChildPassesEveryLevel) {
     for (const game::ShopRow& row : game::shop_table()) {
         EXPECT_EQ(key(row.traits.unlockedKey), game::test_data::all_passed(row)) << row.name;
         // Each later shop opened once, and its attention animation was shown.
-        if (row.traits.nextShopFirstTime)
+        if (row.traits.nextShopFirstTime) {
             EXPECT_EQ(key(row.traits.nextShopFirstTime), 2) << row.name;
+        }
     }
     for (const std::string& k : star_keys()) EXPECT_EQ(key(k), 3) << k;
     EXPECT_EQ(key("TermsShown"), 1);

@@ -139,8 +139,9 @@ TEST(TwoCopies, TheSecondGameNeverWritesAndNoReadGoesBackwards) {
     EXPECT_GT(played, 0u);
     ASSERT_GE(report->size(), played) << "the first game's lines, then any the second added once "
                                          "it took the folder over";
-    if (report->size() > played)
+    if (report->size() > played) {
         EXPECT_NE(log.find("this one saves again"), std::string::npos) << log;
+    }
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 

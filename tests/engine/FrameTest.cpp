@@ -193,8 +193,9 @@ TEST_F(Frame, SpriteAnimationAtAnyRateKeepsItsFrameInRangeAndReturns) {
         a->framesPerSecond = c.rate;
         a->loop = c.loop;
         seconds(0.5f);
-        if (c.after_half_second >= 0)
+        if (c.after_half_second >= 0) {
             EXPECT_EQ(a->frame(), c.after_half_second) << c.rate << (c.loop ? " looping" : "");
+        }
         EXPECT_TRUE(a->frame() >= 0 && a->frame() < 3) << c.rate;
         engine.destroy(&a->object());
     }

@@ -142,7 +142,9 @@ TEST(Profiles, PicturesStayUniqueAndTheListIsBoundedToSixChildren) {
     for (int i = 0; i < 2 * Profiles::kPictures; ++i) {
         p.next_picture(3);
         for (int other : p.slots())
-            if (other != 3) EXPECT_NE(p.picture(other), p.picture(3));
+            if (other != 3) {
+                EXPECT_NE(p.picture(other), p.picture(3));
+            }
     }
     // A list damaged by hand to name nobody is the first child again.
     for (int slot = 1; slot <= Profiles::kMost; ++slot) p.set(Profiles::list_key(slot), 0);

@@ -89,10 +89,11 @@ TEST_F(CoinData, EveryRoundCanBeDoneByFollowingTheHint) {
                         missing -= v, ++pieces;
                     }
                     EXPECT_EQ(missing, 0);
-                    if (s == CoinSkill::Make)
+                    if (s == CoinSkill::Make) {
                         EXPECT_TRUE(std::none_of(t.shown.begin(), t.shown.end(), [&](int32_t v) {
                             return v >= t.answer;
                         })) << "a Make round offers only pieces below its amount";
+                    }
                 }
         }
     }

@@ -80,7 +80,9 @@ class Children : public Front {
         std::set<std::string> defaults;
         for (const auto& kd : GameManager::key_defaults()) defaults.insert(kd.key);
         for (const auto& [key, value] : *new_keys)
-            if (!old_keys->count(key)) EXPECT_TRUE(added.count(key) || defaults.count(key)) << key;
+            if (!old_keys->count(key)) {
+                EXPECT_TRUE(added.count(key) || defaults.count(key)) << key;
+            }
         for (const std::string& key : added) EXPECT_EQ(new_keys->count(key), 1u) << key;
     }
 
@@ -177,7 +179,9 @@ TEST_F(Children, ThePageRenamesByPictureAndResetsOrRemovesOneChildOnly) {
     const auto a = tt::parse_progress(one), b = tt::parse_progress(bytes(dir / "progress.txt"));
     ASSERT_TRUE(a && b);
     for (const auto& [key, value] : *a)
-        if (!Profiles::device_key(key)) EXPECT_EQ(b->at(key), value) << key;
+        if (!Profiles::device_key(key)) {
+            EXPECT_EQ(b->at(key), value) << key;
+        }
     EXPECT_NE(bytes(dir / "profiles/3/progress.txt"), three) << "child 3 was reset";
 
     back_key();
